@@ -1,0 +1,148 @@
+#include "cmdline.hpp"
+
+#include <array>
+
+#include "varfile.hpp"
+
+namespace cmdline {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The variable named after the input: its base name up to the first '.',
+// at most 8 characters, in the case it was typed.
+std::string derived_varname(std::string_view filename1) {
+  std::string_view name = base_name(filename1);
+  name = name.substr(0, name.find('.'));
+  return std::string(name.substr(0, max_name));
+}
+
+std::string_view extension(const Settings& settings) {
+  if (settings.direction == Direction::to_pc) return ".txt";
+  switch (settings.target) {
+    case targets::TI92:
+      return ".92t";
+    case targets::TI92P:
+      return ".9xt";
+    case targets::INVALID:
+    case targets::TI89:
+      break;
+  }
+  return ".89t";
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> parse_position(std::string_view value) {
+  if (value.empty() || !is_digit(value[0])) return std::nullopt;
+  if (value.size() > 5) return std::nullopt;
+  if (value.size() == 5) {
+    // Five characters may not exceed "65535", compared from the left.
+    constexpr std::string_view limit = "65535";
+    for (std::size_t i = 0; i < limit.size(); ++i) {
+      const auto c = static_cast<unsigned char>(value[i]);
+      const auto l = static_cast<unsigned char>(limit[i]);
+      if (c > l) return std::nullopt;
+      if (c < l) break;
+    }
+  }
+  std::uint32_t number = 0;
+  for (std::size_t i = 0; i < value.size() && is_digit(value[i]); ++i)
+    number = number * 10 + static_cast<std::uint32_t>(value[i] - '0');
+  if (number < 1 || number > varfile::max_position) return std::nullopt;
+  return static_cast<std::uint16_t>(number);
+}
+
+std::string_view base_name(std::string_view spec) {
+  const auto separator = spec.find_last_of("\\:/");
+  return separator == std::string_view::npos ? spec : spec.substr(separator + 1);
+}
+
+std::string_view short_name(std::string_view spec) {
+  return base_name(spec).substr(0, max_short_name);
+}
+
+Parsed parse(std::span<const std::string_view> args,
+             const std::function<bool(const std::string&)>& input_readable) {
+  Parsed result;
+  if (args.empty()) {
+    result.status = Status::usage;
+    return result;
+  }
+  Settings& settings = result.settings;
+  const auto fail = [&](Status status) {
+    result.status = status;
+    return result;
+  };
+
+  int i_test = 0;  // 0: no input yet; 1: -ip; 2: -ic
+  bool o_test = false;
+  bool d_test = false;
+  bool v_test = false;
+  bool f_test = false;
+  bool p_test = false;
+  bool t_test = false;
+
+  for (std::size_t index = 0; index < args.size(); ++index) {
+    const std::string_view arg = args[index];
+    if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;  // passed over
+    // The value of an option is the next argument, empty when there is none.
+    const auto value = [&]() -> std::string_view {
+      ++index;
+      return index < args.size() ? args[index] : std::string_view{};
+    };
+    const char letter = arg.size() >= 2 ? arg[1] : '\0';
+    const bool plain = arg.size() == 2;
+
+    if (letter == 'o' && plain && !o_test) {
+      o_test = true;
+      const std::string_view spec = value();
+      if (spec.size() > max_file_spec) return fail(Status::spec_too_long);
+      settings.filename2 = spec;
+    } else if (letter == 'd' && plain && !d_test) {
+      d_test = true;
+    } else if (letter == 'v' && plain && !v_test) {
+      v_test = true;
+      const std::string_view name = value();
+      if (name.empty() || name.size() > max_name) return fail(Status::bad_variable);
+      settings.varname = name;
+    } else if (letter == 'f' && plain && !f_test) {
+      f_test = true;
+      const std::string_view name = value();
+      if (name.empty() || name.size() > max_name) return fail(Status::bad_folder);
+      settings.folname = name;
+    } else if (letter == 'p' && plain && !p_test) {
+      p_test = true;
+      const auto position = parse_position(value());
+      if (!position) return fail(Status::bad_position);
+      settings.position = *position;
+    } else if (letter == 'i' && arg.size() == 3 && (arg[2] == 'c' || arg[2] == 'p') &&
+               i_test == 0) {
+      i_test = arg[2] == 'c' ? 2 : 1;
+      const std::string_view spec = value();
+      if (spec.size() > max_file_spec) return fail(Status::spec_too_long);
+      settings.filename1 = spec;
+      if (!input_readable(settings.filename1)) return fail(Status::input_not_found);
+      settings.direction = i_test == 2 ? Direction::to_calc : Direction::to_pc;
+    } else if ((letter == '8' || letter == '9' || letter == 'P') && plain && !t_test) {
+      t_test = true;
+      settings.target = letter == '8' ? targets::TI89 : letter == '9' ? targets::TI92 : targets::TI92P;
+    } else {
+      result.bad_option = arg;
+      return fail(Status::bad_option);
+    }
+  }
+
+  if (i_test == 0) return fail(Status::no_input);
+  const bool to_pc = settings.direction == Direction::to_pc;
+  if (to_pc && (d_test || p_test || v_test || f_test)) return fail(Status::pc_options);
+  settings.ask_description = d_test;
+  if (!f_test) settings.folname = "main";
+  if (!v_test) settings.varname = derived_varname(settings.filename1);
+  // A variable without a name is refused by every calculator.
+  if (!to_pc && settings.varname.empty()) return fail(Status::bad_variable);
+  if (!o_test) settings.filename2 = settings.varname + std::string(extension(settings));
+  return result;
+}
+
+}  // namespace cmdline

@@ -1,0 +1,40 @@
+// The command line: options read from left to right into the run settings,
+// the names that were not given derived from the ones that were.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "settings.hpp"
+
+namespace cmdline {
+
+inline constexpr std::size_t max_file_spec = 78;
+inline constexpr std::size_t max_name = 8;
+inline constexpr std::size_t max_short_name = 13;
+
+struct Parsed {
+  Status status = Status::ok;  // the first failure from the left, or ok
+  std::string bad_option;      // the refused argument, for Status::bad_option
+  Settings settings;           // complete when status is ok
+};
+
+// Reads the arguments after the program name. input_readable tells whether
+// the input named by -ic or -ip opens; it is asked as soon as the option is
+// read, so a missing input is reported before anything to its right.
+Parsed parse(std::span<const std::string_view> args,
+             const std::function<bool(const std::string&)>& input_readable);
+
+// The value of -p: a cursor position from 1 to 65510, or nothing.
+std::optional<std::uint16_t> parse_position(std::string_view value);
+
+// The last component of a file spec, after its last '\', ':' or '/'.
+std::string_view base_name(std::string_view spec);
+
+// The file name shown in the "Converting from" line: at most 13 characters.
+std::string_view short_name(std::string_view spec);
+
+}  // namespace cmdline

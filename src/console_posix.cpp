@@ -1,0 +1,157 @@
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <string>
+
+#include "console.hpp"
+#include "interrupt.hpp"
+
+namespace console {
+namespace {
+
+// How long the rest of an escape sequence may take to arrive; a lone Escape
+// key is followed by nothing.
+constexpr int sequence_wait_ms = 50;
+
+// DOS scan codes of the keys that a terminal sends as ESC [ final or ESC O final.
+std::optional<std::uint8_t> scan_code_for_final(std::uint8_t final) {
+  switch (final) {
+    case 'A': return 0x48;  // Up
+    case 'B': return 0x50;  // Down
+    case 'C': return 0x4D;  // Right
+    case 'D': return 0x4B;  // Left
+    case 'H': return 0x47;  // Home
+    case 'F': return 0x4F;  // End
+    case 'P': return 0x3B;  // F1
+    case 'Q': return 0x3C;  // F2
+    case 'R': return 0x3D;  // F3
+    case 'S': return 0x3E;  // F4
+    case 'Z': return 0x0F;  // Shift-Tab
+    default: return std::nullopt;
+  }
+}
+
+// DOS scan codes of the keys sent as ESC [ number ~.
+std::optional<std::uint8_t> scan_code_for_number(int number) {
+  switch (number) {
+    case 1: case 7: return 0x47;  // Home
+    case 2: return 0x52;          // Insert
+    case 3: return 0x53;          // Delete
+    case 4: case 8: return 0x4F;  // End
+    case 5: return 0x49;          // Page Up
+    case 6: return 0x51;          // Page Down
+    case 11: return 0x3B;         // F1 to F5
+    case 12: return 0x3C;
+    case 13: return 0x3D;
+    case 14: return 0x3E;
+    case 15: return 0x3F;
+    case 17: return 0x40;         // F6 to F10
+    case 18: return 0x41;
+    case 19: return 0x42;
+    case 20: return 0x43;
+    case 21: return 0x44;
+    case 23: return 0x85;         // F11, F12
+    case 24: return 0x86;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+Keyboard::Keyboard() {
+  if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+  termios raw = saved_;
+  // Single keys without echo; Ctrl-C still interrupts and output is still
+  // processed, so a line feed returns the cursor.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  interrupt::guard_terminal(STDIN_FILENO, saved_);
+  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
+    interrupt::release_terminal();
+    return;
+  }
+  terminal_ = true;
+}
+
+Keyboard::~Keyboard() {
+  if (!terminal_) return;
+  std::fflush(stdout);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+  interrupt::release_terminal();
+}
+
+std::optional<std::uint8_t> Keyboard::read_byte(int wait_ms) {
+  if (wait_ms >= 0) {
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    int polled = 0;
+    while ((polled = poll(&ready, 1, wait_ms)) < 0 && errno == EINTR) {
+    }
+    if (polled <= 0) return std::nullopt;
+  }
+  unsigned char byte = 0;
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    if (got == 1) return byte;
+    if (got < 0 && errno == EINTR) continue;
+    return std::nullopt;
+  }
+}
+
+// After an ESC from the terminal: a lone Escape, or a key's whole sequence
+// turned into its scan code (left in pending_, with key_extended returned).
+// An unknown sequence is swallowed whole; nothing is returned for it.
+std::optional<std::uint8_t> Keyboard::read_escape_sequence() {
+  const auto introducer = read_byte(sequence_wait_ms);
+  if (!introducer) return key_escape;
+  std::optional<std::uint8_t> scan;
+  if (*introducer == 'O') {
+    if (const auto final = read_byte(sequence_wait_ms)) scan = scan_code_for_final(*final);
+  } else if (*introducer == '[') {
+    std::string parameters;
+    for (;;) {
+      const auto byte = read_byte(sequence_wait_ms);
+      if (!byte) break;
+      if (parameters.empty() && *byte == '[') {
+        // The Linux console's F1 to F5: ESC [ [ A to E.
+        if (const auto final = read_byte(sequence_wait_ms); final && *final >= 'A' && *final <= 'E')
+          scan = static_cast<std::uint8_t>(0x3B + (*final - 'A'));
+        break;
+      }
+      if (*byte >= 0x40 && *byte <= 0x7E) {
+        if (*byte == '~') {
+          scan = scan_code_for_number(std::atoi(parameters.c_str()));
+        } else {
+          scan = scan_code_for_final(*byte);
+        }
+        break;
+      }
+      if (*byte < 0x20 || *byte > 0x3F || parameters.size() > 16) break;  // not a sequence
+      parameters.push_back(static_cast<char>(*byte));
+    }
+  }
+  // Anything else after ESC (Alt with a key) is dropped like an unknown sequence.
+  if (!scan) return std::nullopt;
+  pending_ = scan;
+  return key_extended;
+}
+
+std::optional<std::uint8_t> Keyboard::getch() {
+  std::fflush(stdout);
+  if (pending_) return std::exchange(pending_, std::nullopt);
+  for (;;) {
+    const auto byte = read_byte(-1);
+    if (!byte) return std::nullopt;
+    if (*byte == '\n') return key_enter;
+    if (!terminal_) return *byte;
+    if (*byte == 0x7F) return key_backspace;
+    if (*byte != key_escape) return *byte;
+    if (const auto key = read_escape_sequence()) return key;
+  }
+}
+
+}  // namespace console

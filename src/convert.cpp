@@ -1,0 +1,66 @@
+#include "convert.hpp"
+
+#include <cstdio>
+#include <vector>
+
+#include "files.hpp"
+#include "varfile.hpp"
+
+namespace {
+
+void progress(const char* line) { std::fputs(line, stdout); }
+
+// Blocks in which a variable file is read and its text written.
+constexpr std::size_t block_size = 256 * 1024;
+
+}  // namespace
+
+Status tocalc(const Settings& settings) {
+  auto input = files::InputFile::open(settings.filename1);
+  if (!input) return error6();
+  auto output = files::OutputFile::create(settings.filename2, input->id());
+  if (!output) return error10();
+  progress("  Files opened\n");
+
+  // Nothing after the longest text that can be accepted matters.
+  std::vector<std::uint8_t> text;
+  if (!input->read_up_to(varfile::max_input_needed, text)) return error6();
+  const varfile::Header header{settings.target, settings.folname, settings.varname,
+                               settings.description, settings.position};
+  const varfile::Encoded file = varfile::encode(text, header);
+  if (file.error == varfile::EncodeError::text_too_long) return error13();
+  progress("  Determined length of text\n");
+  if (file.error == varfile::EncodeError::position_beyond_text)
+    return error12(static_cast<unsigned>(file.text_length));
+  progress("  Wrote header\n");
+  progress("  Copyed text\n");
+  if (!output->write(file.bytes) || !output->commit()) return error10();
+  progress("  Done");
+  return Status::ok;
+}
+
+Status totxt(const Settings& settings) {
+  auto input = files::InputFile::open(settings.filename1);
+  if (!input) return error6();
+  auto output = files::OutputFile::create(settings.filename2, input->id());
+  if (!output) return error10();
+  progress("  Files opened\n");
+  progress("  Moved to start of text\n");
+  progress("  Dumping text to file\n");
+
+  std::vector<std::uint8_t> block(block_size);
+  std::vector<std::uint8_t> text;
+  text.reserve(block_size + 1);
+  varfile::TextDecoder decoder;
+  while (!decoder.finished()) {
+    const auto got = input->read(block);
+    if (!got) return error6();
+    if (*got == 0) break;
+    text.clear();
+    decoder.feed(std::span(block).first(*got), text);
+    if (!output->write(text)) return error10();
+  }
+  if (!output->commit()) return error10();
+  progress("  Done\n");
+  return Status::ok;
+}

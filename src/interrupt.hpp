@@ -1,0 +1,22 @@
+// What must not outlive a run that a signal ends: raw terminal settings and
+// a half-written temporary file. The handler puts the terminal back,
+// removes the file, and then lets the signal end the process as usual.
+#pragma once
+
+#ifndef _WIN32
+#include <termios.h>
+#endif
+
+namespace interrupt {
+
+#ifndef _WIN32
+// Terminal settings to restore on SIGINT, SIGTERM, SIGHUP or SIGQUIT.
+void guard_terminal(int fd, const termios& saved);
+void release_terminal();
+#endif
+
+// A temporary file to remove if a signal ends the run; the path is copied.
+void guard_temporary(const char* path);
+void release_temporary();
+
+}  // namespace interrupt

@@ -1,0 +1,77 @@
+// mirvex: converts PC text files to TI-89, TI-92 and TI-92 Plus text
+// variable files and back.
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "cmdline.hpp"
+#include "console.hpp"
+#include "convert.hpp"
+#include "editor.hpp"
+#include "files.hpp"
+#include "settings.hpp"
+
+namespace {
+
+Status report(const cmdline::Parsed& parsed) {
+  switch (parsed.status) {
+    case Status::input_not_found: return error6();
+    case Status::usage: return error();
+    case Status::bad_option: return error2(parsed.bad_option);
+    case Status::pc_options: return error11();
+    case Status::no_input: return error8();
+    case Status::spec_too_long: return error3();
+    case Status::bad_variable: return error5();
+    case Status::bad_folder: return error5b();
+    case Status::bad_position: return error7();
+    case Status::ok:
+    case Status::text_too_long:
+    case Status::output_error:
+    case Status::position_beyond_text:
+      break;  // raised by the conversions, not by the command line
+  }
+  return parsed.status;
+}
+
+void print_name(std::string_view name) { std::fwrite(name.data(), 1, name.size(), stdout); }
+
+// Asks before an existing output is replaced; only y or Y says yes.
+bool overwrite_confirmed(console::Keyboard& keyboard) {
+  std::fputs("output file already exists, overwrite? (y/n):", stdout);
+  const auto key = keyboard.getch();
+  const char answer = (key == 'y' || key == 'Y') ? static_cast<char>(*key) : 'n';
+  std::printf("%c\n", answer);
+  return answer != 'n';
+}
+
+Status run(int argc, char** argv) {
+  std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  cmdline::Parsed parsed = cmdline::parse(args, files::input_readable);
+  if (parsed.status != Status::ok) return report(parsed);
+  Settings& settings = parsed.settings;
+
+  // One keyboard, made when a key is first needed, keeps the terminal in
+  // single-key mode until the run ends.
+  std::optional<console::Keyboard> keyboard;
+  if (settings.ask_description)
+    settings.description = editor::edit_description(keyboard.emplace());
+
+  std::fputs("Converting from ", stdout);
+  print_name(cmdline::short_name(settings.filename1));
+  std::fputs(" to ", stdout);
+  print_name(cmdline::short_name(settings.filename2));
+  std::fputs("\n", stdout);
+
+  if (files::output_exists(settings.filename2)) {
+    if (!keyboard) keyboard.emplace();
+    if (!overwrite_confirmed(*keyboard)) return error10();
+  }
+  keyboard.reset();
+  return settings.direction == Direction::to_calc ? tocalc(settings) : totxt(settings);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return static_cast<int>(run(argc, argv)); }

@@ -1,0 +1,192 @@
+#include "varfile.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace varfile {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+void put_le16(std::uint8_t* at, std::uint16_t value) {
+  at[0] = static_cast<std::uint8_t>(value & 0xFFu);
+  at[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void put_be16(std::uint8_t* at, std::uint16_t value) {
+  at[0] = static_cast<std::uint8_t>(value >> 8);
+  at[1] = static_cast<std::uint8_t>(value & 0xFFu);
+}
+
+void put_le32(std::uint8_t* at, std::uint32_t value) {
+  at[0] = static_cast<std::uint8_t>(value & 0xFFu);
+  at[1] = static_cast<std::uint8_t>((value >> 8) & 0xFFu);
+  at[2] = static_cast<std::uint8_t>((value >> 16) & 0xFFu);
+  at[3] = static_cast<std::uint8_t>(value >> 24);
+}
+
+// Copies a name into its 8-byte field; the rest of the field stays zero.
+void put_name(std::uint8_t* at, std::string_view name) {
+  std::copy_n(name.begin(), std::min(name.size(), name_field_size), at);
+}
+
+const std::uint8_t* find(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t byte) {
+  if (from == to) return to;  // an empty range may have no storage at all
+  const void* hit = std::memchr(from, byte, static_cast<std::size_t>(to - from));
+  return hit != nullptr ? static_cast<const std::uint8_t*>(hit) : to;
+}
+
+// The part of the PC text that can reach the calculator: all before the
+// first zero byte, which the calculator's text cannot hold.
+Bytes text_before_zero(Bytes pc_text) {
+  const std::uint8_t* begin = pc_text.data();
+  const std::uint8_t* zero = find(begin, begin + pc_text.size(), 0);
+  return pc_text.first(static_cast<std::size_t>(zero - begin));
+}
+
+std::size_t count_calculator_bytes(Bytes text) {
+  std::size_t length = text.size();
+  const std::uint8_t* p = text.data();
+  const std::uint8_t* end = p + text.size();
+  while (length <= max_text) {
+    p = find(p, end, carriage_return);
+    if (p == end) break;
+    ++p;
+    if (p == end || *p != line_feed) ++length;  // a lone CR gains a line mark
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string_view signature(targets target) {
+  switch (target) {
+    case targets::TI92:
+      return "**TI92**";
+    case targets::TI92P:
+      return "**TI92P*";
+    case targets::INVALID:
+    case targets::TI89:
+      break;
+  }
+  return "**TI89**";
+}
+
+std::size_t text_length(Bytes pc_text) { return count_calculator_bytes(text_before_zero(pc_text)); }
+
+std::uint16_t checksum(Bytes bytes) {
+  std::uint32_t sum = 0;
+  for (std::uint8_t b : bytes) sum += b;
+  return static_cast<std::uint16_t>(sum & 0xFFFFu);
+}
+
+Encoded encode(Bytes pc_text, const Header& header) {
+  const Bytes text = text_before_zero(pc_text);
+  Encoded result;
+  result.text_length = count_calculator_bytes(text);
+  if (result.text_length > max_text) {
+    result.error = EncodeError::text_too_long;
+    return result;
+  }
+  if (header.position > result.text_length) {
+    result.error = EncodeError::position_beyond_text;
+    return result;
+  }
+
+  const std::size_t file_size = overhead + result.text_length;
+  std::vector<std::uint8_t>& out = result.bytes;
+  out.assign(file_size, 0);
+  std::uint8_t* const file = out.data();
+
+  const std::string_view sig = signature(header.target);
+  std::memcpy(file + signature_offset, sig.data(), signature_size);
+  put_le16(file + marker1_offset, 1);
+  put_name(file + folder_offset, header.folder);
+  std::memset(file + description_offset, ' ', description_length);
+  std::copy_n(header.description.begin(),
+              std::min(header.description.size(), description_length), file + description_offset);
+  put_le16(file + entries_offset, 1);
+  put_le32(file + entry_offset_field, static_cast<std::uint32_t>(data_offset));
+  put_name(file + varname_offset, header.name);
+  file[type_offset] = text_type;
+  put_le32(file + file_size_offset, static_cast<std::uint32_t>(file_size));
+  file[magic_offset] = 0xA5;
+  file[magic_offset + 1] = 0x5A;
+  // The data size counts the cursor, the first mark, the text, its zero and
+  // the closing byte.
+  put_be16(file + data_size_offset, static_cast<std::uint16_t>(result.text_length + 5));
+  put_be16(file + cursor_offset, header.position);
+
+  std::uint8_t* o = file + text_offset;
+  *o++ = line_mark;
+  const std::uint8_t* p = text.data();
+  const std::uint8_t* const end = p + text.size();
+  while (p < end) {
+    const std::uint8_t* cr = find(p, end, carriage_return);
+    for (; p < cr; ++p) *o++ = (*p == line_feed) ? line_mark : *p;
+    if (cr == end) break;
+    *o++ = carriage_return;
+    *o++ = line_mark;  // the LF of a CR LF, or a mark added after a lone CR
+    ++p;
+    if (p < end && *p == line_feed) ++p;
+  }
+  assert(o == file + file_size - trailer_size);
+  o[0] = 0;  // ends the text
+  o[1] = closing_byte;
+  const auto summed = out.begin() + static_cast<std::ptrdiff_t>(data_size_offset);
+  put_le16(o + 2, checksum({summed, out.end() - 2}));
+  return result;
+}
+
+void TextDecoder::feed(Bytes block, std::vector<std::uint8_t>& out) {
+  const std::uint8_t* p = block.data();
+  const std::uint8_t* const end = p + block.size();
+  const std::size_t skipped = std::min(to_skip_, block.size());
+  to_skip_ -= skipped;
+  p += skipped;
+  if (finished_ || p == end) return;
+  if (drop_mark_) {
+    // The previous block ended on a CR; this byte is the next line's mark,
+    // unless the text ends right after the CR.
+    drop_mark_ = false;
+    if (*p++ == 0) {
+      finished_ = true;
+      return;
+    }
+  }
+  const std::uint8_t* const zero = find(p, end, 0);
+  const std::size_t start = out.size();
+  // Each CR and its mark become CR LF, so the text never grows but for a CR
+  // whose mark lies in the next block.
+  out.resize(start + static_cast<std::size_t>(zero - p) + 1);
+  std::uint8_t* o = out.data() + start;
+  while (p < zero) {
+    const std::uint8_t* cr = find(p, zero, carriage_return);
+    const auto run = static_cast<std::size_t>(cr - p);
+    std::memcpy(o, p, run);
+    o += run;
+    p = cr;
+    if (p == zero) break;
+    *o++ = carriage_return;
+    *o++ = line_feed;
+    if (++p == zero) {
+      // A CR directly before the terminator ends the text; at the end of a
+      // block the mark is still to come.
+      drop_mark_ = zero == end;
+      break;
+    }
+    ++p;  // the next line's mark
+  }
+  out.resize(static_cast<std::size_t>(o - out.data()));
+  if (zero != end) finished_ = true;
+}
+
+std::vector<std::uint8_t> decode(Bytes file) {
+  std::vector<std::uint8_t> text;
+  TextDecoder decoder;
+  decoder.feed(file, text);
+  return text;
+}
+
+}  // namespace varfile

@@ -1,0 +1,129 @@
+// The single-variable text file of the TI-89, TI-92 and TI-92 Plus:
+// PC text to file bytes and back. Pure functions over memory; no I/O.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "settings.hpp"
+
+namespace varfile {
+
+// Layout of a text variable file. Multi-byte values are little-endian
+// except the data size and the cursor, which the calculator keeps
+// big-endian.
+inline constexpr std::size_t signature_offset = 0;     // "**TI89**", "**TI92**" or "**TI92P*"
+inline constexpr std::size_t signature_size = 8;
+inline constexpr std::size_t marker1_offset = 8;       // 01 00
+inline constexpr std::size_t folder_offset = 10;       // default folder, zero padded
+inline constexpr std::size_t name_field_size = 8;
+inline constexpr std::size_t description_offset = 18;  // 40 bytes, no terminator
+inline constexpr std::size_t entries_offset = 58;      // 01 00: one variable in the file
+inline constexpr std::size_t entry_offset_field = 60;  // 32-bit offset of the variable's data: 82
+inline constexpr std::size_t varname_offset = 64;      // variable name, zero padded
+inline constexpr std::size_t type_offset = 72;         // 0x0B, the text type
+inline constexpr std::size_t attr_offset = 73;         // 00
+inline constexpr std::size_t reserved_offset = 74;     // 00 00
+inline constexpr std::size_t file_size_offset = 76;    // 32-bit size of the whole file
+inline constexpr std::size_t magic_offset = 80;        // A5 5A
+inline constexpr std::size_t data_offset = 82;         // 00 00 00 00 before the data object
+inline constexpr std::size_t data_size_offset = 86;    // 16-bit big-endian size of what follows it
+inline constexpr std::size_t cursor_offset = 88;       // 16-bit big-endian cursor position
+inline constexpr std::size_t text_offset = 90;         // first line mark, then the text
+inline constexpr std::size_t header_size = text_offset;
+
+static_assert(marker1_offset == signature_offset + signature_size);
+static_assert(folder_offset == marker1_offset + 2);
+static_assert(description_offset == folder_offset + name_field_size);
+static_assert(entries_offset == description_offset + description_length);
+static_assert(entry_offset_field == entries_offset + 2);
+static_assert(varname_offset == entry_offset_field + 4);
+static_assert(type_offset == varname_offset + name_field_size);
+static_assert(attr_offset == type_offset + 1 && reserved_offset == attr_offset + 1);
+static_assert(file_size_offset == reserved_offset + 2);
+static_assert(magic_offset == file_size_offset + 4);
+static_assert(data_offset == magic_offset + 2);
+static_assert(data_size_offset == data_offset + 4);
+static_assert(cursor_offset == data_size_offset + 2);
+static_assert(text_offset == cursor_offset + 2);
+
+inline constexpr std::uint8_t text_type = 0x0B;
+inline constexpr std::uint8_t line_mark = 0x20;  // the mark of an ordinary line
+inline constexpr std::uint8_t carriage_return = 0x0D;
+inline constexpr std::uint8_t line_feed = 0x0A;
+inline constexpr std::uint8_t closing_byte = 0xE0;
+
+// Bytes after the text: its terminating zero, the closing byte, the checksum.
+inline constexpr std::size_t trailer_size = 4;
+// A file holds the header, the first line mark, the text and the trailer.
+inline constexpr std::size_t overhead = header_size + 1 + trailer_size;
+static_assert(overhead == 95);
+
+// The longest text, in calculator bytes after the first line mark.
+inline constexpr std::size_t max_text = 65509;
+// The encoder never needs more of its input than this: a longer run of
+// non-zero bytes is too long whatever follows.
+inline constexpr std::size_t max_input_needed = max_text + 1;
+// The highest cursor position the command line accepts.
+inline constexpr std::uint16_t max_position = 65510;
+
+// Everything the header carries besides the text.
+struct Header {
+  targets target = targets::INVALID;
+  std::string_view folder;       // 8 bytes at most are stored
+  std::string_view name;         // 8 bytes at most are stored
+  std::string_view description;  // padded with blanks or cut to 40 bytes
+  std::uint16_t position = 1;
+};
+
+enum class EncodeError : std::uint8_t { none, text_too_long, position_beyond_text };
+
+struct Encoded {
+  EncodeError error = EncodeError::none;
+  // Calculator text bytes after the first line mark; when the text is too
+  // long, only known to exceed max_text.
+  std::size_t text_length = 0;
+  std::vector<std::uint8_t> bytes;  // the whole file; empty on error
+};
+
+// The signature at the start of a file for the model.
+std::string_view signature(targets target);
+
+// The number of calculator text bytes after the first line mark that the
+// PC text becomes: it ends at the first zero byte, and every carriage
+// return not followed by a line feed gains a line mark. Counting stops
+// once the result exceeds max_text.
+std::size_t text_length(std::span<const std::uint8_t> pc_text);
+
+// The 16-bit sum of the bytes, modulo 65536.
+std::uint16_t checksum(std::span<const std::uint8_t> bytes);
+
+// Builds the variable file for the PC text. A line feed becomes the blank
+// mark of the next line, a lone carriage return gains one, and the text
+// ends at the first zero byte.
+Encoded encode(std::span<const std::uint8_t> pc_text, const Header& header);
+
+// Reads the text back out of a variable file, in blocks of any size.
+// The header and the first line mark are skipped uninterpreted; a line end
+// becomes CR LF and the next line's mark is dropped, whatever its kind; the
+// text ends at its terminating zero or at the end of the input.
+class TextDecoder {
+ public:
+  // Appends the PC text decoded from the next block of the file to out.
+  void feed(std::span<const std::uint8_t> block, std::vector<std::uint8_t>& out);
+  // True once the terminating zero was seen; later blocks add nothing.
+  [[nodiscard]] bool finished() const { return finished_; }
+
+ private:
+  std::size_t to_skip_ = header_size + 1;
+  bool drop_mark_ = false;
+  bool finished_ = false;
+};
+
+// The PC text of a whole variable file.
+std::vector<std::uint8_t> decode(std::span<const std::uint8_t> file);
+
+}  // namespace varfile

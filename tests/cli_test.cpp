@@ -1,0 +1,388 @@
+// Black-box tests: the built program run with exact arguments, standard
+// input and files; its exact standard output, exit status and what it left
+// on disk.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Outcome;
+using testing_support::run_mirvex;
+using testing_support::TempDir;
+
+const std::string banner = "TI <--> PC text conversion v1.5 by the Mirvex developers\n";
+const std::string usage =
+    "This program will convert between PC text file and TI text variables.\n"
+    "Usage:\n"
+    " mirvex -i[c,p] <inputfile> [-o filespec] [-p position] [-v variable] [-d]\n"
+    "  -i[c,p] <inputfile>    Convert to Calc format -ic, Convert to Pc format -ip\n"
+    "  -o <ouputfile>         specify output file\n"
+    "  -f <folder name>       folder of variable on calc\n"
+    "  -v <variable name>     name of variable on calc\n"
+    "  -p <position>          specify cursor position in variable on calc\n"
+    "  -8                     targets TI-89 <default>\n"
+    "  -9                     targets TI-92\n"
+    "  -P                     targets TI-92 Plus\n"
+    "  -d                     prompts for a description\n";
+const std::string to_calc_progress =
+    "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n  Done";
+const std::string to_pc_progress =
+    "  Files opened\n  Moved to start of text\n  Dumping text to file\n  Done\n";
+const std::string question = "output file already exists, overwrite? (y/n):";
+const std::string notes = "Hello\r\nWorld\r\n";
+
+std::string bad_option(const std::string& arg) { return "  Bad Option: " + arg + "\n"; }
+const std::string not_found = "  input file not found\n";
+const std::string create_error = "  error creating output file\n";
+const std::string bad_position = "  Bad position (must be between 1 and 65510)\n";
+const std::string pc_options =
+    "  Options invalid when converting to PC text file: -d, -p, -f, and -v\n";
+
+TEST(CommandLine, NoArgumentsPrintUsage) {
+  TempDir dir;
+  const Outcome run = run_mirvex({}, "", dir.path());
+  EXPECT_EQ(run.out, banner + usage);
+  EXPECT_EQ(run.status, 4);
+}
+
+// Each failure of the command line, with the argument that raises it. The
+// first failure from the left decides, and nothing is written to disk.
+TEST(CommandLine, FailuresHaveTheirMessageAndStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    int status;
+  };
+  const std::string long_spec(79, 'x');
+  const std::string spec78(78, 'x');
+  const Case cases[] = {
+      {{"notes.txt"}, "  You must specify an input file\n", 7},
+      {{"notes.txt", "other"}, "  You must specify an input file\n", 7},
+      {{"-8", "-d"}, "  You must specify an input file\n", 7},
+      {{"-ic", "missing.txt"}, not_found, 1},
+      {{"-ic", "adir"}, not_found, 1},  // a directory is no input
+      {{"-ic"}, not_found, 1},          // the value is empty
+      {{"/ic", "missing.txt"}, not_found, 1},
+      {{"-ip", "missing.89t"}, not_found, 1},
+      {{"-ic", spec78}, not_found, 1},
+      {{"-ic", "missing.txt", "-zz"}, not_found, 1},  // reported before the bad option
+      {{"-zz", "-ic", "missing.txt"}, bad_option("-zz"), 5},
+      {{"-IC", "notes.txt"}, bad_option("-IC"), 5},
+      {{"-i", "notes.txt"}, bad_option("-i"), 5},
+      {{"-icx", "notes.txt"}, bad_option("-icx"), 5},
+      {{"-ic", "notes.txt", "-ofoo"}, bad_option("-ofoo"), 5},
+      {{"-ic", "notes.txt", "-"}, bad_option("-"), 5},
+      {{"-ic", "notes.txt", "/"}, bad_option("/"), 5},
+      {{"--help"}, bad_option("--help"), 5},
+      {{"-ic", "notes.txt", "-ic", "notes.txt"}, bad_option("-ic"), 5},
+      {{"-ic", "notes.txt", "-ip", "notes.txt"}, bad_option("-ip"), 5},
+      {{"-8", "-9", "-ic", "notes.txt"}, bad_option("-9"), 5},
+      {{"-ic", "notes.txt", "-P", "/P"}, bad_option("/P"), 5},
+      {{"-ic", "notes.txt", "-d", "/d"}, bad_option("/d"), 5},
+      {{"-o", "a", "-o", "b"}, bad_option("-o"), 5},
+      {{"-ic", "notes.txt", "-x"}, bad_option("-x"), 5},
+      {{"-ic", "notes.txt", "-p1"}, bad_option("-p1"), 5},
+      {{"-ic", long_spec}, "  file spec must be 78 characters or less\n", 8},
+      {{"-o", long_spec, "-ic", "notes.txt"}, "  file spec must be 78 characters or less\n", 8},
+      {{"-ic", "notes.txt", "-v", ""}, "  Bad variable name\n", 9},
+      {{"-ic", "notes.txt", "-v", "abcdefghi"}, "  Bad variable name\n", 9},
+      {{"-ic", "notes.txt", "-v"}, "  Bad variable name\n", 9},
+      {{"-ic", "notes.txt", "-v", "toolongname", "-zz"}, "  Bad variable name\n", 9},
+      {{"-ic", ".TXT"}, "  Bad variable name\n", 9},  // no name to derive
+      {{"-ic", "notes.txt", "-f", ""}, "  Bad folder name\n", 10},
+      {{"-ic", "notes.txt", "-f", "abcdefghi"}, "  Bad folder name\n", 10},
+      {{"-ic", "notes.txt", "-f"}, "  Bad folder name\n", 10},
+      {{"-ic", "notes.txt", "-p", "0"}, bad_position, 11},
+      {{"-ic", "notes.txt", "-p", "65511"}, bad_position, 11},
+      {{"-ic", "notes.txt", "-p", "70000"}, bad_position, 11},
+      {{"-ic", "notes.txt", "-p", "65536"}, bad_position, 11},
+      {{"-ic", "notes.txt", "-p", "123456"}, bad_position, 11},
+      {{"-ic", "notes.txt", "-p", "x1"}, bad_position, 11},
+      {{"-ic", "notes.txt", "-p", ""}, bad_position, 11},
+      {{"-ic", "notes.txt", "-p"}, bad_position, 11},
+      {{"-ic", "notes.txt", "-p", "x", "-v", ""}, bad_position, 11},
+      {{"-ip", "notes.txt", "-f", "work"}, pc_options, 6},
+      {{"-ip", "notes.txt", "-p", "2"}, pc_options, 6},
+      {{"-ip", "notes.txt", "-v", "memo"}, pc_options, 6},
+      {{"-ip", "notes.txt", "-d"}, pc_options, 6},
+      {{"-d", "-ip", "notes.txt"}, pc_options, 6},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += "[" + arg + "] ";
+    SCOPED_TRACE(shown);
+    TempDir dir;
+    dir.write("notes.txt", notes);
+    dir.write(".TXT", notes);
+    fs::create_directory(dir / "adir");
+    const auto before = dir.entries();
+    const Outcome run = run_mirvex(c.args, "", dir.path());
+    EXPECT_EQ(run.out, banner + c.message);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(dir.entries(), before);
+  }
+}
+
+// A value that stands after an option is never read as an option itself.
+TEST(CommandLine, ValuesAreTakenFromTheNextArgument) {
+  TempDir dir;
+  dir.write("-ic", notes);
+  const Outcome run = run_mirvex({"-v", "-d", "-ic", "-ic", "-o", "-9"}, "", dir.path());
+  EXPECT_EQ(run.out, banner + "Converting from -ic to -9\n" + to_calc_progress);
+  EXPECT_EQ(run.status, 0);
+  const std::string file = dir.read("-9");
+  EXPECT_EQ(file.substr(0, 8), "**TI89**");
+  EXPECT_EQ(file.substr(64, 8), std::string("-d\0\0\0\0\0\0", 8));
+}
+
+TEST(CommandLine, NamesAreDerivedFromTheInput) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;   // the file to create
+    std::string shown;   // the "Converting from" line
+    std::string output;  // the file that must appear
+    std::string varname;
+  };
+  const Case cases[] = {
+      {{"-ic", "C:\\DOCS\\LETTER.TXT"}, "C:\\DOCS\\LETTER.TXT", "LETTER.TXT to LETTER.89t",
+       "LETTER.89t", "LETTER"},
+      {{"-ic", "D:LETTER.TXT", "-9"}, "D:LETTER.TXT", "LETTER.TXT to LETTER.92t", "LETTER.92t",
+       "LETTER"},
+      {{"-ic", "sub/dir/letter.txt"}, "sub/dir/letter.txt", "letter.txt to letter.89t",
+       "letter.89t", "letter"},
+      {{"/ic", "notes.txt", "/P"}, "notes.txt", "notes.txt to notes.9xt", "notes.9xt", "notes"},
+      {{"-9", "-ic", "notes.txt"}, "notes.txt", "notes.txt to notes.92t", "notes.92t", "notes"},
+      {{"-ic", "notes.txt", "-8"}, "notes.txt", "notes.txt to notes.89t", "notes.89t", "notes"},
+      {{"-ic", "notes.txt", "-v", "memo", "-P"}, "notes.txt", "notes.txt to memo.9xt", "memo.9xt",
+       "memo"},
+      {{"-ic", "A.B.C"}, "A.B.C", "A.B.C to A.89t", "A.89t", "A"},
+      {{"-ic", "NOTES"}, "NOTES", "NOTES to NOTES.89t", "NOTES.89t", "NOTES"},
+      {{"-ic", "ABCDEFGHIJKL"}, "ABCDEFGHIJKL", "ABCDEFGHIJKL to ABCDEFGH.89t", "ABCDEFGH.89t",
+       "ABCDEFGH"},
+      {{"-ic", "averylongfilename.txt"}, "averylongfilename.txt",
+       "averylongfile to averylon.89t", "averylon.89t", "averylon"},
+      {{"-ic", "MixedCase.Txt", "-v", "MyVar"}, "MixedCase.Txt", "MixedCase.Txt to MyVar.89t",
+       "MyVar.89t", "MyVar"},
+      {{"-ic", "notes.txt", "-o", "out/converted-notes.89t"}, "notes.txt",
+       "notes.txt to converted-not", "out/converted-notes.89t", "notes"},
+      {{"-ic", "notes.txt", "-o", "C:OUT.89T"}, "notes.txt", "notes.txt to OUT.89T", "C:OUT.89T",
+       "notes"},
+      {{"-ip", "LETTER.89t"}, "LETTER.89t", "LETTER.89t to LETTER.txt", "LETTER.txt", ""},
+      {{"-ip", ".89t"}, ".89t", ".89t to .txt", ".txt", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TempDir dir;
+    fs::create_directories((dir / c.input).parent_path());
+    fs::create_directories(dir / "out");
+    dir.write(c.input, notes);
+    const Outcome run = run_mirvex(c.args, "", dir.path());
+    const bool to_pc = c.args[0] == "-ip";
+    EXPECT_EQ(run.out, banner + "Converting from " + c.shown + "\n" +
+                           (to_pc ? to_pc_progress : to_calc_progress));
+    EXPECT_EQ(run.status, 0);
+    ASSERT_TRUE(fs::exists(dir / c.output));
+    if (!to_pc) {
+      EXPECT_EQ(dir.read(c.output).substr(64, c.varname.size()), c.varname);
+    }
+  }
+}
+
+TEST(Overwrite, OnlyYesReplacesTheFile) {
+  struct Case {
+    std::string keys;
+    std::string echoed;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"y", "y", true}, {"Y", "Y", true}, {"n", "n", false}, {"x", "n", false},
+      {"", "n", false},  // the end of the input is no yes
+      {"\n", "n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TempDir dir;
+    dir.write("notes.txt", notes);
+    dir.write("notes.89t", "old");
+    const Outcome run = run_mirvex({"-ic", "notes.txt"}, c.keys, dir.path());
+    const std::string asked = banner + "Converting from notes.txt to notes.89t\n" + question +
+                              c.echoed + "\n";
+    EXPECT_EQ(run.out, asked + (c.replaced ? to_calc_progress : create_error));
+    EXPECT_EQ(run.status, c.replaced ? 0 : 3);
+    EXPECT_EQ(dir.read("notes.89t").size(), c.replaced ? notes.size() + 95 : 3u);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"notes.89t", "notes.txt"}));
+  }
+}
+
+TEST(ToCalc, WritesTheExampleFile) {
+  TempDir dir;
+  dir.write("TEST", "AB\r\nC\r\n");
+  const Outcome run = run_mirvex({"-ic", "TEST"}, "", dir.path());
+  EXPECT_EQ(run.out, banner + "Converting from TEST to TEST.89t\n" + to_calc_progress);
+  EXPECT_EQ(run.status, 0);
+  const std::string expected =
+      std::string("**TI89**\x01\x00main\0\0\0\0", 18) + "Converted using Mirvex v1.5             " +
+      std::string("\x01\x00\x52\x00\x00\x00TEST\0\0\0\0\x0B\x00\x00\x00\x66\x00\x00\x00\xA5\x5A"
+                  "\x00\x00\x00\x00\x00\x0C\x00\x01\x20\x41\x42\x0D\x20\x43\x0D\x20\x00\xE0\x2D\x02",
+                  44);
+  EXPECT_EQ(dir.read("TEST.89t"), expected);
+}
+
+TEST(ToCalc, RefusedTextsLeaveTheDiskAsItWas) {
+  struct Case {
+    const char* why;
+    std::string text;
+    std::vector<std::string> extra;
+    std::string message;
+    int status;
+  };
+  const Case cases[] = {
+      {"too long", std::string(65510, 'a'), {},
+       "  Files opened\n  text can not be longer than 65509 characters\n", 2},
+      {"empty", "", {},
+       "  Files opened\n  Determined length of text\n"
+       "  position can not be greater than the length of the text:    0\n",
+       12},
+      {"position past the end", notes, {"-p", "15"},
+       "  Files opened\n  Determined length of text\n"
+       "  position can not be greater than the length of the text:   14\n",
+       12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const bool existing : {false, true}) {
+      TempDir dir;
+      dir.write("notes.txt", c.text);
+      if (existing) dir.write("notes.89t", "keep me");
+      const auto before = dir.entries();
+      std::vector<std::string> args{"-ic", "notes.txt"};
+      args.insert(args.end(), c.extra.begin(), c.extra.end());
+      const Outcome run = run_mirvex(args, "y", dir.path());
+      EXPECT_EQ(run.out, banner + "Converting from notes.txt to notes.89t\n" +
+                             (existing ? question + "y\n" : "") + c.message);
+      EXPECT_EQ(run.status, c.status);
+      EXPECT_EQ(dir.entries(), before);
+      if (existing) {
+        EXPECT_EQ(dir.read("notes.89t"), "keep me");
+      }
+    }
+  }
+}
+
+TEST(ToCalc, PositionAtTheEndOfTheTextPasses) {
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  const Outcome run = run_mirvex({"-ic", "notes.txt", "-p", "14"}, "", dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("notes.89t").substr(88, 2), std::string("\x00\x0E", 2));
+}
+
+// The input itself, however it is named, is never the output.
+TEST(OutputSafety, RefusesToWriteOverTheInput) {
+  for (const std::string direction : {"-ic", "-ip"}) {
+    for (const std::string output : {"notes.txt", "./notes.txt", "link.txt", "hard.txt"}) {
+      SCOPED_TRACE(direction + " -o " + output);
+      TempDir dir;
+      dir.write("notes.txt", notes);
+      fs::create_symlink("notes.txt", dir / "link.txt");
+      fs::create_hard_link(dir / "notes.txt", dir / "hard.txt");
+      const auto before = dir.entries();
+      const Outcome run = run_mirvex({direction, "notes.txt", "-o", output}, "y", dir.path());
+      EXPECT_EQ(run.out, banner + "Converting from notes.txt to " +
+                             fs::path(output).filename().string() + "\n" + question +
+                             "y\n" + create_error);
+      EXPECT_EQ(run.status, 3);
+      EXPECT_EQ(dir.read("notes.txt"), notes);
+      EXPECT_EQ(dir.entries(), before);
+    }
+  }
+}
+
+TEST(OutputSafety, FailedWritesAreReportedAndLeaveNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string keys;
+    std::string out;
+  };
+  const std::string head = banner + "Converting from notes.txt to ";
+  const Case cases[] = {
+      {{"-ic", "notes.txt", "-o", "/dev/full"}, "y",
+       head + "full\n" + question + "y\n" +
+           "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n" +
+           create_error},
+      {{"-ip", "notes.txt", "-o", "/dev/full"}, "y",
+       head + "full\n" + question + "y\n" +
+           "  Files opened\n  Moved to start of text\n  Dumping text to file\n" + create_error},
+      {{"-ic", "notes.txt", "-o", "nodir/x.89t"}, "", head + "x.89t\n" + create_error},
+      {{"-ic", "notes.txt", "-o", ""}, "", head + "\n" + create_error},
+      {{"-ic", "notes.txt", "-o"}, "", head + "\n" + create_error},
+      {{"-ic", "notes.txt", "-o", "adir"}, "y", head + "adir\n" + question + "y\n" + create_error},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    TempDir dir;
+    // 91 bytes of header and a text, so that -ip has something to write.
+    dir.write("notes.txt", std::string(91, 'h') + "text\r x");
+    fs::create_directory(dir / "adir");
+    const auto before = dir.entries();
+    const Outcome run = run_mirvex(c.args, c.keys, dir.path());
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(dir.entries(), before);
+    EXPECT_TRUE(fs::is_empty(dir / "adir"));
+  }
+}
+
+TEST(OutputSafety, DevicesAreWrittenInPlace) {
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "/dev/null"}, "y", dir.path());
+  EXPECT_EQ(run.out, banner + "Converting from notes.txt to null\n" + question + "y\n" +
+                         to_calc_progress);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(fs::exists("/dev/null"));
+  EXPECT_FALSE(fs::is_regular_file("/dev/null"));
+}
+
+TEST(OutputSafety, LinksAreWrittenThroughAndPermissionsKept) {
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  dir.write("real.89t", "old");
+  fs::permissions(dir / "real.89t", fs::perms::owner_read | fs::perms::owner_write |
+                                        fs::perms::group_read);
+  fs::create_symlink("real.89t", dir / "link.89t");
+  const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "link.89t"}, "y", dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.89t"));
+  EXPECT_EQ(dir.read("real.89t").size(), notes.size() + 95);
+  EXPECT_EQ(fs::status(dir / "real.89t").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.89t", "notes.txt", "real.89t"}));
+
+  // A link to a file not there yet creates it, and the link stays.
+  fs::create_symlink("new.89t", dir / "dangling.89t");
+  EXPECT_EQ(run_mirvex({"-ic", "notes.txt", "-o", "dangling.89t"}, "", dir.path()).status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.89t"));
+  EXPECT_EQ(dir.read("new.89t").size(), notes.size() + 95);
+}
+
+TEST(OutputSafety, NewFilesGetTheUsualPermissions) {
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  const mode_t mask = umask(0);
+  umask(mask);
+  ASSERT_EQ(run_mirvex({"-ic", "notes.txt"}, "", dir.path()).status, 0);
+  struct stat st{};
+  ASSERT_EQ(stat((dir / "notes.89t").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// Runs the built mirvex as a user would: exact arguments, standard input
+// and working directory; collects standard output and the exit status.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testing_support {
+
+struct Outcome {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string out;  // everything written on standard output
+};
+
+// The program under test: $MIRVEX_BINARY when set, else the one just built.
+// $MIRVEX_RUNNER, when set, names a program to run it with (wine).
+Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
+                   const std::filesystem::path& directory);
+
+// A fresh directory, removed with everything in it when the object dies.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  void write(std::string_view name, std::string_view content) const;
+  [[nodiscard]] std::string read(std::string_view name) const;
+  // Every entry's name, sorted: shows what a run left behind.
+  [[nodiscard]] std::vector<std::string> entries() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+
+}  // namespace testing_support

@@ -1,0 +1,261 @@
+#include "varfile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+varfile::Header test_header(std::uint16_t position = 1, targets target = targets::INVALID) {
+  return {target, "main", "TEST", default_description, position};
+}
+
+// The calculator text of an encoded file: from the first line mark to the
+// byte before the terminating zero.
+Bytes text_of(const Bytes& file) {
+  return {file.begin() + varfile::text_offset, file.end() - varfile::trailer_size};
+}
+
+std::uint32_t be16_at(const Bytes& file, std::size_t at) {
+  return static_cast<std::uint32_t>(file[at] << 8 | file[at + 1]);
+}
+
+std::uint32_t le32_at(const Bytes& file, std::size_t at) {
+  return static_cast<std::uint32_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
+                                    file[at + 3] << 24);
+}
+
+// The size fields and the checksum must agree with the bytes themselves.
+void expect_consistent(const Bytes& file) {
+  ASSERT_GE(file.size(), varfile::overhead);
+  EXPECT_EQ(le32_at(file, varfile::file_size_offset), file.size());
+  EXPECT_EQ(be16_at(file, varfile::data_size_offset), file.size() - varfile::data_size_offset - 4);
+  const auto sum = std::accumulate(file.begin() + varfile::data_size_offset, file.end() - 2, 0u);
+  EXPECT_EQ(file[file.size() - 2] | file[file.size() - 1] << 8, sum & 0xFFFF);
+  EXPECT_EQ(file[file.size() - 4], 0x00);
+  EXPECT_EQ(file[file.size() - 3], 0xE0);
+}
+
+TEST(Encode, ThreeLineExampleIsByteExact) {
+  const auto file = varfile::encode(bytes("AB\r\nC\r\n"), test_header());
+  ASSERT_EQ(file.error, varfile::EncodeError::none);
+  const Bytes expected = concat({
+      bytes("**TI89**"),                              // signature
+      {0x01, 0x00},                                   //
+      bytes(std::string("main\0\0\0\0", 8)),          // folder
+      bytes(default_description),                     // description
+      {0x01, 0x00},                                   // one variable
+      {0x52, 0x00, 0x00, 0x00},                       // its data at offset 82
+      bytes(std::string("TEST\0\0\0\0", 8)),          // variable name
+      {0x0B, 0x00, 0x00, 0x00},                       // text type, attribute, reserved
+      {0x66, 0x00, 0x00, 0x00},                       // file size 102
+      {0xA5, 0x5A},                                   //
+      {0x00, 0x00, 0x00, 0x00},                       //
+      {0x00, 0x0C},                                   // data size 12, big-endian
+      {0x00, 0x01},                                   // cursor 1, big-endian
+      {0x20, 0x41, 0x42, 0x0D, 0x20, 0x43, 0x0D, 0x20},  // the text in line form
+      {0x00, 0xE0},                                   // terminator, closing byte
+      {0x2D, 0x02},                                   // checksum 0x022D
+  });
+  EXPECT_EQ(file.bytes, expected);
+  EXPECT_EQ(file.text_length, 7u);
+}
+
+TEST(Encode, SignatureAndHeaderFieldsFollowTheSettings) {
+  struct Case {
+    targets target;
+    std::string_view signature;
+  };
+  for (const Case& c : {Case{targets::INVALID, "**TI89**"}, Case{targets::TI89, "**TI89**"},
+                        Case{targets::TI92, "**TI92**"}, Case{targets::TI92P, "**TI92P*"}}) {
+    SCOPED_TRACE(c.signature);
+    const varfile::Header header{c.target, "abcdefgh", "x", "short", 3};
+    const auto file = varfile::encode(bytes("hello"), header).bytes;
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 8), c.signature);
+    EXPECT_EQ(std::string(file.begin() + 10, file.begin() + 18), "abcdefgh");
+    EXPECT_EQ(std::string(file.begin() + 18, file.begin() + 58), "short" + std::string(35, ' '));
+    EXPECT_EQ(std::string(file.begin() + 64, file.begin() + 72), std::string("x\0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(be16_at(file, varfile::cursor_offset), 3u);
+    expect_consistent(file);
+  }
+}
+
+TEST(Encode, TextsBecomeCalculatorLines) {
+  struct Case {
+    const char* why;
+    std::string pc;
+    Bytes calculator;  // from the first line mark on
+  };
+  const Case cases[] = {
+      {"CR LF ends a line", "A\r\nB", {0x20, 'A', 0x0D, 0x20, 'B'}},
+      {"LF alone is a blank: one long line", "A\nB\n", {0x20, 'A', 0x20, 'B', 0x20}},
+      {"a lone CR gains the mark of the next line", "A\rB", {0x20, 'A', 0x0D, 0x20, 'B'}},
+      {"a CR at the end gives an empty last line", "A\r", {0x20, 'A', 0x0D, 0x20}},
+      {"CR CR LF: two line ends", "A\r\r\nB", {0x20, 'A', 0x0D, 0x20, 0x0D, 0x20, 'B'}},
+      {"an empty first line", "\r\nA", {0x20, 0x0D, 0x20, 'A'}},
+      {"a zero byte ends the text", std::string("AB\0C\r\n", 6), {0x20, 'A', 'B'}},
+      {"a CR before a zero byte is at the end", std::string("A\r\0B", 4), {0x20, 'A', 0x0D, 0x20}},
+      {"high bytes, tabs and control codes pass", "\x80\xFF\t\x01\x1B",
+       {0x20, 0x80, 0xFF, 0x09, 0x01, 0x1B}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto file = varfile::encode(bytes(c.pc), test_header());
+    ASSERT_EQ(file.error, varfile::EncodeError::none);
+    EXPECT_EQ(text_of(file.bytes), c.calculator);
+    EXPECT_EQ(file.text_length, c.calculator.size() - 1);
+    EXPECT_EQ(varfile::text_length(bytes(c.pc)), c.calculator.size() - 1);
+    expect_consistent(file.bytes);
+  }
+}
+
+// Around a low byte of 252 to 255 the carry of the data size reaches its
+// high byte; the checksum must still be the sum of the bytes.
+TEST(Encode, ChecksumIsTheByteSumAroundTheCarry) {
+  for (std::size_t length = 248; length <= 260; ++length) {
+    SCOPED_TRACE(length);
+    const Bytes text(length, 'x');
+    const auto file = varfile::encode(text, test_header());
+    ASSERT_EQ(file.error, varfile::EncodeError::none);
+    EXPECT_EQ(file.bytes.size(), length + 95);
+    expect_consistent(file.bytes);
+  }
+}
+
+TEST(Encode, LengthLimitCountsCalculatorBytes) {
+  struct Case {
+    const char* why;
+    Bytes pc;
+    varfile::EncodeError error;
+  };
+  Bytes lone_crs_at_limit(1, 'A');  // 1 + 32754 CRs, each gaining a mark: 65509
+  lone_crs_at_limit.insert(lone_crs_at_limit.end(), 32754, 0x0D);
+  Bytes lone_crs_past_limit = lone_crs_at_limit;
+  lone_crs_past_limit.push_back('B');
+  Bytes long_then_zero(65509, 'a');
+  long_then_zero.push_back(0);
+  long_then_zero.insert(long_then_zero.end(), 100, 'b');
+  Bytes crlf_past_limit;
+  for (int i = 0; i < 65510 / 2; ++i) crlf_past_limit.insert(crlf_past_limit.end(), {0x0D, 0x0A});
+  const Case cases[] = {
+      {"65509 bytes pass", Bytes(65509, 'a'), varfile::EncodeError::none},
+      {"65510 bytes are too long", Bytes(65510, 'a'), varfile::EncodeError::text_too_long},
+      {"lone CRs up to the limit pass", lone_crs_at_limit, varfile::EncodeError::none},
+      {"lone CRs that grow past the limit", lone_crs_past_limit,
+       varfile::EncodeError::text_too_long},
+      {"bytes after a zero do not count", long_then_zero, varfile::EncodeError::none},
+      {"CR LF pairs count two bytes each", crlf_past_limit, varfile::EncodeError::text_too_long},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto file = varfile::encode(c.pc, test_header());
+    EXPECT_EQ(file.error, c.error);
+    if (c.error == varfile::EncodeError::none) {
+      EXPECT_EQ(file.text_length, 65509u);
+      EXPECT_EQ(file.bytes.size(), 65509u + 95);
+      expect_consistent(file.bytes);
+    } else {
+      EXPECT_TRUE(file.bytes.empty());
+    }
+  }
+}
+
+TEST(Encode, PositionMayNotPassTheText) {
+  struct Case {
+    std::string pc;
+    std::uint16_t position;
+    varfile::EncodeError error;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"", 1, varfile::EncodeError::position_beyond_text, 0},
+      {"abc", 3, varfile::EncodeError::none, 3},
+      {"abc", 4, varfile::EncodeError::position_beyond_text, 3},
+      {"a\rb", 4, varfile::EncodeError::none, 4},  // the added mark counts
+      {std::string("ab\0cdef", 7), 3, varfile::EncodeError::position_beyond_text, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pc);
+    const auto file = varfile::encode(bytes(c.pc), test_header(c.position));
+    EXPECT_EQ(file.error, c.error);
+    EXPECT_EQ(file.text_length, c.length);
+  }
+}
+
+TEST(Decode, FilesGiveBackTheirPcText) {
+  const Bytes header(91, 0x55);  // not interpreted; includes the first line mark
+  struct Case {
+    const char* why;
+    Bytes text;  // what follows the first line mark
+    std::string pc;
+  };
+  const Case cases[] = {
+      {"lines", {'A', 'B', 0x0D, 0x20, 'C', 0x0D, 0x20, 0x00, 0xE0, 0x2D, 0x02}, "AB\r\nC\r\n"},
+      {"an empty first line", {0x0D, 0x20, 'A', 0x00}, "\r\nA"},
+      {"marks of every kind are dropped",
+       {'a', 0x0D, 0x0C, 'b', 0x0D, 'C', 'c', 0x0D, 'P', 'd', 0x00}, "a\r\nb\r\nc\r\nd"},
+      {"high bytes pass", {0x80, 0xFF, 0x0A, 0x00}, "\x80\xFF\n"},
+      {"a CR before the terminator ends the text", {'a', 0x0D, 0x00, 0xE0, 0x41, 0x42}, "a\r\n"},
+      {"no terminator: the end of the file ends it", {'a', 0x0D, 0x20, 'b'}, "a\r\nb"},
+      {"a CR at the end of the file", {'a', 0x0D}, "a\r\n"},
+      {"nothing after the terminator", {'a', 0x00, 'b', 0x0D, 0x20, 'c'}, "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Bytes file = concat({header, c.text});
+    EXPECT_EQ(varfile::decode(file), bytes(c.pc));
+    // The same, fed in blocks of every size.
+    for (std::size_t block = 1; block <= file.size(); ++block) {
+      varfile::TextDecoder decoder;
+      Bytes out;
+      for (std::size_t at = 0; at < file.size(); at += block)
+        decoder.feed(std::span(file).subspan(at, std::min(block, file.size() - at)), out);
+      ASSERT_EQ(out, bytes(c.pc)) << "block " << block;
+    }
+  }
+}
+
+TEST(Decode, ShortFilesGiveNothing) {
+  for (std::size_t size : {0u, 1u, 90u, 91u}) EXPECT_TRUE(varfile::decode(Bytes(size, 'x')).empty());
+  EXPECT_EQ(varfile::decode(Bytes(92, 'x')), Bytes{'x'});
+}
+
+TEST(RoundTrip, PcTextComesBackWithCrLfLines) {
+  struct Case {
+    const char* why;
+    Bytes pc;
+    Bytes back;
+  };
+  Bytes largest;
+  for (int i = 0; i < 65509 / 7; ++i)
+    for (char c : std::string("line\r\n")) largest.push_back(static_cast<std::uint8_t>(c));
+  largest.resize(65509, 'z');
+  const Case cases[] = {
+      {"CR LF lines", bytes("one\r\ntwo\r\n"), bytes("one\r\ntwo\r\n")},
+      {"LF alone turns into a blank", bytes("one\ntwo\n"), bytes("one two ")},
+      {"lone CR becomes CR LF", bytes("a\rb\r"), bytes("a\r\nb\r\n")},
+      {"CR CR LF", bytes("a\r\r\nb"), bytes("a\r\n\r\nb")},
+      {"an empty line", bytes("a\r\n\r\nb"), bytes("a\r\n\r\nb")},
+      {"the largest text", largest, largest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto file = varfile::encode(c.pc, test_header());
+    ASSERT_EQ(file.error, varfile::EncodeError::none);
+    EXPECT_EQ(varfile::decode(file.bytes), c.back);
+  }
+}
+
+}  // namespace
