@@ -38,6 +38,7 @@ const std::string to_pc_progress =
     "  Files opened\n  Moved to start of text\n  Dumping text to file\n  Done\n";
 const std::string question = "output file already exists, overwrite? (y/n):";
 const std::string notes = "Hello\r\nWorld\r\n";
+const std::string_view default_description_text = "Converted using Mirvex v1.5             ";
 
 std::string bad_option(const std::string& arg) { return "  Bad Option: " + arg + "\n"; }
 const std::string not_found = "  input file not found\n";
@@ -69,6 +70,7 @@ TEST(CommandLine, FailuresHaveTheirMessageAndStatus) {
       {{"-8", "-d"}, "  You must specify an input file\n", 7},
       {{"-ic", "missing.txt"}, not_found, 1},
       {{"-ic", "adir"}, not_found, 1},  // a directory is no input
+      {{"-ip", "adir"}, not_found, 1},
       {{"-ic"}, not_found, 1},          // the value is empty
       {{"/ic", "missing.txt"}, not_found, 1},
       {{"-ip", "missing.89t"}, not_found, 1},
@@ -283,6 +285,63 @@ TEST(ToCalc, PositionAtTheEndOfTheTextPasses) {
   const Outcome run = run_mirvex({"-ic", "notes.txt", "-p", "14"}, "", dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("notes.89t").substr(88, 2), std::string("\x00\x0E", 2));
+}
+
+TEST(ToPc, GivesBackTheText) {
+  const std::string header = std::string("**TI89**\x01\x00main\0\0\0\0", 18) +
+                             std::string(default_description_text) +
+                             std::string("\x01\x00\x52\x00\x00\x00TEST\0\0\0\0\x0B\x00\x00\x00"
+                                         "\x66\x00\x00\x00\xA5\x5A\x00\x00\x00\x00\x00\x0C\x00\x01",
+                                         32);
+  struct Case {
+    const char* why;
+    std::string file;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"the three-line example", header + std::string("\x20\x41\x42\x0D\x20\x43\x0D\x20\x00\xE0\x2D\x02", 12),
+       "AB\r\nC\r\n"},
+      {"a CR before the terminator: nothing after it",
+       header + std::string("\x20\x41\x0D\x00\xE0\x2D\x02", 7), "A\r\n"},
+      {"91 bytes give an empty text", header + " ", ""},
+      {"fewer than 91 bytes too", "short", ""},
+      {"an empty file", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write("TEST.89t", c.file);
+    const Outcome run = run_mirvex({"-ip", "TEST.89t"}, "", dir.path());
+    EXPECT_EQ(run.out, banner + "Converting from TEST.89t to TEST.txt\n" + to_pc_progress);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.read("TEST.txt"), c.text);
+  }
+}
+
+// A file far larger than any buffer streams through and comes back whole.
+TEST(ToPc, LargeFilesStreamThrough) {
+  std::string line = "a line of text that ends like a calculator line";
+  std::string file(91, '*');
+  std::string expected;
+  for (int i = 0; i < 40000; ++i) {
+    file += line + "\r ";
+    expected += line + "\r\n";
+  }
+  file += std::string("\0\xE0\x12\x34", 4);
+  TempDir dir;
+  dir.write("big.89t", file);
+  const Outcome run = run_mirvex({"-ip", "big.89t", "-o", "big.txt"}, "", dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("big.txt"), expected);
+}
+
+TEST(RoundTrip, TextComesBackThroughBothDirections) {
+  TempDir dir;
+  const std::string text = "first\r\nsecond\rthird\r\n\r\n\x80\xFF\ttab\r\n";
+  dir.write("round.txt", text);
+  ASSERT_EQ(run_mirvex({"-ic", "round.txt", "-P"}, "", dir.path()).status, 0);
+  ASSERT_EQ(run_mirvex({"-ip", "round.9xt", "-o", "back.txt"}, "", dir.path()).status, 0);
+  EXPECT_EQ(dir.read("back.txt"), "first\r\nsecond\r\nthird\r\n\r\n\x80\xFF\ttab\r\n");
 }
 
 // The input itself, however it is named, is never the output.
