@@ -198,6 +198,45 @@ TEST(CommandLine, NamesAreDerivedFromTheInput) {
   }
 }
 
+// From a pipe the bytes are the keys; a line feed or the end of the input is Enter.
+TEST(PipedEditor, ReadsTheDescriptionFromStandardInput) {
+  struct Case {
+    const char* why;
+    std::string input;
+    std::string description;
+  };
+  const Case cases[] = {
+      {"a line", "Hello\n", "Hello"},
+      {"an empty input", "", ""},
+      {"input that ends in the middle", "Hel", "Hel"},
+      {"a CR ends it too", "Memo\rmore", "Memo"},
+      {"blanks and '!' to '\\'' are ignored", "My notes!\n", "Mynotes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write("notes.txt", notes);
+    const Outcome run = run_mirvex({"-ic", "notes.txt", "-d"}, c.input, dir.path());
+    EXPECT_EQ(run.status, 0);
+    std::string expected = c.description;
+    expected.resize(40, ' ');
+    EXPECT_EQ(dir.read("notes.89t").substr(18, 40), expected);
+  }
+}
+
+TEST(PipedEditor, ScreenAndQuestionShareTheInput) {
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  dir.write("notes.89t", "old");
+  const Outcome run = run_mirvex({"-ic", "notes.txt", "-d"}, "Hi\ny", dir.path());
+  const std::string back9(9, '\b');
+  EXPECT_EQ(run.out, banner + "  enter a description: <( 1/40)" + back9 + "H <( 2/40)" + back9 +
+                         "i <( 3/40)" + back9 + "\nConverting from notes.txt to notes.89t\n" +
+                         question + "y\n" + to_calc_progress);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("notes.89t").substr(18, 40), "Hi" + std::string(38, ' '));
+}
+
 TEST(Overwrite, OnlyYesReplacesTheFile) {
   struct Case {
     std::string keys;

@@ -2,8 +2,83 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
-TEST(Editor, Placeholder) { EXPECT_EQ(editor::DescriptionEditor::start().substr(0, 22), "  enter a description:"); }
+using editor::DescriptionEditor;
+
+const std::string back9(9, '\b');
+const std::string back10(10, '\b');
+
+// Feeds the keys until the editor is done; returns the description.
+std::string type(std::string_view keys) {
+  DescriptionEditor editor;
+  for (char key : keys) {
+    if (editor.done()) break;
+    editor.key(static_cast<std::uint8_t>(key));
+  }
+  return editor.description();
+}
+
+std::string padded(std::string text) {
+  text.resize(40, ' ');
+  return text;
+}
+
+TEST(Editor, KeysMakeTheDescription) {
+  struct Case {
+    const char* why;
+    std::string keys;
+    std::string description;
+  };
+  const std::string letters45 = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRS";
+  const Case cases[] = {
+      {"Enter at once", "\r", padded("")},
+      {"Hello", "Hello\r", padded("Hello")},
+      {"the blank is ignored", "My File\r", padded("MyFile")},
+      {"'!' to '\\'' are ignored, '(' is taken", "!\"#$%&'(\r", padded("(")},
+      {"control codes are ignored", "\x01\x07\x0A\x09x\r", padded("x")},
+      {"45 keys: the 45th takes the 40th place", letters45 + "\r",
+       letters45.substr(0, 39) + letters45.back()},
+      {"backspace at the start is ignored", "\bA\r", padded("A")},
+      {"backspace takes back the last character", "ABC\bD\r", padded("ABD")},
+      {"backspace after 40 drops the 40th", letters45.substr(0, 40) + "\bZ\r",
+       letters45.substr(0, 39) + "Z"},
+      {"Escape ends and keeps the text", "ABC\x1B", padded("ABC")},
+      {"nothing after the end is taken", "AB\rCD", padded("AB")},
+      {"an extended key's code above 0x27 is a character", std::string("A\0\x48\r", 4),
+       padded("AH")},
+      {"an extended key's code below 0x28 is ignored", std::string("A\0\x0F\r", 4), padded("A")},
+      {"bytes above 0x7F are characters", "\x80\xFF\r", padded("\x80\xFF")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(type(c.keys), c.description);
+  }
+}
+
+TEST(Editor, ScreenShowsTextCounterAndCursor) {
+  EXPECT_EQ(DescriptionEditor::start(), "  enter a description: <( 1/40)" + back9);
+
+  DescriptionEditor editor;
+  EXPECT_EQ(editor.key('H'), "H <( 2/40)" + back9);
+  EXPECT_EQ(editor.key(' '), "");   // ignored keys show nothing
+  EXPECT_EQ(editor.key('\b'), "\b \b <( 1/40) " + back10);
+  EXPECT_EQ(editor.key('\b'), "");  // nothing left to take back
+  for (int i = 0; i < 8; ++i) editor.key('a');
+  EXPECT_EQ(editor.key('b'), "b <(10/40)" + back9);  // two digits fill the field
+  for (int i = 0; i < 30; ++i) editor.key('c');
+  // The 40th: the counter moves up against the text, the cursor on that character.
+  EXPECT_EQ(editor.key('d'), "d<(40/40)" + back9);
+  EXPECT_EQ(editor.key('e'), "e<(40/40)" + back9);
+  // Backspace at 40: no step back, the 40th blanked, the counter stays.
+  EXPECT_EQ(editor.key('\b'), " \b <(40/40) " + back10);
+  EXPECT_EQ(editor.key('\b'), "\b \b <(39/40) " + back10);
+  EXPECT_FALSE(editor.done());
+  EXPECT_EQ(editor.key('\r'), "\n");
+  EXPECT_TRUE(editor.done());
+  EXPECT_EQ(editor.description(), std::string(8, 'a') + 'b' + std::string(29, 'c') + "  ");
+}
 
 }  // namespace

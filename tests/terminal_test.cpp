@@ -1,0 +1,250 @@
+// The description editor and the overwrite question on a real terminal:
+// the built program runs on a pseudo-terminal and is sent keys as a
+// terminal sends them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+
+namespace {
+
+using testing_support::TempDir;
+
+const std::string banner = "TI <--> PC text conversion v1.5 by the Mirvex developers\r\n";
+const std::string back9(9, '\b');
+
+class Terminal {
+ public:
+  Terminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
+    slave_name_ = ptsname(master_);
+    // Held open so the terminal's settings can be read at any time.
+    slave_ = open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
+    if (slave_ < 0 || tcgetattr(slave_, &initial_) != 0) std::abort();
+  }
+  ~Terminal() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+    close(slave_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void start(const std::vector<std::string>& args, const TempDir& dir) {
+    std::vector<std::string> argv{MIRVEX_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (std::string& arg : argv) raw.push_back(arg.data());
+    raw.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      const int tty = open(slave_name_.c_str(), O_RDWR);  // becomes the controlling terminal
+      if (tty < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+      for (int fd : {0, 1, 2}) dup2(tty, fd);
+      execv(raw[0], raw.data());
+      _exit(127);
+    }
+  }
+
+  // Reads the screen until it ends with marker; fails the test after a while.
+  std::string read_until(const std::string& marker) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (screen_.size() < marker.size() ||
+           screen_.compare(screen_.size() - marker.size(), marker.size(), marker) != 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "screen never showed the marker; it shows: " << screen_;
+        break;
+      }
+      read_some(100);
+    }
+    return screen_;
+  }
+
+  void send(std::string_view keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Waits for the program to end: its exit status, or 128 + the signal.
+  int wait() {
+    int wstatus = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid_, &wstatus, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the program did not end; screen: " << screen_;
+        return -1;
+      }
+      read_some(20);
+    }
+    pid_ = -1;
+    while (read_some(0)) {
+    }
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  }
+
+  void interrupt(int sig) { kill(pid_, sig); }
+
+  // The settings that matter for a line-mode terminal are as they were.
+  void expect_settings_restored() const {
+    termios now{};
+    ASSERT_EQ(tcgetattr(slave_, &now), 0);
+    EXPECT_EQ(now.c_lflag, initial_.c_lflag);
+    EXPECT_EQ(now.c_iflag, initial_.c_iflag);
+    EXPECT_EQ(now.c_oflag, initial_.c_oflag);
+    EXPECT_EQ(now.c_cc[VMIN], initial_.c_cc[VMIN]);
+    EXPECT_EQ(now.c_cc[VTIME], initial_.c_cc[VTIME]);
+    EXPECT_TRUE(now.c_lflag & ICANON);
+    EXPECT_TRUE(now.c_lflag & ECHO);
+  }
+
+  [[nodiscard]] const std::string& screen() const { return screen_; }
+
+ private:
+  bool read_some(int wait_ms) {
+    pollfd ready{master_, POLLIN, 0};
+    if (poll(&ready, 1, wait_ms) <= 0) return false;
+    char buffer[4096];
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    screen_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::string slave_name_;
+  termios initial_{};
+  pid_t pid_ = -1;
+  std::string screen_;
+};
+
+const std::string prompt = "  enter a description: <( 1/40)" + back9;
+
+std::string description_in(const TempDir& dir, const std::string& file) {
+  return dir.read(file).substr(18, 40);
+}
+
+std::string padded(std::string text) {
+  text.resize(40, ' ');
+  return text;
+}
+
+TEST(TerminalEditor, KeysAsTerminalsSendThem) {
+  struct Case {
+    const char* why;
+    std::string keys;
+    std::string description;
+  };
+  const std::string letters45 = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRS";
+  const Case cases[] = {
+      {"Enter at once", "\r", padded("")},
+      {"Hello", "Hello\r", padded("Hello")},
+      {"a blank is ignored", "My File\r", padded("MyFile")},
+      {"45 keys", letters45 + "\r", letters45.substr(0, 39) + letters45.back()},
+      {"Backspace (DEL) at the start is ignored", "\x7F" "A\r", padded("A")},
+      {"Backspace after 40", letters45.substr(0, 40) + "\x7F\r", padded(letters45.substr(0, 39))},
+      {"Ctrl-H is Backspace too", "AB\bC\r", padded("AC")},
+      {"Escape after A B C", "ABC\x1B", padded("ABC")},
+      {"Up arrow is the extended key H", "A\x1B[AB\r", padded("AHB")},
+      {"Delete is the extended key S", "A\x1B[3~\r", padded("AS")},
+      {"F1 in SS3 form is ';'", "A\x1BOP\r", padded("A;")},
+      {"an unknown sequence is swallowed", "A\x1B[99~B\r", padded("AB")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write("notes.txt", "Hello\r\nWorld\r\n");
+    Terminal terminal;
+    terminal.start({"-ic", "notes.txt", "-d"}, dir);
+    terminal.read_until(prompt);
+    terminal.send(c.keys);
+    EXPECT_EQ(terminal.wait(), 0);
+    EXPECT_EQ(description_in(dir, "notes.89t"), c.description);
+    terminal.expect_settings_restored();
+  }
+}
+
+TEST(TerminalEditor, ScreenBytesOfTheFirstLine) {
+  TempDir dir;
+  dir.write("notes.txt", "Hello\r\nWorld\r\n");
+  Terminal terminal;
+  terminal.start({"-ic", "notes.txt", "-d"}, dir);
+  EXPECT_EQ(terminal.read_until(prompt), banner + prompt);
+  terminal.send("H");
+  EXPECT_EQ(terminal.read_until("H <( 2/40)" + back9), banner + prompt + "H <( 2/40)" + back9);
+  terminal.send("\r");
+  EXPECT_EQ(terminal.wait(), 0);
+  EXPECT_EQ(terminal.screen(), banner + prompt + "H <( 2/40)" + back9 +
+                                   "\r\nConverting from notes.txt to notes.89t\r\n  Files opened\r\n"
+                                   "  Determined length of text\r\n  Wrote header\r\n"
+                                   "  Copyed text\r\n  Done");
+}
+
+TEST(TerminalQuestion, SingleKeyWithoutEnter) {
+  for (const auto& [key, replaced] : {std::pair{"y", true}, {"Y", true}, {"q", false}}) {
+    SCOPED_TRACE(key);
+    TempDir dir;
+    dir.write("notes.txt", "Hello\r\n");
+    dir.write("notes.89t", "old");
+    Terminal terminal;
+    terminal.start({"-ic", "notes.txt"}, dir);
+    terminal.read_until("overwrite? (y/n):");
+    terminal.send(key);
+    EXPECT_EQ(terminal.wait(), replaced ? 0 : 3);
+    EXPECT_EQ(dir.read("notes.89t").size(), replaced ? 7u + 95 : 3u);
+    terminal.expect_settings_restored();
+  }
+}
+
+// Ctrl-C or SIGTERM while a key is awaited: the terminal is put back, the
+// program dies of the signal, and no file is touched.
+TEST(TerminalSignals, InterruptedRunsRestoreTheTerminal) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    std::string wait_for;
+    bool ctrl_c;  // else SIGTERM
+    int signal;
+  };
+  const Case cases[] = {
+      {"Ctrl-C in the editor", {"-ic", "notes.txt", "-d"}, prompt, true, SIGINT},
+      {"Ctrl-C at the question", {"-ic", "notes.txt"}, "overwrite? (y/n):", true, SIGINT},
+      {"SIGTERM in the editor", {"-ic", "notes.txt", "-d", "-o", "new.89t"}, prompt, false, SIGTERM},
+      {"SIGTERM at the question", {"-ic", "notes.txt"}, "overwrite? (y/n):", false, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write("notes.txt", "Hello\r\n");
+    dir.write("notes.89t", "old");
+    const auto before = dir.entries();
+    Terminal terminal;
+    terminal.start(c.args, dir);
+    terminal.read_until(c.wait_for);
+    if (c.ctrl_c) {
+      terminal.send("ab\x03");
+    } else {
+      terminal.interrupt(SIGTERM);
+    }
+    EXPECT_EQ(terminal.wait(), 128 + c.signal);
+    terminal.expect_settings_restored();
+    EXPECT_EQ(dir.entries(), before);
+    EXPECT_EQ(dir.read("notes.89t"), "old");
+  }
+}
+
+}  // namespace
