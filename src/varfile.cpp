@@ -45,17 +45,29 @@ Bytes text_before_zero(Bytes pc_text) {
   return pc_text.first(static_cast<std::size_t>(zero - begin));
 }
 
-std::size_t count_calculator_bytes(Bytes text) {
-  std::size_t length = text.size();
+// Carriage returns not followed by a line feed: each gains a line mark.
+std::size_t count_lone_carriage_returns(Bytes text) {
+  if (text.empty()) return 0;
   const std::uint8_t* p = text.data();
-  const std::uint8_t* end = p + text.size();
-  while (length <= max_text) {
-    p = find(p, end, carriage_return);
-    if (p == end) break;
-    ++p;
-    if (p == end || *p != line_feed) ++length;  // a lone CR gains a line mark
+  const std::size_t last = text.size() - 1;
+  std::size_t lone = 0;
+  // Counted in byte-wide chunks and without branches, so that the loop
+  // vectorizes; a chunk of 255 cannot overflow its counter.
+  for (std::size_t start = 0; start < last; start += 255) {
+    const std::size_t stop = std::min(last, start + 255);
+    std::uint8_t chunk = 0;
+    for (std::size_t i = start; i < stop; ++i)
+      chunk = static_cast<std::uint8_t>(
+          chunk + ((p[i] == carriage_return) & (p[i + 1] != line_feed)));
+    lone += chunk;
   }
-  return length;
+  return lone + static_cast<std::size_t>(p[last] == carriage_return);
+}
+
+// The input's LF become blanks; with CR LF line ends that is the whole
+// conversion, since the LF stands where the next line's mark belongs.
+void copy_lines(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
+  for (std::size_t i = 0; i < size; ++i) out[i] = in[i] == line_feed ? line_mark : in[i];
 }
 
 }  // namespace
@@ -73,18 +85,23 @@ std::string_view signature(targets target) {
   return "**TI89**";
 }
 
-std::size_t text_length(Bytes pc_text) { return count_calculator_bytes(text_before_zero(pc_text)); }
+std::size_t text_length(Bytes pc_text) {
+  const Bytes text = text_before_zero(pc_text);
+  return text.size() + count_lone_carriage_returns(text);
+}
 
 std::uint16_t checksum(Bytes bytes) {
-  std::uint32_t sum = 0;
-  for (std::uint8_t b : bytes) sum += b;
-  return static_cast<std::uint16_t>(sum & 0xFFFFu);
+  // Unsigned 16-bit arithmetic wraps modulo 65536, as the checksum does.
+  std::uint16_t sum = 0;
+  for (std::uint8_t b : bytes) sum = static_cast<std::uint16_t>(sum + b);
+  return sum;
 }
 
 Encoded encode(Bytes pc_text, const Header& header) {
   const Bytes text = text_before_zero(pc_text);
   Encoded result;
-  result.text_length = count_calculator_bytes(text);
+  const std::size_t lone_crs = count_lone_carriage_returns(text);
+  result.text_length = text.size() + lone_crs;
   if (result.text_length > max_text) {
     result.error = EncodeError::text_too_long;
     return result;
@@ -96,7 +113,8 @@ Encoded encode(Bytes pc_text, const Header& header) {
 
   const std::size_t file_size = overhead + result.text_length;
   std::vector<std::uint8_t>& out = result.bytes;
-  out.assign(file_size, 0);
+  out.resize(file_size);
+  std::fill_n(out.begin(), header_size, std::uint8_t{0});
   std::uint8_t* const file = out.data();
 
   const std::string_view sig = signature(header.target);
@@ -120,16 +138,25 @@ Encoded encode(Bytes pc_text, const Header& header) {
 
   std::uint8_t* o = file + text_offset;
   *o++ = line_mark;
-  const std::uint8_t* p = text.data();
-  const std::uint8_t* const end = p + text.size();
-  while (p < end) {
-    const std::uint8_t* cr = find(p, end, carriage_return);
-    for (; p < cr; ++p) *o++ = (*p == line_feed) ? line_mark : *p;
-    if (cr == end) break;
-    *o++ = carriage_return;
-    *o++ = line_mark;  // the LF of a CR LF, or a mark added after a lone CR
-    ++p;
-    if (p < end && *p == line_feed) ++p;
+  if (lone_crs == 0) {
+    copy_lines(text.data(), text.size(), o);
+    o += text.size();
+  } else {
+    // A lone CR gets the mark of the next line inserted after it.
+    const std::uint8_t* p = text.data();
+    const std::uint8_t* const end = p + text.size();
+    while (p < end) {
+      const std::uint8_t* cr = find(p, end, carriage_return);
+      const auto run = static_cast<std::size_t>(cr - p);
+      copy_lines(p, run, o);
+      o += run;
+      p = cr;
+      if (p == end) break;
+      *o++ = carriage_return;
+      *o++ = line_mark;  // the LF of a CR LF, or a mark added after a lone CR
+      ++p;
+      if (p < end && *p == line_feed) ++p;
+    }
   }
   assert(o == file + file_size - trailer_size);
   o[0] = 0;  // ends the text

@@ -94,8 +94,7 @@ std::string_view signature(targets target);
 
 // The number of calculator text bytes after the first line mark that the
 // PC text becomes: it ends at the first zero byte, and every carriage
-// return not followed by a line feed gains a line mark. Counting stops
-// once the result exceeds max_text.
+// return not followed by a line feed gains a line mark.
 std::size_t text_length(std::span<const std::uint8_t> pc_text);
 
 // The 16-bit sum of the bytes, modulo 65536.

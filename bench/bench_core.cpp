@@ -1,0 +1,63 @@
+// Throughput of the pure core on the largest text a variable can hold.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "varfile.hpp"
+
+namespace {
+
+// A 65509-byte PC text of short CR LF lines, like typed notes.
+std::vector<std::uint8_t> notes_text() {
+  const char* words[] = {"the", "motion", "of", "a", "body", "under", "constant", "force", "is",
+                         "described", "by", "v", "=", "a*t", "+", "v0"};
+  std::mt19937 random(7);
+  std::string text;
+  while (text.size() < varfile::max_text) {
+    const int count = 3 + static_cast<int>(random() % 9);
+    for (int i = 0; i < count; ++i) text += std::string(words[random() % 16]) + ' ';
+    text += "\r\n";
+  }
+  text.resize(varfile::max_text);
+  return {text.begin(), text.end()};
+}
+
+void Encode(benchmark::State& state) {
+  const auto text = notes_text();
+  const varfile::Header header{targets::TI89, "main", "notes", default_description, 1};
+  for (auto _ : state) {
+    auto file = varfile::encode(text, header);
+    benchmark::DoNotOptimize(file.bytes.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(Encode);
+
+void Decode(benchmark::State& state) {
+  const auto text = notes_text();
+  const auto file =
+      varfile::encode(text, {targets::TI89, "main", "notes", default_description, 1}).bytes;
+  std::vector<std::uint8_t> out;
+  out.reserve(file.size());
+  for (auto _ : state) {
+    out.clear();
+    varfile::TextDecoder decoder;
+    decoder.feed(file, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(Decode);
+
+void Checksum(benchmark::State& state) {
+  const auto text = notes_text();
+  for (auto _ : state) benchmark::DoNotOptimize(varfile::checksum(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(Checksum);
+
+}  // namespace
+
+BENCHMARK_MAIN();
