@@ -1,6 +1,8 @@
 #include "convert.hpp"
 
 #include <cstdio>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "files.hpp"
@@ -11,7 +13,7 @@ namespace {
 void progress(const char* line) { std::fputs(line, stdout); }
 
 // Blocks in which a variable file is read and its text written.
-constexpr std::size_t block_size = 256 * 1024;
+constexpr std::size_t block_size = 1024 * 1024;
 
 }  // namespace
 
@@ -48,19 +50,21 @@ Status totxt(const Settings& settings) {
   progress("  Moved to start of text\n");
   progress("  Dumping text to file\n");
 
-  std::vector<std::uint8_t> block(block_size);
-  std::vector<std::uint8_t> text;
-  text.reserve(block_size + 1);
+  // Each block is decoded where it was read, then written. The kernel
+  // copies into a page-aligned buffer markedly faster.
+  struct alignas(4096) Block {
+    std::uint8_t bytes[block_size];
+  };
+  const auto storage = std::make_unique_for_overwrite<Block>();
+  const std::span<std::uint8_t> block(storage->bytes);
   varfile::TextDecoder decoder;
   while (!decoder.finished()) {
     const auto got = input->read(block);
     if (!got) return error6();
     if (*got == 0) break;
-    text.clear();
-    decoder.feed(std::span(block).first(*got), text);
-    if (!output->write(text)) return error10();
+    if (!output->write(decoder.decode(std::span(block).first(*got)))) return error10();
   }
-  if (!output->commit()) return error10();
+  if (!output->write(decoder.finish()) || !output->commit()) return error10();
   progress("  Done\n");
   return Status::ok;
 }

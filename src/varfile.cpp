@@ -31,10 +31,12 @@ void put_name(std::uint8_t* at, std::string_view name) {
   std::copy_n(name.begin(), std::min(name.size(), name_field_size), at);
 }
 
-const std::uint8_t* find(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t byte) {
+// The first byte of [from, to) equal to byte, or to.
+template <typename Byte>
+Byte* find(Byte* from, Byte* to, std::uint8_t byte) {
   if (from == to) return to;  // an empty range may have no storage at all
-  const void* hit = std::memchr(from, byte, static_cast<std::size_t>(to - from));
-  return hit != nullptr ? static_cast<const std::uint8_t*>(hit) : to;
+  auto* hit = std::memchr(from, byte, static_cast<std::size_t>(to - from));
+  return hit != nullptr ? static_cast<Byte*>(hit) : to;
 }
 
 // The part of the PC text that can reach the calculator: all before the
@@ -166,53 +168,69 @@ Encoded encode(Bytes pc_text, const Header& header) {
   return result;
 }
 
-void TextDecoder::feed(Bytes block, std::vector<std::uint8_t>& out) {
-  const std::uint8_t* p = block.data();
-  const std::uint8_t* const end = p + block.size();
+std::span<const std::uint8_t> TextDecoder::decode(std::span<std::uint8_t> block) {
   const std::size_t skipped = std::min(to_skip_, block.size());
   to_skip_ -= skipped;
-  p += skipped;
-  if (finished_ || p == end) return;
-  if (drop_mark_) {
-    // The previous block ended on a CR; this byte is the next line's mark,
-    // unless the text ends right after the CR.
-    drop_mark_ = false;
-    if (*p++ == 0) {
+  block = block.subspan(skipped);
+  if (finished_ || block.empty()) return {};
+  std::uint8_t* const start = block.data();
+  std::uint8_t* const end = start + block.size();
+  std::uint8_t* p = start;
+  if (owes_line_feed_) {
+    // The mark of the line after the CR that ended the last block, or the
+    // text's terminator: either way the place of the LF.
+    owes_line_feed_ = false;
+    const bool terminator = *p == 0;
+    *p++ = line_feed;
+    if (terminator) {
       finished_ = true;
-      return;
+      return {start, p};
     }
   }
-  const std::uint8_t* const zero = find(p, end, 0);
-  const std::size_t start = out.size();
-  // Each CR and its mark become CR LF, so the text never grows but for a CR
-  // whose mark lies in the next block.
-  out.resize(start + static_cast<std::size_t>(zero - p) + 1);
-  std::uint8_t* o = out.data() + start;
-  while (p < zero) {
-    const std::uint8_t* cr = find(p, zero, carriage_return);
-    const auto run = static_cast<std::size_t>(cr - p);
-    std::memcpy(o, p, run);
-    o += run;
-    p = cr;
-    if (p == zero) break;
-    *o++ = carriage_return;
-    *o++ = line_feed;
-    if (++p == zero) {
-      // A CR directly before the terminator ends the text; at the end of a
-      // block the mark is still to come.
-      drop_mark_ = zero == end;
-      break;
+  std::uint8_t* const zero = find(p, end, std::uint8_t{0});
+  for (;;) {
+    std::uint8_t* cr = find(p, zero, carriage_return);
+    if (cr == zero) break;
+    if (cr + 1 == end) {  // the mark lies in the next block
+      owes_line_feed_ = true;
+      return {start, end};
     }
-    ++p;  // the next line's mark
+    // The next line's mark becomes the LF; a CR right before the terminator
+    // ends the text, its LF taking the terminator's place.
+    cr[1] = line_feed;
+    if (cr + 1 == zero) {
+      finished_ = true;
+      return {start, zero + 1};
+    }
+    p = cr + 2;
   }
-  out.resize(static_cast<std::size_t>(o - out.data()));
   if (zero != end) finished_ = true;
+  return {start, zero};
+}
+
+std::span<const std::uint8_t> TextDecoder::finish() {
+  static constexpr std::uint8_t lf[] = {line_feed};
+  if (!owes_line_feed_) return {};
+  owes_line_feed_ = false;
+  finished_ = true;
+  return lf;
+}
+
+void TextDecoder::feed(Bytes block, std::vector<std::uint8_t>& out) {
+  const std::size_t start = out.size();
+  out.insert(out.end(), block.begin(), block.end());
+  const auto text = decode(std::span(out).subspan(start));
+  // The text lies inside what was appended, behind any header skipped.
+  if (!text.empty()) std::memmove(out.data() + start, text.data(), text.size());
+  out.resize(start + text.size());
 }
 
 std::vector<std::uint8_t> decode(Bytes file) {
   std::vector<std::uint8_t> text;
   TextDecoder decoder;
   decoder.feed(file, text);
+  const auto rest = decoder.finish();
+  text.insert(text.end(), rest.begin(), rest.end());
   return text;
 }
 

@@ -109,16 +109,25 @@ Encoded encode(std::span<const std::uint8_t> pc_text, const Header& header);
 // The header and the first line mark are skipped uninterpreted; a line end
 // becomes CR LF and the next line's mark is dropped, whatever its kind; the
 // text ends at its terminating zero or at the end of the input.
+//
+// A CR and the mark after it take as many bytes as the CR LF that replaces
+// them, so a block is decoded where it lies.
 class TextDecoder {
  public:
-  // Appends the PC text decoded from the next block of the file to out.
+  // Decodes the next block of the file in place and returns the part of it
+  // that is PC text.
+  std::span<const std::uint8_t> decode(std::span<std::uint8_t> block);
+  // At the end of the file: the line feed still owed to a CR that ended the
+  // last block, if any.
+  std::span<const std::uint8_t> finish();
+  // Appends the PC text of the next block to out.
   void feed(std::span<const std::uint8_t> block, std::vector<std::uint8_t>& out);
   // True once the terminating zero was seen; later blocks add nothing.
   [[nodiscard]] bool finished() const { return finished_; }
 
  private:
   std::size_t to_skip_ = header_size + 1;
-  bool drop_mark_ = false;
+  bool owes_line_feed_ = false;  // the last block ended on a CR
   bool finished_ = false;
 };
 

@@ -210,6 +210,8 @@ TEST(Decode, FilesGiveBackTheirPcText) {
       {"a CR before the terminator ends the text", {'a', 0x0D, 0x00, 0xE0, 0x41, 0x42}, "a\r\n"},
       {"no terminator: the end of the file ends it", {'a', 0x0D, 0x20, 'b'}, "a\r\nb"},
       {"a CR at the end of the file", {'a', 0x0D}, "a\r\n"},
+      {"a CR whose mark is a CR", {'a', 0x0D, 0x0D, 'b', 0x0D, 0x20, 0x00}, "a\r\nb\r\n"},
+      {"CR CR CR", {0x0D, 0x0D, 0x0D, 0x20, 'x', 0x00}, "\r\n\r\nx"},
       {"nothing after the terminator", {'a', 0x00, 'b', 0x0D, 0x20, 'c'}, "a"},
   };
   for (const Case& c : cases) {
@@ -222,6 +224,8 @@ TEST(Decode, FilesGiveBackTheirPcText) {
       Bytes out;
       for (std::size_t at = 0; at < file.size(); at += block)
         decoder.feed(std::span(file).subspan(at, std::min(block, file.size() - at)), out);
+      const auto rest = decoder.finish();
+      out.insert(out.end(), rest.begin(), rest.end());
       ASSERT_EQ(out, bytes(c.pc)) << "block " << block;
     }
   }
