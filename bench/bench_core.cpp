@@ -11,8 +11,8 @@ namespace {
 
 // A 65509-byte PC text of short CR LF lines, like typed notes.
 std::vector<std::uint8_t> notes_text() {
-  const char* words[] = {"the", "motion", "of", "a", "body", "under", "constant", "force", "is",
-                         "described", "by", "v", "=", "a*t", "+", "v0"};
+  const char* words[] = {"the", "motion",    "of", "a", "body", "under", "constant", "force",
+                         "is",  "described", "by", "v", "=",    "a*t",   "+",        "v0"};
   std::mt19937 random(7);
   std::string text;
   while (text.size() < varfile::max_text) {
@@ -31,7 +31,7 @@ void Encode(benchmark::State& state) {
     auto file = varfile::encode(text, header);
     benchmark::DoNotOptimize(file.bytes.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(Encode);
 
@@ -47,14 +47,14 @@ void Decode(benchmark::State& state) {
     decoder.feed(file, out);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
 }
 BENCHMARK(Decode);
 
 void Checksum(benchmark::State& state) {
   const auto text = notes_text();
   for (auto _ : state) benchmark::DoNotOptimize(varfile::checksum(text));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(Checksum);
 

@@ -20,13 +20,10 @@ std::string derived_varname(std::string_view filename1) {
 std::string_view extension(const Settings& settings) {
   if (settings.direction == Direction::to_pc) return ".txt";
   switch (settings.target) {
-    case targets::TI92:
-      return ".92t";
-    case targets::TI92P:
-      return ".9xt";
+    case targets::TI92: return ".92t";
+    case targets::TI92P: return ".9xt";
     case targets::INVALID:
-    case targets::TI89:
-      break;
+    case targets::TI89: break;
   }
   return ".89t";
 }
@@ -126,7 +123,9 @@ Parsed parse(std::span<const std::string_view> args,
       settings.direction = i_test == 2 ? Direction::to_calc : Direction::to_pc;
     } else if ((letter == '8' || letter == '9' || letter == 'P') && plain && !t_test) {
       t_test = true;
-      settings.target = letter == '8' ? targets::TI89 : letter == '9' ? targets::TI92 : targets::TI92P;
+      settings.target = letter == '8'   ? targets::TI89
+                        : letter == '9' ? targets::TI92
+                                        : targets::TI92P;
     } else {
       result.bad_option = arg;
       return fail(Status::bad_option);

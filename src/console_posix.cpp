@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "console.hpp"
 #include "interrupt.hpp"
@@ -38,23 +38,25 @@ std::optional<std::uint8_t> scan_code_for_final(std::uint8_t final) {
 // DOS scan codes of the keys sent as ESC [ number ~.
 std::optional<std::uint8_t> scan_code_for_number(int number) {
   switch (number) {
-    case 1: case 7: return 0x47;  // Home
-    case 2: return 0x52;          // Insert
-    case 3: return 0x53;          // Delete
-    case 4: case 8: return 0x4F;  // End
-    case 5: return 0x49;          // Page Up
-    case 6: return 0x51;          // Page Down
-    case 11: return 0x3B;         // F1 to F5
+    case 1:
+    case 7: return 0x47;  // Home
+    case 2: return 0x52;  // Insert
+    case 3: return 0x53;  // Delete
+    case 4:
+    case 8: return 0x4F;   // End
+    case 5: return 0x49;   // Page Up
+    case 6: return 0x51;   // Page Down
+    case 11: return 0x3B;  // F1 to F5
     case 12: return 0x3C;
     case 13: return 0x3D;
     case 14: return 0x3E;
     case 15: return 0x3F;
-    case 17: return 0x40;         // F6 to F10
+    case 17: return 0x40;  // F6 to F10
     case 18: return 0x41;
     case 19: return 0x42;
     case 20: return 0x43;
     case 21: return 0x44;
-    case 23: return 0x85;         // F11, F12
+    case 23: return 0x85;  // F11, F12
     case 24: return 0x86;
     default: return std::nullopt;
   }

@@ -22,6 +22,8 @@ class DescriptionEditor {
   // Takes one key; Enter and Escape end the editing.
   std::string key(std::uint8_t code);
   [[nodiscard]] bool done() const { return done_; }
+  // The characters typed so far, 0 to 40.
+  [[nodiscard]] std::size_t count() const { return count_; }
   // What was typed, padded with blanks to 40 characters.
   [[nodiscard]] std::string description() const;
 

@@ -28,7 +28,7 @@ std::string directory_of(const std::string& path) {
 // link replaces its target and keeps the link. Nothing on a loop.
 std::optional<std::string> resolve_links(std::string path) {
   for (int hops = 0; hops < 40; ++hops) {
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     std::string link(PATH_MAX, '\0');
     const ssize_t length = readlink(path.c_str(), link.data(), link.size());
@@ -64,7 +64,7 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 bool input_readable(const std::string& path) { return InputFile::open(path).has_value(); }
 
 bool output_exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return !path.empty() && stat(path.c_str(), &st) == 0;
 }
 
@@ -72,7 +72,7 @@ std::optional<InputFile> InputFile::open(const std::string& path) {
   if (path.empty()) return std::nullopt;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
     return std::nullopt;
@@ -113,7 +113,7 @@ std::optional<OutputFile> OutputFile::create(const std::string& path, const File
   const auto target = resolve_links(path);
   if (!target) return std::nullopt;
 
-  struct stat st{};
+  struct stat st {};
   const bool exists = stat(target->c_str(), &st) == 0;
   if (!exists && errno != ENOENT) return std::nullopt;
   if (exists && id_of(st) == input) return std::nullopt;  // would destroy the input

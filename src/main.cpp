@@ -28,8 +28,7 @@ Status report(const cmdline::Parsed& parsed) {
     case Status::ok:
     case Status::text_too_long:
     case Status::output_error:
-    case Status::position_beyond_text:
-      break;  // raised by the conversions, not by the command line
+    case Status::position_beyond_text: break;  // raised by the conversions, not by the command line
   }
   return parsed.status;
 }
@@ -55,8 +54,7 @@ Status run(int argc, char** argv) {
   // One keyboard, made when a key is first needed, keeps the terminal in
   // single-key mode until the run ends.
   std::optional<console::Keyboard> keyboard;
-  if (settings.ask_description)
-    settings.description = editor::edit_description(keyboard.emplace());
+  if (settings.ask_description) settings.description = editor::edit_description(keyboard.emplace());
 
   std::fputs("Converting from ", stdout);
   print_name(cmdline::short_name(settings.filename1));

@@ -42,7 +42,9 @@ Status error2(std::string_view bad) {
   return Status::bad_option;
 }
 
-Status error3() { return say("  file spec must be 78 characters or less\n", Status::spec_too_long); }
+Status error3() {
+  return say("  file spec must be 78 characters or less\n", Status::spec_too_long);
+}
 Status error5() { return say("  Bad variable name\n", Status::bad_variable); }
 Status error5b() { return say("  Bad folder name\n", Status::bad_folder); }
 Status error6() { return say("  input file not found\n", Status::input_not_found); }

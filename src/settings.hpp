@@ -37,12 +37,12 @@ static_assert(default_description.size() == description_length);
 // Everything one run needs, filled from the command line.
 struct Settings {
   Direction direction = Direction::to_calc;
-  std::string filename1;  // input file spec
-  std::string filename2;  // output file spec
-  std::string varname;    // variable name on the calculator, up to 8 bytes
-  std::string folname;    // folder on the calculator, 1 to 8 bytes
+  std::string filename1;                         // input file spec
+  std::string filename2;                         // output file spec
+  std::string varname;                           // variable name on the calculator, up to 8 bytes
+  std::string folname;                           // folder on the calculator, 1 to 8 bytes
   std::string description{default_description};  // exactly 40 bytes
-  std::uint16_t position = 1;                     // cursor position stored with the text
+  std::uint16_t position = 1;                    // cursor position stored with the text
   targets target = targets::INVALID;
   bool ask_description = false;  // -d: the description is typed in the editor
 };

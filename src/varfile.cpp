@@ -59,8 +59,8 @@ std::size_t count_lone_carriage_returns(Bytes text) {
     const std::size_t stop = std::min(last, start + 255);
     std::uint8_t chunk = 0;
     for (std::size_t i = start; i < stop; ++i)
-      chunk = static_cast<std::uint8_t>(
-          chunk + ((p[i] == carriage_return) & (p[i + 1] != line_feed)));
+      chunk =
+          static_cast<std::uint8_t>(chunk + ((p[i] == carriage_return) & (p[i + 1] != line_feed)));
     lone += chunk;
   }
   return lone + static_cast<std::size_t>(p[last] == carriage_return);
@@ -76,13 +76,10 @@ void copy_lines(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
 
 std::string_view signature(targets target) {
   switch (target) {
-    case targets::TI92:
-      return "**TI92**";
-    case targets::TI92P:
-      return "**TI92P*";
+    case targets::TI92: return "**TI92**";
+    case targets::TI92P: return "**TI92P*";
     case targets::INVALID:
-    case targets::TI89:
-      break;
+    case targets::TI89: break;
   }
   return "**TI89**";
 }
@@ -124,8 +121,8 @@ Encoded encode(Bytes pc_text, const Header& header) {
   put_le16(file + marker1_offset, 1);
   put_name(file + folder_offset, header.folder);
   std::memset(file + description_offset, ' ', description_length);
-  std::copy_n(header.description.begin(),
-              std::min(header.description.size(), description_length), file + description_offset);
+  std::copy_n(header.description.begin(), std::min(header.description.size(), description_length),
+              file + description_offset);
   put_le16(file + entries_offset, 1);
   put_le32(file + entry_offset_field, static_cast<std::uint32_t>(data_offset));
   put_name(file + varname_offset, header.name);

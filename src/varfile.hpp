@@ -15,10 +15,10 @@ namespace varfile {
 // Layout of a text variable file. Multi-byte values are little-endian
 // except the data size and the cursor, which the calculator keeps
 // big-endian.
-inline constexpr std::size_t signature_offset = 0;     // "**TI89**", "**TI92**" or "**TI92P*"
+inline constexpr std::size_t signature_offset = 0;  // "**TI89**", "**TI92**" or "**TI92P*"
 inline constexpr std::size_t signature_size = 8;
-inline constexpr std::size_t marker1_offset = 8;       // 01 00
-inline constexpr std::size_t folder_offset = 10;       // default folder, zero padded
+inline constexpr std::size_t marker1_offset = 8;  // 01 00
+inline constexpr std::size_t folder_offset = 10;  // default folder, zero padded
 inline constexpr std::size_t name_field_size = 8;
 inline constexpr std::size_t description_offset = 18;  // 40 bytes, no terminator
 inline constexpr std::size_t entries_offset = 58;      // 01 00: one variable in the file

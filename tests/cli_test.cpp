@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,7 @@ TEST(CommandLine, FailuresHaveTheirMessageAndStatus) {
       {{"-ic", "missing.txt"}, not_found, 1},
       {{"-ic", "adir"}, not_found, 1},  // a directory is no input
       {{"-ip", "adir"}, not_found, 1},
-      {{"-ic"}, not_found, 1},          // the value is empty
+      {{"-ic"}, not_found, 1},  // the value is empty
       {{"/ic", "missing.txt"}, not_found, 1},
       {{"-ip", "missing.89t"}, not_found, 1},
       {{"-ic", spec78}, not_found, 1},
@@ -154,28 +155,55 @@ TEST(CommandLine, NamesAreDerivedFromTheInput) {
     std::string varname;
   };
   const Case cases[] = {
-      {{"-ic", "C:\\DOCS\\LETTER.TXT"}, "C:\\DOCS\\LETTER.TXT", "LETTER.TXT to LETTER.89t",
-       "LETTER.89t", "LETTER"},
-      {{"-ic", "D:LETTER.TXT", "-9"}, "D:LETTER.TXT", "LETTER.TXT to LETTER.92t", "LETTER.92t",
+      {{"-ic", "C:\\DOCS\\LETTER.TXT"},
+       "C:\\DOCS\\LETTER.TXT",
+       "LETTER.TXT to LETTER.89t",
+       "LETTER.89t",
        "LETTER"},
-      {{"-ic", "sub/dir/letter.txt"}, "sub/dir/letter.txt", "letter.txt to letter.89t",
-       "letter.89t", "letter"},
+      {{"-ic", "D:LETTER.TXT", "-9"},
+       "D:LETTER.TXT",
+       "LETTER.TXT to LETTER.92t",
+       "LETTER.92t",
+       "LETTER"},
+      {{"-ic", "sub/dir/letter.txt"},
+       "sub/dir/letter.txt",
+       "letter.txt to letter.89t",
+       "letter.89t",
+       "letter"},
       {{"/ic", "notes.txt", "/P"}, "notes.txt", "notes.txt to notes.9xt", "notes.9xt", "notes"},
       {{"-9", "-ic", "notes.txt"}, "notes.txt", "notes.txt to notes.92t", "notes.92t", "notes"},
       {{"-ic", "notes.txt", "-8"}, "notes.txt", "notes.txt to notes.89t", "notes.89t", "notes"},
-      {{"-ic", "notes.txt", "-v", "memo", "-P"}, "notes.txt", "notes.txt to memo.9xt", "memo.9xt",
+      {{"-ic", "notes.txt", "-v", "memo", "-P"},
+       "notes.txt",
+       "notes.txt to memo.9xt",
+       "memo.9xt",
        "memo"},
       {{"-ic", "A.B.C"}, "A.B.C", "A.B.C to A.89t", "A.89t", "A"},
       {{"-ic", "NOTES"}, "NOTES", "NOTES to NOTES.89t", "NOTES.89t", "NOTES"},
-      {{"-ic", "ABCDEFGHIJKL"}, "ABCDEFGHIJKL", "ABCDEFGHIJKL to ABCDEFGH.89t", "ABCDEFGH.89t",
+      {{"-ic", "ABCDEFGHIJKL"},
+       "ABCDEFGHIJKL",
+       "ABCDEFGHIJKL to ABCDEFGH.89t",
+       "ABCDEFGH.89t",
        "ABCDEFGH"},
-      {{"-ic", "averylongfilename.txt"}, "averylongfilename.txt",
-       "averylongfile to averylon.89t", "averylon.89t", "averylon"},
-      {{"-ic", "MixedCase.Txt", "-v", "MyVar"}, "MixedCase.Txt", "MixedCase.Txt to MyVar.89t",
-       "MyVar.89t", "MyVar"},
-      {{"-ic", "notes.txt", "-o", "out/converted-notes.89t"}, "notes.txt",
-       "notes.txt to converted-not", "out/converted-notes.89t", "notes"},
-      {{"-ic", "notes.txt", "-o", "C:OUT.89T"}, "notes.txt", "notes.txt to OUT.89T", "C:OUT.89T",
+      {{"-ic", "averylongfilename.txt"},
+       "averylongfilename.txt",
+       "averylongfile to averylon.89t",
+       "averylon.89t",
+       "averylon"},
+      {{"-ic", "MixedCase.Txt", "-v", "MyVar"},
+       "MixedCase.Txt",
+       "MixedCase.Txt to MyVar.89t",
+       "MyVar.89t",
+       "MyVar"},
+      {{"-ic", "notes.txt", "-o", "out/converted-notes.89t"},
+       "notes.txt",
+       "notes.txt to converted-not",
+       "out/converted-notes.89t",
+       "notes"},
+      {{"-ic", "notes.txt", "-o", "C:OUT.89T"},
+       "notes.txt",
+       "notes.txt to OUT.89T",
+       "C:OUT.89T",
        "notes"},
       {{"-ip", "LETTER.89t"}, "LETTER.89t", "LETTER.89t to LETTER.txt", "LETTER.txt", ""},
       {{"-ip", ".89t"}, ".89t", ".89t to .txt", ".txt", ""},
@@ -244,8 +272,8 @@ TEST(Overwrite, OnlyYesReplacesTheFile) {
     bool replaced;
   };
   const Case cases[] = {
-      {"y", "y", true}, {"Y", "Y", true}, {"n", "n", false}, {"x", "n", false},
-      {"", "n", false},  // the end of the input is no yes
+      {"y", "y", true},   {"Y", "Y", true}, {"n", "n", false},
+      {"x", "n", false},  {"", "n", false},  // the end of the input is no yes
       {"\n", "n", false},
   };
   for (const Case& c : cases) {
@@ -254,8 +282,8 @@ TEST(Overwrite, OnlyYesReplacesTheFile) {
     dir.write("notes.txt", notes);
     dir.write("notes.89t", "old");
     const Outcome run = run_mirvex({"-ic", "notes.txt"}, c.keys, dir.path());
-    const std::string asked = banner + "Converting from notes.txt to notes.89t\n" + question +
-                              c.echoed + "\n";
+    const std::string asked =
+        banner + "Converting from notes.txt to notes.89t\n" + question + c.echoed + "\n";
     EXPECT_EQ(run.out, asked + (c.replaced ? to_calc_progress : create_error));
     EXPECT_EQ(run.status, c.replaced ? 0 : 3);
     EXPECT_EQ(dir.read("notes.89t").size(), c.replaced ? notes.size() + 95 : 3u);
@@ -271,9 +299,10 @@ TEST(ToCalc, WritesTheExampleFile) {
   EXPECT_EQ(run.status, 0);
   const std::string expected =
       std::string("**TI89**\x01\x00main\0\0\0\0", 18) + "Converted using Mirvex v1.5             " +
-      std::string("\x01\x00\x52\x00\x00\x00TEST\0\0\0\0\x0B\x00\x00\x00\x66\x00\x00\x00\xA5\x5A"
-                  "\x00\x00\x00\x00\x00\x0C\x00\x01\x20\x41\x42\x0D\x20\x43\x0D\x20\x00\xE0\x2D\x02",
-                  44);
+      std::string(
+          "\x01\x00\x52\x00\x00\x00TEST\0\0\0\0\x0B\x00\x00\x00\x66\x00\x00\x00\xA5\x5A"
+          "\x00\x00\x00\x00\x00\x0C\x00\x01\x20\x41\x42\x0D\x20\x43\x0D\x20\x00\xE0\x2D\x02",
+          44);
   EXPECT_EQ(dir.read("TEST.89t"), expected);
 }
 
@@ -286,13 +315,20 @@ TEST(ToCalc, RefusedTextsLeaveTheDiskAsItWas) {
     int status;
   };
   const Case cases[] = {
-      {"too long", std::string(65510, 'a'), {},
-       "  Files opened\n  text can not be longer than 65509 characters\n", 2},
-      {"empty", "", {},
+      {"too long",
+       std::string(65510, 'a'),
+       {},
+       "  Files opened\n  text can not be longer than 65509 characters\n",
+       2},
+      {"empty",
+       "",
+       {},
        "  Files opened\n  Determined length of text\n"
        "  position can not be greater than the length of the text:    0\n",
        12},
-      {"position past the end", notes, {"-p", "15"},
+      {"position past the end",
+       notes,
+       {"-p", "15"},
        "  Files opened\n  Determined length of text\n"
        "  position can not be greater than the length of the text:   14\n",
        12},
@@ -329,17 +365,18 @@ TEST(ToCalc, PositionAtTheEndOfTheTextPasses) {
 TEST(ToPc, GivesBackTheText) {
   const std::string header = std::string("**TI89**\x01\x00main\0\0\0\0", 18) +
                              std::string(default_description_text) +
-                             std::string("\x01\x00\x52\x00\x00\x00TEST\0\0\0\0\x0B\x00\x00\x00"
-                                         "\x66\x00\x00\x00\xA5\x5A\x00\x00\x00\x00\x00\x0C\x00\x01",
-                                         32);
+                             std::string(
+                                 "\x01\x00\x52\x00\x00\x00TEST\0\0\0\0\x0B\x00\x00\x00"
+                                 "\x66\x00\x00\x00\xA5\x5A\x00\x00\x00\x00\x00\x0C\x00\x01",
+                                 32);
   struct Case {
     const char* why;
     std::string file;
     std::string text;
   };
   const Case cases[] = {
-      {"the three-line example", header + std::string("\x20\x41\x42\x0D\x20\x43\x0D\x20\x00\xE0\x2D\x02", 12),
-       "AB\r\nC\r\n"},
+      {"the three-line example",
+       header + std::string("\x20\x41\x42\x0D\x20\x43\x0D\x20\x00\xE0\x2D\x02", 12), "AB\r\nC\r\n"},
       {"a CR before the terminator: nothing after it",
        header + std::string("\x20\x41\x0D\x00\xE0\x2D\x02", 7), "A\r\n"},
       {"91 bytes give an empty text", header + " ", ""},
@@ -395,8 +432,8 @@ TEST(OutputSafety, RefusesToWriteOverTheInput) {
       const auto before = dir.entries();
       const Outcome run = run_mirvex({direction, "notes.txt", "-o", output}, "y", dir.path());
       EXPECT_EQ(run.out, banner + "Converting from notes.txt to " +
-                             fs::path(output).filename().string() + "\n" + question +
-                             "y\n" + create_error);
+                             fs::path(output).filename().string() + "\n" + question + "y\n" +
+                             create_error);
       EXPECT_EQ(run.status, 3);
       EXPECT_EQ(dir.read("notes.txt"), notes);
       EXPECT_EQ(dir.entries(), before);
@@ -412,11 +449,13 @@ TEST(OutputSafety, FailedWritesAreReportedAndLeaveNothing) {
   };
   const std::string head = banner + "Converting from notes.txt to ";
   const Case cases[] = {
-      {{"-ic", "notes.txt", "-o", "/dev/full"}, "y",
+      {{"-ic", "notes.txt", "-o", "/dev/full"},
+       "y",
        head + "full\n" + question + "y\n" +
            "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n" +
            create_error},
-      {{"-ip", "notes.txt", "-o", "/dev/full"}, "y",
+      {{"-ip", "notes.txt", "-o", "/dev/full"},
+       "y",
        head + "full\n" + question + "y\n" +
            "  Files opened\n  Moved to start of text\n  Dumping text to file\n" + create_error},
       {{"-ic", "notes.txt", "-o", "nodir/x.89t"}, "", head + "x.89t\n" + create_error},
@@ -443,8 +482,8 @@ TEST(OutputSafety, DevicesAreWrittenInPlace) {
   TempDir dir;
   dir.write("notes.txt", notes);
   const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "/dev/null"}, "y", dir.path());
-  EXPECT_EQ(run.out, banner + "Converting from notes.txt to null\n" + question + "y\n" +
-                         to_calc_progress);
+  EXPECT_EQ(run.out,
+            banner + "Converting from notes.txt to null\n" + question + "y\n" + to_calc_progress);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(fs::exists("/dev/null"));
   EXPECT_FALSE(fs::is_regular_file("/dev/null"));
@@ -454,8 +493,8 @@ TEST(OutputSafety, LinksAreWrittenThroughAndPermissionsKept) {
   TempDir dir;
   dir.write("notes.txt", notes);
   dir.write("real.89t", "old");
-  fs::permissions(dir / "real.89t", fs::perms::owner_read | fs::perms::owner_write |
-                                        fs::perms::group_read);
+  fs::permissions(dir / "real.89t",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink("real.89t", dir / "link.89t");
   const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "link.89t"}, "y", dir.path());
   EXPECT_EQ(run.status, 0);
@@ -478,9 +517,65 @@ TEST(OutputSafety, NewFilesGetTheUsualPermissions) {
   const mode_t mask = umask(0);
   umask(mask);
   ASSERT_EQ(run_mirvex({"-ic", "notes.txt"}, "", dir.path()).status, 0);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat((dir / "notes.89t").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+}
+
+}  // namespace
+
+namespace {
+
+// Random command lines from the program's own words and some noise: every
+// run ends with one of its statuses, never a crash, and leaves no stray files.
+TEST(Robustness, RandomCommandLines) {
+  const std::vector<std::string> words = {
+      "-ic",    "-ip",       "/ic",     "/ip",     "-o",  "-f",   "-v",    "-p",
+      "-8",     "-9",        "-P",      "-d",      "-",   "/",    "-x",    "-IC",
+      "--help", "notes.txt", "var.89t", "missing", "",    "0",    "65510", "65511",
+      "12ab",   "abcdefghi", "main",    "out.89t", "dir", "dir/", ".TXT",  std::string(79, 'n')};
+  std::mt19937 random(20261222);
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  dir.write("var.89t", std::string(91, 'h') + "some\r text\r\0\xE0");
+  dir.write(".TXT", notes);
+  fs::create_directory(dir / "dir");
+  for (int run = 0; run < 150; ++run) {
+    std::vector<std::string> args;
+    const auto count = random() % 7;
+    for (unsigned i = 0; i < count; ++i) args.push_back(words[random() % words.size()]);
+    std::string shown;
+    for (const std::string& arg : args) shown += "[" + arg + "] ";
+    SCOPED_TRACE(shown);
+    const Outcome outcome = run_mirvex(args, random() % 2 ? "y" : "", dir.path());
+    EXPECT_GE(outcome.status, 0);
+    EXPECT_LE(outcome.status, 12);
+    EXPECT_EQ(outcome.out.rfind(banner, 0), 0u);
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      EXPECT_NE(entry.path().filename().string().rfind(".mirvex-", 0), 0u) << "temporary file left";
+  }
+}
+
+// Truncated and damaged variable files read back without a crash.
+TEST(Robustness, TruncatedAndRandomVariableFiles) {
+  TempDir dir;
+  dir.write("notes.txt", "first line\r\nsecond\rthird\r\n");
+  ASSERT_EQ(run_mirvex({"-ic", "notes.txt"}, "", dir.path()).status, 0);
+  const std::string whole = dir.read("notes.89t");
+  std::mt19937 random(7);
+  for (int run = 0; run < 60; ++run) {
+    std::string file = whole.substr(0, random() % (whole.size() + 1));
+    if (run % 2 == 1) {
+      for (char& c : file)
+        if (random() % 8 == 0) c = static_cast<char>(random() % 256);
+    }
+    SCOPED_TRACE(run);
+    dir.write("damaged.89t", file);
+    const Outcome outcome = run_mirvex({"-ip", "damaged.89t", "-o", "out.txt"}, "y", dir.path());
+    EXPECT_EQ(outcome.status, 0);
+    const std::string text = dir.read("out.txt");
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(Editor, ScreenShowsTextCounterAndCursor) {
 
   DescriptionEditor editor;
   EXPECT_EQ(editor.key('H'), "H <( 2/40)" + back9);
-  EXPECT_EQ(editor.key(' '), "");   // ignored keys show nothing
+  EXPECT_EQ(editor.key(' '), "");  // ignored keys show nothing
   EXPECT_EQ(editor.key('\b'), "\b \b <( 1/40) " + back10);
   EXPECT_EQ(editor.key('\b'), "");  // nothing left to take back
   for (int i = 0; i < 8; ++i) editor.key('a');

@@ -155,7 +155,10 @@ TEST(TerminalEditor, KeysAsTerminalsSendThem) {
       {"Hello", "Hello\r", padded("Hello")},
       {"a blank is ignored", "My File\r", padded("MyFile")},
       {"45 keys", letters45 + "\r", letters45.substr(0, 39) + letters45.back()},
-      {"Backspace (DEL) at the start is ignored", "\x7F" "A\r", padded("A")},
+      {"Backspace (DEL) at the start is ignored",
+       "\x7F"
+       "A\r",
+       padded("A")},
       {"Backspace after 40", letters45.substr(0, 40) + "\x7F\r", padded(letters45.substr(0, 39))},
       {"Ctrl-H is Backspace too", "AB\bC\r", padded("AC")},
       {"Escape after A B C", "ABC\x1B", padded("ABC")},
@@ -188,10 +191,11 @@ TEST(TerminalEditor, ScreenBytesOfTheFirstLine) {
   EXPECT_EQ(terminal.read_until("H <( 2/40)" + back9), banner + prompt + "H <( 2/40)" + back9);
   terminal.send("\r");
   EXPECT_EQ(terminal.wait(), 0);
-  EXPECT_EQ(terminal.screen(), banner + prompt + "H <( 2/40)" + back9 +
-                                   "\r\nConverting from notes.txt to notes.89t\r\n  Files opened\r\n"
-                                   "  Determined length of text\r\n  Wrote header\r\n"
-                                   "  Copyed text\r\n  Done");
+  EXPECT_EQ(terminal.screen(),
+            banner + prompt + "H <( 2/40)" + back9 +
+                "\r\nConverting from notes.txt to notes.89t\r\n  Files opened\r\n"
+                "  Determined length of text\r\n  Wrote header\r\n"
+                "  Copyed text\r\n  Done");
 }
 
 TEST(TerminalQuestion, SingleKeyWithoutEnter) {
@@ -223,7 +227,11 @@ TEST(TerminalSignals, InterruptedRunsRestoreTheTerminal) {
   const Case cases[] = {
       {"Ctrl-C in the editor", {"-ic", "notes.txt", "-d"}, prompt, true, SIGINT},
       {"Ctrl-C at the question", {"-ic", "notes.txt"}, "overwrite? (y/n):", true, SIGINT},
-      {"SIGTERM in the editor", {"-ic", "notes.txt", "-d", "-o", "new.89t"}, prompt, false, SIGTERM},
+      {"SIGTERM in the editor",
+       {"-ic", "notes.txt", "-d", "-o", "new.89t"},
+       prompt,
+       false,
+       SIGTERM},
       {"SIGTERM at the question", {"-ic", "notes.txt"}, "overwrite? (y/n):", false, SIGTERM},
   };
   for (const Case& c : cases) {

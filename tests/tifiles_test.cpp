@@ -50,8 +50,13 @@ TEST_F(Tifiles, ReadsEveryFileTheWriterMakesWithoutDamage) {
   Bytes largest(65509, 'w');
   for (std::size_t i = 60; i < largest.size(); i += 61) largest[i] = '\n';
   const Bytes texts[] = {
-      bytes("AB\r\nC\r\n"), bytes("a\rb\r"), bytes("one line"), Bytes(252, 'x'), Bytes(255, 'y'),
-      bytes("\x80\xFF\t tabs and high bytes\r\n"), largest,
+      bytes("AB\r\nC\r\n"),
+      bytes("a\rb\r"),
+      bytes("one line"),
+      Bytes(252, 'x'),
+      Bytes(255, 'y'),
+      bytes("\x80\xFF\t tabs and high bytes\r\n"),
+      largest,
   };
   TempDir dir;
   for (const Model& model : models) {
@@ -75,7 +80,8 @@ TEST_F(Tifiles, ReadsEveryFileTheWriterMakesWithoutDamage) {
       EXPECT_STREQ(entry->name, "memo");
       EXPECT_EQ(entry->type, varfile::text_type);
       // The library's data is the data object: from the data size through the closing byte.
-      const Bytes object(encoded.bytes.begin() + varfile::data_size_offset, encoded.bytes.end() - 2);
+      const Bytes object(encoded.bytes.begin() + varfile::data_size_offset,
+                         encoded.bytes.end() - 2);
       ASSERT_EQ(entry->size, object.size());
       EXPECT_EQ(Bytes(entry->data, entry->data + entry->size), object);
       tifiles_content_delete_regular(content);
@@ -86,8 +92,8 @@ TEST_F(Tifiles, ReadsEveryFileTheWriterMakesWithoutDamage) {
 // A text variable as link software writes it: the data object of the
 // calculator, with a cursor, a first line mark and lines of several kinds.
 TEST_F(Tifiles, TextVariablesItWritesComeBackAsPcText) {
-  const Bytes text = {0x00, 0x01, 0x20, 'H', 'i', 0x0D, 0x20, 'n', 'e', 'x', 't', 0x0D,
-                      0x0C, 'p', 'a', 'g', 'e', 0x0D, 'C', 'x', 0x0D, 0x20, 0x00, 0xE0};
+  const Bytes text = {0x00, 0x01, 0x20, 'H', 'i', 0x0D, 0x20, 'n', 'e',  'x',  't',  0x0D,
+                      0x0C, 'p',  'a',  'g', 'e', 0x0D, 'C',  'x', 0x0D, 0x20, 0x00, 0xE0};
   Bytes object{static_cast<std::uint8_t>(text.size() >> 8),
                static_cast<std::uint8_t>(text.size() & 0xFF)};
   object.insert(object.end(), text.begin(), text.end());

@@ -52,22 +52,22 @@ TEST(Encode, ThreeLineExampleIsByteExact) {
   const auto file = varfile::encode(bytes("AB\r\nC\r\n"), test_header());
   ASSERT_EQ(file.error, varfile::EncodeError::none);
   const Bytes expected = concat({
-      bytes("**TI89**"),                              // signature
-      {0x01, 0x00},                                   //
-      bytes(std::string("main\0\0\0\0", 8)),          // folder
-      bytes(default_description),                     // description
-      {0x01, 0x00},                                   // one variable
-      {0x52, 0x00, 0x00, 0x00},                       // its data at offset 82
-      bytes(std::string("TEST\0\0\0\0", 8)),          // variable name
-      {0x0B, 0x00, 0x00, 0x00},                       // text type, attribute, reserved
-      {0x66, 0x00, 0x00, 0x00},                       // file size 102
-      {0xA5, 0x5A},                                   //
-      {0x00, 0x00, 0x00, 0x00},                       //
-      {0x00, 0x0C},                                   // data size 12, big-endian
-      {0x00, 0x01},                                   // cursor 1, big-endian
+      bytes("**TI89**"),                                 // signature
+      {0x01, 0x00},                                      //
+      bytes(std::string("main\0\0\0\0", 8)),             // folder
+      bytes(default_description),                        // description
+      {0x01, 0x00},                                      // one variable
+      {0x52, 0x00, 0x00, 0x00},                          // its data at offset 82
+      bytes(std::string("TEST\0\0\0\0", 8)),             // variable name
+      {0x0B, 0x00, 0x00, 0x00},                          // text type, attribute, reserved
+      {0x66, 0x00, 0x00, 0x00},                          // file size 102
+      {0xA5, 0x5A},                                      //
+      {0x00, 0x00, 0x00, 0x00},                          //
+      {0x00, 0x0C},                                      // data size 12, big-endian
+      {0x00, 0x01},                                      // cursor 1, big-endian
       {0x20, 0x41, 0x42, 0x0D, 0x20, 0x43, 0x0D, 0x20},  // the text in line form
-      {0x00, 0xE0},                                   // terminator, closing byte
-      {0x2D, 0x02},                                   // checksum 0x022D
+      {0x00, 0xE0},                                      // terminator, closing byte
+      {0x2D, 0x02},                                      // checksum 0x022D
   });
   EXPECT_EQ(file.bytes, expected);
   EXPECT_EQ(file.text_length, 7u);
@@ -107,7 +107,8 @@ TEST(Encode, TextsBecomeCalculatorLines) {
       {"an empty first line", "\r\nA", {0x20, 0x0D, 0x20, 'A'}},
       {"a zero byte ends the text", std::string("AB\0C\r\n", 6), {0x20, 'A', 'B'}},
       {"a CR before a zero byte is at the end", std::string("A\r\0B", 4), {0x20, 'A', 0x0D, 0x20}},
-      {"high bytes, tabs and control codes pass", "\x80\xFF\t\x01\x1B",
+      {"high bytes, tabs and control codes pass",
+       "\x80\xFF\t\x01\x1B",
        {0x20, 0x80, 0xFF, 0x09, 0x01, 0x1B}},
   };
   for (const Case& c : cases) {
@@ -205,7 +206,8 @@ TEST(Decode, FilesGiveBackTheirPcText) {
       {"lines", {'A', 'B', 0x0D, 0x20, 'C', 0x0D, 0x20, 0x00, 0xE0, 0x2D, 0x02}, "AB\r\nC\r\n"},
       {"an empty first line", {0x0D, 0x20, 'A', 0x00}, "\r\nA"},
       {"marks of every kind are dropped",
-       {'a', 0x0D, 0x0C, 'b', 0x0D, 'C', 'c', 0x0D, 'P', 'd', 0x00}, "a\r\nb\r\nc\r\nd"},
+       {'a', 0x0D, 0x0C, 'b', 0x0D, 'C', 'c', 0x0D, 'P', 'd', 0x00},
+       "a\r\nb\r\nc\r\nd"},
       {"high bytes pass", {0x80, 0xFF, 0x0A, 0x00}, "\x80\xFF\n"},
       {"a CR before the terminator ends the text", {'a', 0x0D, 0x00, 0xE0, 0x41, 0x42}, "a\r\n"},
       {"no terminator: the end of the file ends it", {'a', 0x0D, 0x20, 'b'}, "a\r\nb"},
@@ -232,7 +234,8 @@ TEST(Decode, FilesGiveBackTheirPcText) {
 }
 
 TEST(Decode, ShortFilesGiveNothing) {
-  for (std::size_t size : {0u, 1u, 90u, 91u}) EXPECT_TRUE(varfile::decode(Bytes(size, 'x')).empty());
+  for (std::size_t size : {0u, 1u, 90u, 91u})
+    EXPECT_TRUE(varfile::decode(Bytes(size, 'x')).empty());
   EXPECT_EQ(varfile::decode(Bytes(92, 'x')), Bytes{'x'});
 }
 

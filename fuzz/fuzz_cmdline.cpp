@@ -1,0 +1,45 @@
+// The command-line reader on argument lists made from the input: always a
+// status of 0 to 12, and settings within their bounds when it succeeds.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cmdline.hpp"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Arguments are separated by zero bytes, as in a real argument vector.
+  const std::string_view all(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string_view> args;
+  for (std::size_t start = 0; start <= all.size() && args.size() < 32;) {
+    const std::size_t end = std::min(all.find('\0', start), all.size());
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  // Inputs whose name has an even length "exist".
+  const auto readable = [](const std::string& name) { return name.size() % 2 == 0; };
+  const cmdline::Parsed parsed = cmdline::parse(args, readable);
+  const int status = static_cast<int>(parsed.status);
+  check(status >= 0 && status <= 12);
+  if (parsed.status == Status::bad_option) check(!parsed.bad_option.empty());
+  if (parsed.status != Status::ok) return 0;
+  const Settings& s = parsed.settings;
+  check(s.filename1.size() <= cmdline::max_file_spec && readable(s.filename1));
+  check(s.folname.size() >= 1 && s.folname.size() <= 8);
+  check(s.varname.size() <= 8);
+  if (s.direction == Direction::to_calc) check(!s.varname.empty());
+  check(s.position >= 1 && s.position <= 65510);
+  check(s.description.size() == 40);
+  check(cmdline::short_name(s.filename2).size() <= 13);
+  return 0;
+}

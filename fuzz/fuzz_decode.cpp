@@ -1,0 +1,68 @@
+// The reader on any bytes: in one piece and in two blocks it gives what a
+// byte-at-a-time reading of the file gives, and its text is well formed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "varfile.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The reading one byte at a time: skip the header and the first mark, a CR
+// becomes CR LF and the byte after it is dropped, a zero or the end stops,
+// and a CR right before the zero ends the text.
+Bytes read_byte_by_byte(const std::uint8_t* data, std::size_t size) {
+  Bytes out;
+  std::size_t at = varfile::header_size + 1;
+  while (at < size && data[at] != 0) {
+    if (data[at] == varfile::carriage_return) {
+      out.push_back(0x0D);
+      out.push_back(0x0A);
+      at += 2;  // the mark of the next line, or the terminator
+      if (at - 1 < size && data[at - 1] == 0) break;
+    } else {
+      out.push_back(data[at++]);
+    }
+  }
+  return out;
+}
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Bytes expected = read_byte_by_byte(data, size);
+  check(varfile::decode({data, size}) == expected);
+
+  // Split at a place the input chooses; the blocks are decoded in place.
+  const std::size_t split = size == 0 ? 0 : data[0] * 7919u % (size + 1);
+  Bytes first(data, data + split);
+  Bytes second(data + split, data + size);
+  varfile::TextDecoder decoder;
+  Bytes out;
+  for (Bytes* block : {&first, &second}) {
+    const auto text = decoder.decode(*block);
+    out.insert(out.end(), text.begin(), text.end());
+  }
+  const auto rest = decoder.finish();
+  out.insert(out.end(), rest.begin(), rest.end());
+  check(out == expected);
+
+  // Nothing after the terminator, and every CR with its LF.
+  bool text_has_lf = false;
+  for (std::size_t i = varfile::header_size + 1; i < size && data[i] != 0; ++i)
+    text_has_lf = text_has_lf || data[i] == 0x0A;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    check(out[i] != 0);
+    if (out[i] == 0x0D) check(i + 1 < out.size() && out[i + 1] == 0x0A);
+    // A lone LF can only be one the file's text held itself.
+    if (out[i] == 0x0A && (i == 0 || out[i - 1] != 0x0D)) check(text_has_lf);
+  }
+  return 0;
+}

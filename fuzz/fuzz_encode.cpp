@@ -1,0 +1,87 @@
+// The writer on any text and settings: the file's fields and checksum agree
+// with its bytes, and reading it back gives the text with CR LF line ends.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+#include <string_view>
+#include <vector>
+
+#include "varfile.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::uint32_t be16(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at] << 8 | b[at + 1]);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Settings from the first bytes: model, position, folder and name lengths.
+  if (size < 5) return 0;
+  const auto target = static_cast<targets>(data[0] & 3);
+  const auto position = static_cast<std::uint16_t>(data[1] << 8 | data[2]);
+  const std::size_t folder_length = std::min<std::size_t>(1 + data[3] % 8, size - 5);
+  const std::size_t name_length = std::min<std::size_t>(data[4] % 9, size - 5 - folder_length);
+  const auto* chars = reinterpret_cast<const char*>(data + 5);
+  const std::string_view folder(chars, folder_length);
+  const std::string_view name(chars + folder_length, name_length);
+  const std::size_t text_at = 5 + folder_length + name_length;
+  const std::span<const std::uint8_t> text(data + text_at, size - text_at);
+
+  // What the text must become and come back as.
+  Bytes calculator{0x20};
+  Bytes back;
+  for (std::size_t i = 0; i < text.size() && text[i] != 0; ++i) {
+    if (text[i] == 0x0D) {
+      calculator.insert(calculator.end(), {0x0D, 0x20});
+      back.insert(back.end(), {0x0D, 0x0A});
+      if (i + 1 < text.size() && text[i + 1] == 0x0A) ++i;
+    } else {
+      const std::uint8_t c = text[i] == 0x0A ? 0x20 : text[i];
+      calculator.push_back(c);
+      back.push_back(c);
+    }
+  }
+  const std::size_t length = calculator.size() - 1;
+  check(varfile::text_length(text) == length);
+
+  const varfile::Header header{target, folder, name, default_description, position};
+  const auto file = varfile::encode(text, header);
+  check(file.text_length == length);
+  if (length > varfile::max_text) {
+    check(file.error == varfile::EncodeError::text_too_long && file.bytes.empty());
+    return 0;
+  }
+  if (position > length) {
+    check(file.error == varfile::EncodeError::position_beyond_text && file.bytes.empty());
+    return 0;
+  }
+  check(file.error == varfile::EncodeError::none);
+  const Bytes& b = file.bytes;
+  check(b.size() == length + varfile::overhead);
+  check(varfile::signature(target) == std::string_view(reinterpret_cast<const char*>(b.data()), 8));
+  const std::uint32_t file_size =
+      static_cast<std::uint32_t>(b[76]) | static_cast<std::uint32_t>(b[77]) << 8 |
+      static_cast<std::uint32_t>(b[78]) << 16 | static_cast<std::uint32_t>(b[79]) << 24;
+  check(file_size == b.size());
+  check(be16(b, varfile::data_size_offset) == b.size() - varfile::data_size_offset - 4);
+  check(be16(b, varfile::cursor_offset) == position);
+  const std::uint32_t sum = std::accumulate(b.begin() + varfile::data_size_offset, b.end() - 2, 0u);
+  check((b[b.size() - 2] | b[b.size() - 1] << 8) == (sum & 0xFFFF));
+  check(b[b.size() - 4] == 0 && b[b.size() - 3] == varfile::closing_byte);
+  check(Bytes(b.begin() + varfile::text_offset, b.end() - 4) == calculator);
+  check(std::memcmp(folder.data(), &b[varfile::folder_offset], folder.size()) == 0);
+  check(std::memcmp(name.data(), &b[varfile::varname_offset], name.size()) == 0);
+  for (std::size_t i = name.size(); i < 8; ++i) check(b[varfile::varname_offset + i] == 0);
+  check(varfile::decode(b) == back);
+  return 0;
+}
