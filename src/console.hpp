@@ -19,6 +19,10 @@ inline constexpr std::uint8_t key_backspace = 0x08;
 // An extended key (cursor, function keys) arrives as this byte, then its scan code.
 inline constexpr std::uint8_t key_extended = 0x00;
 
+// Makes standard input and output carry bytes unchanged, so that messages,
+// keys and line ends are the same on every platform. Called once at start.
+void prepare_streams();
+
 // Holds the terminal in single-key mode while it lives and puts it back as
 // it was on every way out, a signal included.
 class Keyboard {
@@ -33,12 +37,11 @@ class Keyboard {
   std::optional<std::uint8_t> getch();
 
  private:
-  std::optional<std::uint8_t> read_byte(int wait_ms);
-  std::optional<std::uint8_t> read_escape_sequence();
-
   bool terminal_ = false;
   std::optional<std::uint8_t> pending_;  // the scan code of an extended key
 #ifndef _WIN32
+  std::optional<std::uint8_t> read_byte(int wait_ms);
+  std::optional<std::uint8_t> read_escape_sequence();
   termios saved_{};
 #endif
 };

@@ -64,6 +64,8 @@ std::optional<std::uint8_t> scan_code_for_number(int number) {
 
 }  // namespace
 
+void prepare_streams() {}  // POSIX streams carry bytes unchanged already
+
 Keyboard::Keyboard() {
   if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_) != 0) return;
   termios raw = saved_;

@@ -45,6 +45,7 @@ bool overwrite_confirmed(console::Keyboard& keyboard) {
 }
 
 Status run(int argc, char** argv) {
+  console::prepare_streams();
   std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   cmdline::Parsed parsed = cmdline::parse(args, files::input_readable);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -210,6 +211,10 @@ TEST(CommandLine, NamesAreDerivedFromTheInput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
+    // On POSIX '\\' and ':' are ordinary in file names; on Windows they name
+    // drives and directories (see DosPathsOnWindows).
+    const bool dos_names = (c.input + c.output).find_first_of("\\:") != std::string::npos;
+    if (dos_names && testing_support::testing_windows()) continue;
     TempDir dir;
     fs::create_directories((dir / c.input).parent_path());
     fs::create_directories(dir / "out");
@@ -263,6 +268,26 @@ TEST(PipedEditor, ScreenAndQuestionShareTheInput) {
                          question + "y\n" + to_calc_progress);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("notes.89t").substr(18, 40), "Hi" + std::string(38, ' '));
+}
+
+// Windows reads C:\\DOCS\\LETTER.TXT as a drive, directories and a file.
+TEST(CommandLine, DosPathsOnWindows) {
+  if (!testing_support::testing_windows()) GTEST_SKIP() << "DOS paths are native on Windows";
+  TempDir dir;
+  fs::create_directories(dir / "DOCS");
+  dir.write("DOCS/LETTER.TXT", notes);
+  // Wine shows the whole Unix file system as drive Z:.
+  std::string docs = "Z:" + (dir / "DOCS").string();
+  std::replace(docs.begin(), docs.end(), '/', '\\');
+  const Outcome run = run_mirvex({"-ic", docs + "\\LETTER.TXT", "-9"}, "", dir.path());
+  EXPECT_EQ(run.out, banner + "Converting from LETTER.TXT to LETTER.92t\n" + to_calc_progress);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("LETTER.92t").size(), notes.size() + 95);
+
+  const Outcome back = run_mirvex({"-ip", "LETTER.92t", "-o", docs + "\\BACK.TXT"}, "", dir.path());
+  EXPECT_EQ(back.out, banner + "Converting from LETTER.92t to BACK.TXT\n" + to_pc_progress);
+  EXPECT_EQ(back.status, 0);
+  EXPECT_EQ(dir.read("DOCS/BACK.TXT"), notes);
 }
 
 TEST(Overwrite, OnlyYesReplacesTheFile) {
@@ -489,20 +514,30 @@ TEST(OutputSafety, DevicesAreWrittenInPlace) {
   EXPECT_FALSE(fs::is_regular_file("/dev/null"));
 }
 
-TEST(OutputSafety, LinksAreWrittenThroughAndPermissionsKept) {
+TEST(OutputSafety, LinksAreWrittenThrough) {
   TempDir dir;
   dir.write("notes.txt", notes);
   dir.write("real.89t", "old");
-  fs::permissions(dir / "real.89t",
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink("real.89t", dir / "link.89t");
   const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "link.89t"}, "y", dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(fs::is_symlink(dir / "link.89t"));
   EXPECT_EQ(dir.read("real.89t").size(), notes.size() + 95);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.89t", "notes.txt", "real.89t"}));
+}
+
+// POSIX permissions and links to files not there yet.
+TEST(OutputSafety, PermissionsKeptAndDanglingLinksFollowed) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX file modes and links";
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  dir.write("real.89t", "old");
+  fs::permissions(dir / "real.89t",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(run_mirvex({"-ic", "notes.txt", "-o", "real.89t"}, "y", dir.path()).status, 0);
+  EXPECT_EQ(dir.read("real.89t").size(), notes.size() + 95);
   EXPECT_EQ(fs::status(dir / "real.89t").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.89t", "notes.txt", "real.89t"}));
 
   // A link to a file not there yet creates it, and the link stays.
   fs::create_symlink("new.89t", dir / "dangling.89t");
@@ -512,6 +547,7 @@ TEST(OutputSafety, LinksAreWrittenThroughAndPermissionsKept) {
 }
 
 TEST(OutputSafety, NewFilesGetTheUsualPermissions) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX file modes";
   TempDir dir;
   dir.write("notes.txt", notes);
   const mode_t mask = umask(0);

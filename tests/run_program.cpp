@@ -22,6 +22,11 @@ std::string program() {
 
 }  // namespace
 
+bool testing_windows() {
+  const char* platform = std::getenv("MIRVEX_PLATFORM");
+  return platform != nullptr && std::string_view(platform) == "windows";
+}
+
 Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
                    const std::filesystem::path& directory) {
   std::vector<std::string> argv;

@@ -19,6 +19,10 @@ struct Outcome {
 Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
                    const std::filesystem::path& directory);
 
+// True when the program under test is the Windows build ($MIRVEX_PLATFORM
+// is windows), which runs under Wine and sees DOS paths.
+bool testing_windows();
+
 // A fresh directory, removed with everything in it when the object dies.
 class TempDir {
  public:

@@ -1,0 +1,44 @@
+#include <conio.h>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "console.hpp"
+
+namespace console {
+
+void prepare_streams() {
+  // Text mode would turn "\n" into CR LF and stop reading keys at Ctrl-Z.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+}
+
+Keyboard::Keyboard() {
+  DWORD mode = 0;
+  terminal_ = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+Keyboard::~Keyboard() { std::fflush(stdout); }
+
+std::optional<std::uint8_t> Keyboard::getch() {
+  std::fflush(stdout);
+  if (pending_) return std::exchange(pending_, std::nullopt);
+  if (terminal_) {
+    // The console reads single keys without echo; an extended key comes as
+    // 0 or 0xE0 and then its scan code.
+    const int key = _getch();
+    if (key == 0 || key == 0xE0) {
+      pending_ = static_cast<std::uint8_t>(_getch());
+      return key_extended;
+    }
+    return static_cast<std::uint8_t>(key);
+  }
+  unsigned char byte = 0;
+  if (_read(_fileno(stdin), &byte, 1) != 1) return std::nullopt;
+  return byte == '\n' ? key_enter : byte;
+}
+
+}  // namespace console
