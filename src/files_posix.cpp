@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "files.hpp"
+#include "files_platform.hpp"
 #include "interrupt.hpp"
 
 namespace files {
@@ -47,21 +48,7 @@ mode_t new_file_mode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
-bool write_all(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 }  // namespace
-
-bool input_readable(const std::string& path) { return InputFile::open(path).has_value(); }
 
 bool output_exists(const std::string& path) {
   struct stat st {};
@@ -78,34 +65,6 @@ std::optional<InputFile> InputFile::open(const std::string& path) {
     return std::nullopt;
   }
   return InputFile(fd, id_of(st));
-}
-
-InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), id_(other.id_) {}
-
-InputFile::~InputFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> buffer) {
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) return std::nullopt;
-  }
-}
-
-bool InputFile::read_up_to(std::size_t limit, std::vector<std::uint8_t>& out) {
-  out.resize(limit);
-  std::size_t filled = 0;
-  while (filled < limit) {
-    const auto got = read(std::span(out).subspan(filled));
-    if (!got) return false;
-    if (*got == 0) break;
-    filled += *got;
-  }
-  out.resize(filled);
-  return true;
 }
 
 std::optional<OutputFile> OutputFile::create(const std::string& path, const FileId& input) {
@@ -140,40 +99,35 @@ std::optional<OutputFile> OutputFile::create(const std::string& path, const File
   return output;
 }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      target_(std::move(other.target_)),
-      temporary_(std::exchange(other.temporary_, {})) {}
+namespace platform {
 
-OutputFile::~OutputFile() { discard(); }
-
-void OutputFile::discard() {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!temporary_.empty()) {
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
-    interrupt::release_temporary();
+std::optional<std::size_t> read_some(int fd, std::span<std::uint8_t> buffer) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return std::nullopt;
   }
 }
 
-bool OutputFile::write(std::span<const std::uint8_t> bytes) {
-  return fd_ >= 0 && write_all(fd_, bytes);
-}
-
-bool OutputFile::commit() {
-  if (fd_ < 0) return false;
-  if (::close(std::exchange(fd_, -1)) != 0) {
-    discard();
-    return false;
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
-  if (temporary_.empty()) return true;
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    discard();
-    return false;
-  }
-  temporary_.clear();
-  interrupt::release_temporary();
   return true;
 }
 
+bool close_file(int fd) { return ::close(fd) == 0; }
+
+bool replace_file(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void remove_file(const std::string& path) { ::unlink(path.c_str()); }
+
+}  // namespace platform
 }  // namespace files

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "files.hpp"
+#include "files_platform.hpp"
 #include "interrupt.hpp"
 
 namespace files {
@@ -44,20 +45,7 @@ std::string directory_of(const std::string& path) {
   return ".";
 }
 
-bool write_all(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const unsigned chunk =
-        bytes.size() > 0x40000000u ? 0x40000000u : static_cast<unsigned>(bytes.size());
-    const int written = _write(fd, bytes.data(), chunk);
-    if (written <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 }  // namespace
-
-bool input_readable(const std::string& path) { return InputFile::open(path).has_value(); }
 
 bool output_exists(const std::string& path) {
   if (path.empty()) return false;
@@ -76,34 +64,6 @@ std::optional<InputFile> InputFile::open(const std::string& path) {
   if (fd < 0) return std::nullopt;
   const auto id = id_of(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
   return InputFile(fd, id.value_or(FileId{}));
-}
-
-InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), id_(other.id_) {}
-
-InputFile::~InputFile() {
-  if (fd_ >= 0) _close(fd_);
-}
-
-std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> buffer) {
-  const unsigned chunk =
-      buffer.size() > 0x40000000u ? 0x40000000u : static_cast<unsigned>(buffer.size());
-  const int got = _read(fd_, buffer.data(), chunk);
-  if (got < 0) return std::nullopt;
-  return static_cast<std::size_t>(got);
-}
-
-bool InputFile::read_up_to(std::size_t limit, std::vector<std::uint8_t>& out) {
-  out.resize(limit);
-  std::size_t filled = 0;
-  while (filled < limit) {
-    const auto got = read(std::span(out).subspan(filled));
-    if (!got) return false;
-    if (*got == 0) break;
-    filled += *got;
-  }
-  out.resize(filled);
-  return true;
 }
 
 std::optional<OutputFile> OutputFile::create(const std::string& path, const FileId& input) {
@@ -144,40 +104,34 @@ std::optional<OutputFile> OutputFile::create(const std::string& path, const File
   return std::nullopt;
 }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      target_(std::move(other.target_)),
-      temporary_(std::exchange(other.temporary_, {})) {}
+namespace platform {
 
-OutputFile::~OutputFile() { discard(); }
-
-void OutputFile::discard() {
-  if (fd_ >= 0) _close(std::exchange(fd_, -1));
-  if (!temporary_.empty()) {
-    DeleteFileA(temporary_.c_str());
-    temporary_.clear();
-    interrupt::release_temporary();
-  }
+std::optional<std::size_t> read_some(int fd, std::span<std::uint8_t> buffer) {
+  const unsigned chunk =
+      buffer.size() > 0x40000000u ? 0x40000000u : static_cast<unsigned>(buffer.size());
+  const int got = _read(fd, buffer.data(), chunk);
+  if (got < 0) return std::nullopt;
+  return static_cast<std::size_t>(got);
 }
 
-bool OutputFile::write(std::span<const std::uint8_t> bytes) {
-  return fd_ >= 0 && write_all(fd_, bytes);
-}
-
-bool OutputFile::commit() {
-  if (fd_ < 0) return false;
-  if (_close(std::exchange(fd_, -1)) != 0) {
-    discard();
-    return false;
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const unsigned chunk =
+        bytes.size() > 0x40000000u ? 0x40000000u : static_cast<unsigned>(bytes.size());
+    const int written = _write(fd, bytes.data(), chunk);
+    if (written <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
-  if (temporary_.empty()) return true;
-  if (MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
-    discard();
-    return false;
-  }
-  temporary_.clear();
-  interrupt::release_temporary();
   return true;
 }
 
+bool close_file(int fd) { return _close(fd) == 0; }
+
+bool replace_file(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+void remove_file(const std::string& path) { DeleteFileA(path.c_str()); }
+
+}  // namespace platform
 }  // namespace files
