@@ -72,7 +72,7 @@ fi
 echo "== peak resident memory, -ip of a 100 MB variable file"
 peak() {  # the command's maximum resident set size
   if [ -x /usr/bin/time ]; then
-    /usr/bin/time -f "$(basename "$1"): %M KiB" "$@" > /dev/null
+    /usr/bin/time -f "$(basename "$1"): %M KiB" "$@" 2>&1 > /dev/null
   else
     echo "GNU time not installed (apt-get install time): skipped"
   fi
