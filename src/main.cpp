@@ -47,13 +47,14 @@ bool overwrite_confirmed(console::Keyboard& keyboard) {
 Status run(int argc, char** argv) {
   console::prepare_streams();
   std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   cmdline::Parsed parsed = cmdline::parse(args, files::input_readable);
   if (parsed.status != Status::ok) return report(parsed);
   Settings& settings = parsed.settings;
 
   // One keyboard, made when a key is first needed, keeps the terminal in
-  // single-key mode until the run ends.
+  // single-key mode until the last question is answered.
   std::optional<console::Keyboard> keyboard;
   if (settings.ask_description) settings.description = editor::edit_description(keyboard.emplace());
 
