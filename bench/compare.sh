@@ -30,8 +30,12 @@ with open("huge.89t", "wb") as f:
 PY
 "$mirvex" -ic notes.txt -o notes.89t > /dev/null
 
-ratio() {  # name, json: the mean of the first command against the second
-  python3 - "$1" "$2" <<'PY'
+# versus NAME RUNS COMMAND INPUT: hyperfine's mean for COMMAND against
+# cp of the same INPUT, each run writing a fresh file "out".
+versus() {
+  hyperfine -N --warmup $(($2 / 10 + 2)) --runs "$2" --prepare 'rm -f out' --export-json times.json \
+    --style none "$3" "cp $4 out" > /dev/null 2>&1
+  python3 - "$1" times.json <<'PY'
 import json, sys
 first, second = json.load(open(sys.argv[2]))["results"]
 print(f"{sys.argv[1]}: {first['mean'] * 1e3:.3f} ms, cp {second['mean'] * 1e3:.3f} ms, "
@@ -41,20 +45,13 @@ PY
 
 echo "== wall time (mean of repeated runs)"
 if command -v hyperfine > /dev/null; then
-  hyperfine -N --warmup 20 --runs 300 --prepare 'rm -f out' --export-json ic.json --style none \
-    "$mirvex -ic notes.txt -o out" "cp notes.txt out" > /dev/null 2>&1
-  ratio "mirvex -ic, 65509-byte text" ic.json
-  hyperfine -N --warmup 20 --runs 300 --prepare 'rm -f out' --export-json ip.json --style none \
-    "$mirvex -ip notes.89t -o out" "cp notes.89t out" > /dev/null 2>&1
-  ratio "mirvex -ip, its variable file" ip.json
-  hyperfine -N --warmup 3 --runs 30 --prepare 'rm -f out' --export-json huge.json --style none \
-    "$mirvex -ip huge.89t -o out" "cp huge.89t out" > /dev/null 2>&1
-  ratio "mirvex -ip, 100 MB variable file" huge.json
+  versus "mirvex -ic, 65509-byte text" 300 "$mirvex -ic notes.txt -o out" notes.txt
+  versus "mirvex -ip, its variable file" 300 "$mirvex -ip notes.89t -o out" notes.89t
+  versus "mirvex -ip, 100 MB variable file" 30 "$mirvex -ip huge.89t -o out" huge.89t
   # cp copies inside the kernel (copy_file_range); a program that changes
   # every line must bring the bytes through user space, as dd does.
-  hyperfine -N --warmup 2 --runs 10 --prepare 'rm -f out' --export-json floor.json --style none \
-    "dd if=huge.89t of=out bs=1M status=none" "cp huge.89t out" > /dev/null 2>&1
-  ratio "dd bs=1M of the 100 MB file, through user space" floor.json
+  versus "dd bs=1M of the 100 MB file, through user space" 10 \
+    "dd if=huge.89t of=out bs=1M status=none" huge.89t
 else
   echo "hyperfine not installed (apt-get install hyperfine): wall times skipped"
 fi
