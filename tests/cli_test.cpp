@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "description_fixtures.hpp"
 #include "run_program.hpp"
 
 namespace {
@@ -233,27 +234,21 @@ TEST(CommandLine, NamesAreDerivedFromTheInput) {
 
 // From a pipe the bytes are the keys; a line feed or the end of the input is Enter.
 TEST(PipedEditor, ReadsTheDescriptionFromStandardInput) {
-  struct Case {
-    const char* why;
-    std::string input;
-    std::string description;
+  using testing_support::padded;
+  const testing_support::KeyCase cases[] = {
+      {"a line", "Hello\n", padded("Hello")},
+      {"an empty input", "", padded("")},
+      {"input that ends in the middle", "Hel", padded("Hel")},
+      {"a CR ends it too", "Memo\rmore", padded("Memo")},
+      {"blanks and '!' to '\\'' are ignored", "My notes!\n", padded("Mynotes")},
   };
-  const Case cases[] = {
-      {"a line", "Hello\n", "Hello"},
-      {"an empty input", "", ""},
-      {"input that ends in the middle", "Hel", "Hel"},
-      {"a CR ends it too", "Memo\rmore", "Memo"},
-      {"blanks and '!' to '\\'' are ignored", "My notes!\n", "Mynotes"},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
     dir.write("notes.txt", notes);
-    const Outcome run = run_mirvex({"-ic", "notes.txt", "-d"}, c.input, dir.path());
+    const Outcome run = run_mirvex({"-ic", "notes.txt", "-d"}, c.keys, dir.path());
     EXPECT_EQ(run.status, 0);
-    std::string expected = c.description;
-    expected.resize(40, ' ');
-    EXPECT_EQ(dir.read("notes.89t").substr(18, 40), expected);
+    EXPECT_EQ(dir.read("notes.89t").substr(18, 40), c.description);
   }
 }
 

@@ -4,9 +4,14 @@
 
 #include <string>
 
+#include "description_fixtures.hpp"
+
 namespace {
 
 using editor::DescriptionEditor;
+using testing_support::KeyCase;
+using testing_support::letters45;
+using testing_support::padded;
 
 const std::string back9(9, '\b');
 const std::string back10(10, '\b');
@@ -21,19 +26,8 @@ std::string type(std::string_view keys) {
   return editor.description();
 }
 
-std::string padded(std::string text) {
-  text.resize(40, ' ');
-  return text;
-}
-
 TEST(Editor, KeysMakeTheDescription) {
-  struct Case {
-    const char* why;
-    std::string keys;
-    std::string description;
-  };
-  const std::string letters45 = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRS";
-  const Case cases[] = {
+  const KeyCase cases[] = {
       {"Enter at once", "\r", padded("")},
       {"Hello", "Hello\r", padded("Hello")},
       {"the blank is ignored", "My File\r", padded("MyFile")},
@@ -52,7 +46,7 @@ TEST(Editor, KeysMakeTheDescription) {
       {"an extended key's code below 0x28 is ignored", std::string("A\0\x0F\r", 4), padded("A")},
       {"bytes above 0x7F are characters", "\x80\xFF\r", padded("\x80\xFF")},
   };
-  for (const Case& c : cases) {
+  for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(type(c.keys), c.description);
   }

@@ -14,10 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "description_fixtures.hpp"
 #include "run_program.hpp"
 
 namespace {
 
+using testing_support::KeyCase;
+using testing_support::letters45;
+using testing_support::padded;
 using testing_support::TempDir;
 
 const std::string banner = "TI <--> PC text conversion v1.5 by the Mirvex developers\r\n";
@@ -138,19 +142,8 @@ std::string description_in(const TempDir& dir, const std::string& file) {
   return dir.read(file).substr(18, 40);
 }
 
-std::string padded(std::string text) {
-  text.resize(40, ' ');
-  return text;
-}
-
 TEST(TerminalEditor, KeysAsTerminalsSendThem) {
-  struct Case {
-    const char* why;
-    std::string keys;
-    std::string description;
-  };
-  const std::string letters45 = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRS";
-  const Case cases[] = {
+  const KeyCase cases[] = {
       {"Enter at once", "\r", padded("")},
       {"Hello", "Hello\r", padded("Hello")},
       {"a blank is ignored", "My File\r", padded("MyFile")},
@@ -167,7 +160,7 @@ TEST(TerminalEditor, KeysAsTerminalsSendThem) {
       {"F1 in SS3 form is ';'", "A\x1BOP\r", padded("A;")},
       {"an unknown sequence is swallowed", "A\x1B[99~B\r", padded("AB")},
   };
-  for (const Case& c : cases) {
+  for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
     dir.write("notes.txt", "Hello\r\nWorld\r\n");
