@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "charset.hpp"
 #include "varfile.hpp"
 
 namespace cmdline {
@@ -9,12 +10,66 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// A variable or folder name as the calculator stores it: 1 to 8 bytes,
+// converted from UTF-8 under -u. Nothing when it cannot be stored.
+std::optional<std::string> calculator_name(std::string_view typed, bool utf8) {
+  std::optional<std::string> name(typed);
+  if (utf8) name = charset::to_calculator(typed);
+  if (!name || name->empty() || name->size() > max_name) return std::nullopt;
+  return name;
+}
+
 // The variable named after the input: its base name up to the first '.',
 // at most 8 characters, in the case it was typed.
-std::string derived_varname(std::string_view filename1) {
+struct DerivedName {
+  std::string calculator;  // what the variable is called on the calculator
+  std::string pc;          // how the PC spells it, for the output file's name
+};
+std::optional<DerivedName> derived_varname(std::string_view filename1, bool utf8, bool to_pc) {
   std::string_view name = base_name(filename1);
   name = name.substr(0, name.find('.'));
-  return std::string(name.substr(0, max_name));
+  if (utf8 && to_pc) {
+    // Only the output's name comes of it: 8 characters, however the
+    // calculator would spell them.
+    std::size_t length = 0;
+    for (std::size_t characters = 0; characters < max_name && length < name.size(); ++characters) {
+      const auto decoded = charset::decode_one(
+          {reinterpret_cast<const std::uint8_t*>(name.data()) + length, name.size() - length});
+      if (decoded.kind != charset::Decoded::Kind::character) {
+        length = std::min(name.size(), max_name);  // not UTF-8: bytes, as without -u
+        break;
+      }
+      length += decoded.length;
+    }
+    const std::string first(name.substr(0, length));
+    return DerivedName{first, first};
+  }
+  if (!utf8) {
+    const std::string first(name.substr(0, max_name));
+    return DerivedName{first, first};
+  }
+  const auto prefix = charset::calculator_prefix(name, max_name);
+  if (!prefix) return std::nullopt;
+  return DerivedName{prefix->calculator, std::string(name.substr(0, prefix->pc_bytes))};
+}
+
+// An option that takes the next argument as its value.
+bool takes_value(std::string_view arg) {
+  if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return false;
+  if (arg.size() == 2) return arg[1] == 'o' || arg[1] == 'v' || arg[1] == 'f' || arg[1] == 'p';
+  return arg.size() == 3 && arg[1] == 'i' && (arg[2] == 'c' || arg[2] == 'p');
+}
+
+// Whether -u stands on the command line: it decides how every name is read,
+// also those given to its left.
+bool utf8_given(std::span<const std::string_view> args) {
+  for (std::size_t index = 0; index < args.size(); ++index) {
+    if (takes_value(args[index]))
+      ++index;
+    else if (args[index] == "-u" || args[index] == "/u")
+      return true;
+  }
+  return false;
 }
 
 std::string_view extension(const Settings& settings) {
@@ -79,10 +134,17 @@ Parsed parse(std::span<const std::string_view> args,
   bool f_test = false;
   bool p_test = false;
   bool t_test = false;
+  bool u_test = false;
+  bool l_test = false;
+  const bool utf8 = utf8_given(args);
+  std::string pc_varname;  // the -v value as typed
 
   for (std::size_t index = 0; index < args.size(); ++index) {
     const std::string_view arg = args[index];
-    if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;  // passed over
+    if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
+      result.passed_over.emplace_back(arg);
+      continue;
+    }
     // The value of an option is the next argument, empty when there is none.
     const auto value = [&]() -> std::string_view {
       ++index;
@@ -100,14 +162,16 @@ Parsed parse(std::span<const std::string_view> args,
       d_test = true;
     } else if (letter == 'v' && plain && !v_test) {
       v_test = true;
-      const std::string_view name = value();
-      if (name.empty() || name.size() > max_name) return fail(Status::bad_variable);
-      settings.varname = name;
+      const std::string_view typed = value();
+      const auto name = calculator_name(typed, utf8);
+      if (!name) return fail(Status::bad_variable);
+      settings.varname = *name;
+      pc_varname = typed;
     } else if (letter == 'f' && plain && !f_test) {
       f_test = true;
-      const std::string_view name = value();
-      if (name.empty() || name.size() > max_name) return fail(Status::bad_folder);
-      settings.folname = name;
+      const auto name = calculator_name(value(), utf8);
+      if (!name) return fail(Status::bad_folder);
+      settings.folname = *name;
     } else if (letter == 'p' && plain && !p_test) {
       p_test = true;
       const auto position = parse_position(value());
@@ -126,6 +190,12 @@ Parsed parse(std::span<const std::string_view> args,
       settings.target = letter == '8'   ? targets::TI89
                         : letter == '9' ? targets::TI92
                                         : targets::TI92P;
+    } else if (letter == 'u' && plain && !u_test) {
+      u_test = true;
+      settings.utf8 = true;
+    } else if (letter == 'l' && plain && !l_test) {
+      l_test = true;
+      settings.lf_line_ends = true;
     } else {
       result.bad_option = arg;
       return fail(Status::bad_option);
@@ -137,10 +207,15 @@ Parsed parse(std::span<const std::string_view> args,
   if (to_pc && (d_test || p_test || v_test || f_test)) return fail(Status::pc_options);
   settings.ask_description = d_test;
   if (!f_test) settings.folname = "main";
-  if (!v_test) settings.varname = derived_varname(settings.filename1);
+  if (!v_test) {
+    auto derived = derived_varname(settings.filename1, utf8, to_pc);
+    if (!derived) return fail(Status::bad_variable);
+    settings.varname = std::move(derived->calculator);
+    pc_varname = std::move(derived->pc);
+  }
   // A variable without a name is refused by every calculator.
   if (!to_pc && settings.varname.empty()) return fail(Status::bad_variable);
-  if (!o_test) settings.filename2 = settings.varname + std::string(extension(settings));
+  if (!o_test) settings.filename2 = pc_varname + std::string(extension(settings));
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings.hpp"
 
@@ -20,6 +21,9 @@ struct Parsed {
   Status status = Status::ok;  // the first failure from the left, or ok
   std::string bad_option;      // the refused argument, for Status::bad_option
   Settings settings;           // complete when status is ok
+  // Arguments that are neither options nor their values, as far as the
+  // command line was read: one file a run, so the rest go unused.
+  std::vector<std::string> passed_over;
 };
 
 // Reads the arguments after the program name. input_readable tells whether

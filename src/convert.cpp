@@ -1,10 +1,12 @@
 #include "convert.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "charset.hpp"
 #include "files.hpp"
 #include "varfile.hpp"
 
@@ -12,8 +14,30 @@ namespace {
 
 void progress(const char* line) { std::fputs(line, stdout); }
 
+// A hint for people, never a failure: it goes to standard error.
+void note(const char* line) { std::fprintf(stderr, "mirvex: note: %s\n", line); }
+
 // Blocks in which a variable file is read and its text written.
 constexpr std::size_t block_size = 1024 * 1024;
+// Blocks of calculator text turned into UTF-8 at a time.
+constexpr std::size_t utf8_block_size = 64 * 1024;
+
+// The room a file needs around its text: the header and first mark before
+// it, the trailer after it.
+constexpr std::size_t room = varfile::text_offset + 1;
+static_assert(room >= varfile::trailer_size);
+
+// Hints for a text that would not come out as its writer meant it.
+void note_surprises(std::span<const std::uint8_t> text, const Settings& settings,
+                    bool was_utf8_beyond_ascii) {
+  const auto has = [&](std::uint8_t byte) {
+    return std::find(text.begin(), text.end(), byte) != text.end();
+  };
+  if (!settings.lf_line_ends && has(varfile::line_feed) && !has(varfile::carriage_return))
+    note("the lines of this text end in LF alone and become one calculator line; -l keeps them");
+  if (was_utf8_beyond_ascii)
+    note("this text holds UTF-8 characters, copied byte for byte; -u converts them");
+}
 
 }  // namespace
 
@@ -24,22 +48,93 @@ Status tocalc(const Settings& settings) {
   if (!output) return error10();
   progress("  Files opened\n");
 
-  // Nothing after the longest text that can be accepted matters.
-  std::vector<std::uint8_t> text;
-  if (!input->read_up_to(varfile::max_input_needed, text)) return error6();
+  // The text is read (or converted from UTF-8) to where it stands in the
+  // file, and the file is built around it. Nothing after the longest text
+  // that can be accepted matters.
+  files::Buffer file;
+  std::span<std::uint8_t> text;
+  if (!settings.utf8) {
+    auto read = input->read_up_to(varfile::max_input_needed, room);
+    if (!read) return error6();
+    file = std::move(*read);
+    text = file.data();
+  } else {
+    const auto read = input->read_up_to(varfile::max_utf8_input_needed, 0);
+    if (!read) return error6();
+    const std::span<const std::uint8_t> utf8 = read->data();
+    file.room = room;
+    file.reserve(room + std::min(utf8.size(), varfile::max_input_needed) + room);
+    const auto converted =
+        charset::from_utf8(utf8, {file.bytes.get() + room, file.capacity - 2 * room});
+    const charset::Problem& problem = converted.problem;
+    if (problem.kind == charset::Problem::Kind::not_utf8)
+      return error15(problem.line, problem.column);
+    if (problem.kind == charset::Problem::Kind::no_equivalent)
+      return error14(problem.character, problem.line, problem.column);
+    file.size = converted.written;
+    text = file.data();
+  }
+
+  const auto lone_line_feed =
+      settings.lf_line_ends ? varfile::LoneLineFeed::ends_line : varfile::LoneLineFeed::blank;
+  const varfile::TextPlan plan = varfile::plan_text(text, settings.position, lone_line_feed);
+  if (plan.error == varfile::EncodeError::text_too_long) return error13();
+  progress("  Determined length of text\n");
+  if (plan.error == varfile::EncodeError::position_beyond_text)
+    return error12(static_cast<unsigned>(plan.text_length));
+  const bool was_utf8_beyond_ascii =
+      !settings.utf8 && charset::has_utf8_beyond_ascii(text.first(plan.pc_size));
+  const bool grows = plan.file_size() > file.capacity;
+  file.reserve(plan.file_size());
+  const std::span<std::uint8_t> bytes = file.all().first(plan.file_size());
+  if (grows) text = bytes.subspan(room, plan.pc_size);
+  note_surprises(text.first(plan.pc_size), settings, was_utf8_beyond_ascii);
   const varfile::Header header{settings.target, settings.folname, settings.varname,
                                settings.description, settings.position};
-  const varfile::Encoded file = varfile::encode(text, header);
-  if (file.error == varfile::EncodeError::text_too_long) return error13();
-  progress("  Determined length of text\n");
-  if (file.error == varfile::EncodeError::position_beyond_text)
-    return error12(static_cast<unsigned>(file.text_length));
+  varfile::build_in_place(bytes, plan, header);
+  // The file goes out in one write; these steps are done by now.
   progress("  Wrote header\n");
   progress("  Copyed text\n");
-  if (!output->write(file.bytes) || !output->commit()) return error10();
+  if (!output->write(bytes) || !output->commit()) return error10();
   progress("  Done");
   return Status::ok;
 }
+
+namespace {
+
+// Writes decoded PC text, with the line ends and characters the settings
+// ask for; notes whether it held bytes above 0x7F.
+class TextWriter {
+ public:
+  TextWriter(files::OutputFile& output, const Settings& settings)
+      : output_(output), settings_(settings) {
+    if (settings.utf8) utf8_.resize(utf8_block_size * charset::max_utf8_per_byte);
+  }
+
+  bool write(std::span<std::uint8_t> text) {
+    if (settings_.lf_line_ends) text = text.first(varfile::drop_carriage_returns(text));
+    if (!settings_.utf8) {
+      high_bytes_ = high_bytes_ || charset::has_high_bytes(text);
+      return output_.write(text);
+    }
+    for (std::size_t at = 0; at < text.size(); at += utf8_block_size) {
+      const auto part = text.subspan(at, std::min(utf8_block_size, text.size() - at));
+      const std::size_t size = charset::to_utf8(part, utf8_.data());
+      if (!output_.write(std::span(utf8_).first(size))) return false;
+    }
+    return true;
+  }
+
+  [[nodiscard]] bool held_high_bytes() const { return high_bytes_; }
+
+ private:
+  files::OutputFile& output_;
+  const Settings& settings_;
+  std::vector<std::uint8_t> utf8_;
+  bool high_bytes_ = false;
+};
+
+}  // namespace
 
 Status totxt(const Settings& settings) {
   auto input = files::InputFile::open(settings.filename1);
@@ -58,13 +153,22 @@ Status totxt(const Settings& settings) {
   const auto storage = std::make_unique_for_overwrite<Block>();
   const std::span<std::uint8_t> block(storage->bytes);
   varfile::TextDecoder decoder;
+  TextWriter writer(*output, settings);
   while (!decoder.finished()) {
     const auto got = input->read(block);
     if (!got) return error6();
     if (*got == 0) break;
-    if (!output->write(decoder.decode(std::span(block).first(*got)))) return error10();
+    // The text is the part of the block the decoder turned into PC text.
+    const auto text = decoder.decode(block.first(*got));
+    const auto at = text.empty() ? 0 : static_cast<std::size_t>(text.data() - block.data());
+    if (!writer.write(block.subspan(at, text.size()))) return error10();
   }
-  if (!output->write(decoder.finish()) || !output->commit()) return error10();
+  std::uint8_t last[1];
+  const auto rest = decoder.finish();
+  std::copy(rest.begin(), rest.end(), last);
+  if (!writer.write(std::span(last, rest.size())) || !output->commit()) return error10();
+  if (writer.held_high_bytes())
+    note("this text holds bytes above 0x7F, copied byte for byte; -u writes them as UTF-8");
   progress("  Done\n");
   return Status::ok;
 }

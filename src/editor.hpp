@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console.hpp"
 #include "settings.hpp"
@@ -21,6 +22,12 @@ class DescriptionEditor {
   [[nodiscard]] static std::string start();
   // Takes one key; Enter and Escape end the editing.
   std::string key(std::uint8_t code);
+  // Takes a character typed as several bytes (UTF-8): it is stored as its
+  // calculator byte and shown as typed.
+  std::string character(std::uint8_t calculator_byte, std::string_view typed);
+  // A combining overline typed after x or y makes it the calculator's x-bar
+  // or y-bar, redrawn in place; after anything else it is ignored.
+  std::string overline();
   [[nodiscard]] bool done() const { return done_; }
   // The characters typed so far, 0 to 40.
   [[nodiscard]] std::size_t count() const { return count_; }
@@ -28,13 +35,15 @@ class DescriptionEditor {
   [[nodiscard]] std::string description() const;
 
  private:
+  std::string put(char stored, std::string_view shown);
   std::array<char, description_length> text_{};
   std::size_t count_ = 0;
   bool done_ = false;
 };
 
 // Runs the editor on the console until Enter, Escape or the end of the
-// input, and returns the description.
-std::string edit_description(console::Keyboard& keyboard);
+// input, and returns the description. With utf8, a character's UTF-8 bytes
+// are one key, and one the calculator lacks is ignored.
+std::string edit_description(console::Keyboard& keyboard, bool utf8);
 
 }  // namespace editor

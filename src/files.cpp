@@ -1,6 +1,8 @@
 // The parts of the file layer that are the same on every platform.
 #include "files.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "files_platform.hpp"
@@ -21,17 +23,37 @@ std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> buffer) {
   return platform::read_some(fd_, buffer);
 }
 
-bool InputFile::read_up_to(std::size_t limit, std::vector<std::uint8_t>& out) {
-  out.resize(limit);
-  std::size_t filled = 0;
-  while (filled < limit) {
-    const auto got = read(std::span(out).subspan(filled));
-    if (!got) return false;
+void Buffer::reserve(std::size_t wanted) {
+  if (wanted <= capacity) return;
+  auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(wanted);
+  if (capacity > 0) std::memcpy(larger.get(), bytes.get(), capacity);
+  bytes = std::move(larger);
+  capacity = wanted;
+}
+
+std::optional<Buffer> InputFile::read_up_to(std::size_t limit, std::size_t room) {
+  // A regular file is read in the one call its size asks for; a stream, or
+  // a file that tells no size, in growing blocks.
+  constexpr std::size_t first_block = 16 * 1024;
+  const bool sized = size_ > 0;
+  const std::size_t wanted = sized ? static_cast<std::size_t>(std::min<std::uint64_t>(size_, limit))
+                                   : std::min(limit, first_block);
+  Buffer buffer;
+  buffer.room = room;
+  buffer.reserve(room + wanted + room);
+  for (;;) {
+    const std::size_t free_space = buffer.capacity - 2 * room - buffer.size;
+    if (free_space == 0) {
+      if (sized || buffer.size == limit) break;
+      buffer.reserve(room + std::min(limit, 2 * buffer.size) + room);
+      continue;
+    }
+    const auto got = read(std::span(buffer.bytes.get() + room + buffer.size, free_space));
+    if (!got) return std::nullopt;
     if (*got == 0) break;
-    filled += *got;
+    buffer.size += *got;
   }
-  out.resize(filled);
-  return true;
+  return buffer;
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,6 +27,19 @@ bool input_readable(const std::string& path);
 // True when something already stands under the path (following links).
 bool output_exists(const std::string& path);
 
+// Bytes read from a file, with room around them; not zero-filled.
+struct Buffer {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t capacity = 0;
+  std::size_t room = 0;  // free bytes before the data, and at least as many after it
+  std::size_t size = 0;  // the data read
+
+  [[nodiscard]] std::span<std::uint8_t> data() const { return {bytes.get() + room, size}; }
+  [[nodiscard]] std::span<std::uint8_t> all() const { return {bytes.get(), capacity}; }
+  // Makes the buffer hold at least capacity bytes, keeping what it holds.
+  void reserve(std::size_t wanted);
+};
+
 class InputFile {
  public:
   // Opens a file for reading; nothing when it does not open or is a directory.
@@ -39,13 +53,17 @@ class InputFile {
   [[nodiscard]] const FileId& id() const { return id_; }
   // Reads into the buffer; the number of bytes read, 0 at the end, nothing on error.
   std::optional<std::size_t> read(std::span<std::uint8_t> buffer);
-  // Reads up to limit bytes, fewer at the end of the file; false on error.
-  bool read_up_to(std::size_t limit, std::vector<std::uint8_t>& out);
+  // Reads up to limit bytes, fewer at the end of the file, into a buffer
+  // that keeps room bytes free before them and after them for what the
+  // caller builds around them. The buffer is sized from the file's size
+  // where it is known, and grows for a stream. Nothing on error.
+  std::optional<Buffer> read_up_to(std::size_t limit, std::size_t room);
 
  private:
-  InputFile(int fd, FileId id) : fd_(fd), id_(id) {}
+  InputFile(int fd, FileId id, std::uint64_t size) : fd_(fd), id_(id), size_(size) {}
   int fd_ = -1;
   FileId id_;
+  std::uint64_t size_ = 0;  // of a regular file; 0 when unknown
 };
 
 class OutputFile {

@@ -64,7 +64,8 @@ std::optional<InputFile> InputFile::open(const std::string& path) {
     ::close(fd);
     return std::nullopt;
   }
-  return InputFile(fd, id_of(st));
+  const auto size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  return InputFile(fd, id_of(st), size);
 }
 
 std::optional<OutputFile> OutputFile::create(const std::string& path, const FileId& input) {

@@ -62,8 +62,12 @@ std::optional<InputFile> InputFile::open(const std::string& path) {
   if (path.empty()) return std::nullopt;
   const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);  // fails on a directory
   if (fd < 0) return std::nullopt;
-  const auto id = id_of(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
-  return InputFile(fd, id.value_or(FileId{}));
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  const auto id = id_of(handle);
+  LARGE_INTEGER size{};
+  const bool sized = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size) != 0;
+  return InputFile(fd, id.value_or(FileId{}),
+                   sized ? static_cast<std::uint64_t>(size.QuadPart) : 0);
 }
 
 std::optional<OutputFile> OutputFile::create(const std::string& path, const FileId& input) {

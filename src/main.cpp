@@ -2,6 +2,7 @@
 // variable files and back.
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "convert.hpp"
 #include "editor.hpp"
 #include "files.hpp"
+#include "mirvex_version.hpp"
 #include "settings.hpp"
 
 namespace {
@@ -28,9 +30,26 @@ Status report(const cmdline::Parsed& parsed) {
     case Status::ok:
     case Status::text_too_long:
     case Status::output_error:
-    case Status::position_beyond_text: break;  // raised by the conversions, not by the command line
+    case Status::position_beyond_text:
+    case Status::not_calculator_text: break;  // raised by the conversions, not by the command line
   }
   return parsed.status;
+}
+
+// One line on standard error for those who ask as other tools are asked;
+// standard output and the status stay those of a bad option.
+void hint_at_help(std::string_view option) {
+  if (option != "--help" && option != "-h" && option != "--version") return;
+  std::fprintf(stderr, "mirvex %s: run mirvex without arguments for the usage, or see man mirvex\n",
+               std::string(mirvex_version).c_str());
+}
+
+// A run converts one file; the names it did not use are said once.
+void note_passed_over(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return;
+  std::string line = "mirvex: note: passed over, one file a run:";
+  for (const std::string& argument : arguments) line += " '" + argument + "'";
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void print_name(std::string_view name) { std::fwrite(name.data(), 1, name.size(), stdout); }
@@ -50,13 +69,16 @@ Status run(int argc, char** argv) {
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   cmdline::Parsed parsed = cmdline::parse(args, files::input_readable);
+  note_passed_over(parsed.passed_over);
+  if (parsed.status == Status::bad_option) hint_at_help(parsed.bad_option);
   if (parsed.status != Status::ok) return report(parsed);
   Settings& settings = parsed.settings;
 
   // One keyboard, made when a key is first needed, keeps the terminal in
   // single-key mode until the last question is answered.
   std::optional<console::Keyboard> keyboard;
-  if (settings.ask_description) settings.description = editor::edit_description(keyboard.emplace());
+  if (settings.ask_description)
+    settings.description = editor::edit_description(keyboard.emplace(), settings.utf8);
 
   std::fputs("Converting from ", stdout);
   print_name(cmdline::short_name(settings.filename1));

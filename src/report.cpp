@@ -66,3 +66,14 @@ Status error12(unsigned length) {
 Status error13() {
   return say("  text can not be longer than 65509 characters\n", Status::text_too_long);
 }
+
+Status error14(char32_t character, std::size_t line, std::size_t column) {
+  std::printf("  character U+%04lX at line %zu, column %zu has no calculator equivalent\n",
+              static_cast<unsigned long>(character), line, column);
+  return Status::not_calculator_text;
+}
+
+Status error15(std::size_t line, std::size_t column) {
+  std::printf("  text is not UTF-8 at line %zu, column %zu\n", line, column);
+  return Status::not_calculator_text;
+}

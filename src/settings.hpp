@@ -25,6 +25,7 @@ enum class Status : int {
   bad_folder = 10,
   bad_position = 11,
   position_beyond_text = 12,
+  not_calculator_text = 13,
 };
 
 // Which way a run converts.
@@ -45,6 +46,8 @@ struct Settings {
   std::uint16_t position = 1;                    // cursor position stored with the text
   targets target = targets::INVALID;
   bool ask_description = false;  // -d: the description is typed in the editor
+  bool utf8 = false;             // -u: the PC text, names and keys are UTF-8
+  bool lf_line_ends = false;     // -l: a lone LF ends a line on the PC
 };
 
 // Failure reporters: each prints its fixed message on standard output and
@@ -62,6 +65,10 @@ Status error10();                     // error creating output file, 3
 Status error11();                     // options invalid for PC text, 6
 Status error12(unsigned length);      // position beyond the text, 12
 Status error13();                     // text too long, 2
+// A UTF-8 text that cannot reach the calculator, 13: a character it lacks,
+// or bytes that are not UTF-8; lines and columns count from 1.
+Status error14(char32_t character, std::size_t line, std::size_t column);
+Status error15(std::size_t line, std::size_t column);
 
 // Prints the usage text without the banner.
 void print_usage();

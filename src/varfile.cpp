@@ -47,29 +47,62 @@ Bytes text_before_zero(Bytes pc_text) {
   return pc_text.first(static_cast<std::size_t>(zero - begin));
 }
 
-// Carriage returns not followed by a line feed: each gains a line mark.
-std::size_t count_lone_carriage_returns(Bytes text) {
+// Line ends that gain a line mark: carriage returns not followed by a line
+// feed and, when they end lines, line feeds that follow no carriage return.
+std::size_t count_added_marks(Bytes text, LoneLineFeed lone_line_feed) {
   if (text.empty()) return 0;
   const std::uint8_t* p = text.data();
   const std::size_t last = text.size() - 1;
-  std::size_t lone = 0;
+  const auto lf_counts = static_cast<std::uint8_t>(lone_line_feed == LoneLineFeed::ends_line);
+  std::size_t added = 0;
   // Counted in byte-wide chunks and without branches, so that the loop
   // vectorizes; a chunk of 255 cannot overflow its counter.
   for (std::size_t start = 0; start < last; start += 255) {
     const std::size_t stop = std::min(last, start + 255);
     std::uint8_t chunk = 0;
     for (std::size_t i = start; i < stop; ++i)
-      chunk =
-          static_cast<std::uint8_t>(chunk + ((p[i] == carriage_return) & (p[i + 1] != line_feed)));
-    lone += chunk;
+      chunk = static_cast<std::uint8_t>(
+          chunk + ((p[i] == carriage_return) & (p[i + 1] != line_feed)) +
+          (((p[i + 1] == line_feed) & (p[i] != carriage_return)) & lf_counts));
+    added += chunk;
   }
-  return lone + static_cast<std::size_t>(p[last] == carriage_return);
+  added += static_cast<std::size_t>(p[last] == carriage_return);
+  return added + static_cast<std::size_t>((p[0] == line_feed) & (lf_counts != 0));
 }
 
 // The input's LF become blanks; with CR LF line ends that is the whole
 // conversion, since the LF stands where the next line's mark belongs.
-void copy_lines(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
-  for (std::size_t i = 0; i < size; ++i) out[i] = in[i] == line_feed ? line_mark : in[i];
+void blank_line_feeds(std::uint8_t* text, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) text[i] = text[i] == line_feed ? line_mark : text[i];
+}
+
+// Turns size PC bytes at text into calculator lines that end at end,
+// added bytes further on: each line end that gains a mark pushes the rest
+// one byte along. Done from the back, so that no byte is overwritten
+// before it is read.
+void spread_lines(std::uint8_t* text, std::size_t size, std::uint8_t* end,
+                  LoneLineFeed lone_line_feed) {
+  std::uint8_t* o = end;
+  std::size_t i = size;
+  while (i > 0) {
+    const std::uint8_t byte = text[--i];
+    if (byte == line_feed) {
+      if (i > 0 && text[i - 1] == carriage_return) {
+        --i;  // CR LF: the LF stands where the mark belongs
+      } else if (lone_line_feed == LoneLineFeed::blank) {
+        *--o = line_mark;
+        continue;
+      }
+      *--o = line_mark;
+      *--o = carriage_return;
+    } else if (byte == carriage_return) {
+      *--o = line_mark;  // a lone CR gains the mark of the next line
+      *--o = carriage_return;
+    } else {
+      *--o = byte;
+    }
+  }
+  assert(o == text);
 }
 
 }  // namespace
@@ -84,9 +117,9 @@ std::string_view signature(targets target) {
   return "**TI89**";
 }
 
-std::size_t text_length(Bytes pc_text) {
+std::size_t text_length(Bytes pc_text, LoneLineFeed lone_line_feed) {
   const Bytes text = text_before_zero(pc_text);
-  return text.size() + count_lone_carriage_returns(text);
+  return text.size() + count_added_marks(text, lone_line_feed);
 }
 
 std::uint16_t checksum(Bytes bytes) {
@@ -96,26 +129,32 @@ std::uint16_t checksum(Bytes bytes) {
   return sum;
 }
 
-Encoded encode(Bytes pc_text, const Header& header) {
+TextPlan plan_text(Bytes pc_text, std::uint16_t position, LoneLineFeed lone_line_feed) {
+  TextPlan plan;
+  plan.lone_line_feed = lone_line_feed;
   const Bytes text = text_before_zero(pc_text);
-  Encoded result;
-  const std::size_t lone_crs = count_lone_carriage_returns(text);
-  result.text_length = text.size() + lone_crs;
-  if (result.text_length > max_text) {
-    result.error = EncodeError::text_too_long;
-    return result;
-  }
-  if (header.position > result.text_length) {
-    result.error = EncodeError::position_beyond_text;
-    return result;
-  }
+  plan.pc_size = text.size();
+  // Past the limit the exact length no longer matters.
+  plan.text_length =
+      text.size() > max_text ? text.size() : text.size() + count_added_marks(text, lone_line_feed);
+  if (plan.text_length > max_text)
+    plan.error = EncodeError::text_too_long;
+  else if (position > plan.text_length)
+    plan.error = EncodeError::position_beyond_text;
+  return plan;
+}
 
-  const std::size_t file_size = overhead + result.text_length;
-  std::vector<std::uint8_t>& out = result.bytes;
-  out.resize(file_size);
-  std::fill_n(out.begin(), header_size, std::uint8_t{0});
+void build_in_place(std::span<std::uint8_t> out, const TextPlan& plan, const Header& header) {
+  assert(plan.error == EncodeError::none && out.size() == plan.file_size());
   std::uint8_t* const file = out.data();
+  std::uint8_t* const text = file + text_offset + 1;
+  std::uint8_t* const text_end = file + text_offset + 1 + plan.text_length;
+  if (plan.pc_size == plan.text_length)
+    blank_line_feeds(text, plan.pc_size);
+  else
+    spread_lines(text, plan.pc_size, text_end, plan.lone_line_feed);
 
+  std::memset(file, 0, header_size);
   const std::string_view sig = signature(header.target);
   std::memcpy(file + signature_offset, sig.data(), signature_size);
   put_le16(file + marker1_offset, 1);
@@ -127,42 +166,45 @@ Encoded encode(Bytes pc_text, const Header& header) {
   put_le32(file + entry_offset_field, static_cast<std::uint32_t>(data_offset));
   put_name(file + varname_offset, header.name);
   file[type_offset] = text_type;
-  put_le32(file + file_size_offset, static_cast<std::uint32_t>(file_size));
+  put_le32(file + file_size_offset, static_cast<std::uint32_t>(plan.file_size()));
   file[magic_offset] = 0xA5;
   file[magic_offset + 1] = 0x5A;
   // The data size counts the cursor, the first mark, the text, its zero and
   // the closing byte.
-  put_be16(file + data_size_offset, static_cast<std::uint16_t>(result.text_length + 5));
+  put_be16(file + data_size_offset, static_cast<std::uint16_t>(plan.text_length + 5));
   put_be16(file + cursor_offset, header.position);
+  file[text_offset] = line_mark;
 
-  std::uint8_t* o = file + text_offset;
-  *o++ = line_mark;
-  if (lone_crs == 0) {
-    copy_lines(text.data(), text.size(), o);
-    o += text.size();
-  } else {
-    // A lone CR gets the mark of the next line inserted after it.
-    const std::uint8_t* p = text.data();
-    const std::uint8_t* const end = p + text.size();
-    while (p < end) {
-      const std::uint8_t* cr = find(p, end, carriage_return);
-      const auto run = static_cast<std::size_t>(cr - p);
-      copy_lines(p, run, o);
-      o += run;
-      p = cr;
-      if (p == end) break;
-      *o++ = carriage_return;
-      *o++ = line_mark;  // the LF of a CR LF, or a mark added after a lone CR
-      ++p;
-      if (p < end && *p == line_feed) ++p;
-    }
-  }
-  assert(o == file + file_size - trailer_size);
-  o[0] = 0;  // ends the text
-  o[1] = closing_byte;
-  const auto summed = out.begin() + static_cast<std::ptrdiff_t>(data_size_offset);
-  put_le16(o + 2, checksum({summed, out.end() - 2}));
+  text_end[0] = 0;  // ends the text
+  text_end[1] = closing_byte;
+  put_le16(text_end + 2, checksum({file + data_size_offset, text_end + 2}));
+}
+
+Encoded encode(Bytes pc_text, const Header& header, LoneLineFeed lone_line_feed) {
+  const TextPlan plan = plan_text(pc_text, header.position, lone_line_feed);
+  Encoded result;
+  result.error = plan.error;
+  result.text_length = plan.text_length;
+  if (plan.error != EncodeError::none) return result;
+  result.bytes.resize(plan.file_size());
+  std::copy_n(pc_text.begin(), plan.pc_size, result.bytes.begin() + text_offset + 1);
+  build_in_place(result.bytes, plan, header);
   return result;
+}
+
+std::size_t drop_carriage_returns(std::span<std::uint8_t> text) {
+  std::uint8_t* const begin = text.data();
+  std::uint8_t* const end = begin + text.size();
+  std::uint8_t* kept = find(begin, end, carriage_return);
+  for (std::uint8_t* p = kept; p < end;) {
+    ++p;  // past the CR
+    std::uint8_t* const next = find(p, end, carriage_return);
+    const auto run = static_cast<std::size_t>(next - p);
+    if (run > 0) std::memmove(kept, p, run);
+    kept += run;
+    p = next;
+  }
+  return static_cast<std::size_t>(kept - begin);
 }
 
 std::span<const std::uint8_t> TextDecoder::decode(std::span<std::uint8_t> block) {

@@ -67,6 +67,10 @@ inline constexpr std::size_t max_text = 65509;
 // The encoder never needs more of its input than this: a longer run of
 // non-zero bytes is too long whatever follows.
 inline constexpr std::size_t max_input_needed = max_text + 1;
+// The same for a UTF-8 text, whose characters take up to four bytes each,
+// behind a byte-order mark of three; a sequence cut at the end is past
+// the limit already.
+inline constexpr std::size_t max_utf8_input_needed = 3 + 4 * (max_text + 1) + 3;
 // The highest cursor position the command line accepts.
 inline constexpr std::uint16_t max_position = 65510;
 
@@ -79,13 +83,27 @@ struct Header {
   std::uint16_t position = 1;
 };
 
+// What a line feed that follows no carriage return becomes: the blank of
+// DOS texts, or the end of a line, as in texts from Unix and macOS.
+enum class LoneLineFeed : std::uint8_t { blank, ends_line };
+
 enum class EncodeError : std::uint8_t { none, text_too_long, position_beyond_text };
 
-struct Encoded {
+// What a PC text becomes on the calculator, known before a byte is written.
+struct TextPlan {
   EncodeError error = EncodeError::none;
+  std::size_t pc_size = 0;  // PC bytes before the first zero byte
   // Calculator text bytes after the first line mark; when the text is too
   // long, only known to exceed max_text.
   std::size_t text_length = 0;
+  LoneLineFeed lone_line_feed = LoneLineFeed::blank;
+  // The size of the whole file when there is no error.
+  [[nodiscard]] std::size_t file_size() const { return overhead + text_length; }
+};
+
+struct Encoded {
+  EncodeError error = EncodeError::none;
+  std::size_t text_length = 0;      // as in TextPlan
   std::vector<std::uint8_t> bytes;  // the whole file; empty on error
 };
 
@@ -94,16 +112,34 @@ std::string_view signature(targets target);
 
 // The number of calculator text bytes after the first line mark that the
 // PC text becomes: it ends at the first zero byte, and every carriage
-// return not followed by a line feed gains a line mark.
-std::size_t text_length(std::span<const std::uint8_t> pc_text);
+// return not followed by a line feed gains a line mark (so does, with
+// LoneLineFeed::ends_line, every line feed that follows no carriage return).
+std::size_t text_length(std::span<const std::uint8_t> pc_text,
+                        LoneLineFeed lone_line_feed = LoneLineFeed::blank);
 
 // The 16-bit sum of the bytes, modulo 65536.
 std::uint16_t checksum(std::span<const std::uint8_t> bytes);
 
+// Measures the PC text and checks it against the limit and the cursor.
+TextPlan plan_text(std::span<const std::uint8_t> pc_text, std::uint16_t position,
+                   LoneLineFeed lone_line_feed = LoneLineFeed::blank);
+
+// Builds the variable file where the PC text already lies: file holds
+// exactly plan.file_size() bytes, and the plan's PC text stands at
+// text_offset + 1, behind the room for the header and the first mark. The
+// text is turned into calculator lines in place.
+void build_in_place(std::span<std::uint8_t> file, const TextPlan& plan, const Header& header);
+
 // Builds the variable file for the PC text. A line feed becomes the blank
 // mark of the next line, a lone carriage return gains one, and the text
 // ends at the first zero byte.
-Encoded encode(std::span<const std::uint8_t> pc_text, const Header& header);
+Encoded encode(std::span<const std::uint8_t> pc_text, const Header& header,
+               LoneLineFeed lone_line_feed = LoneLineFeed::blank);
+
+// Turns PC text with CR LF line ends, as the reader gives it, into text
+// with LF line ends, in place; returns the new size. Every CR the reader
+// gives ends a line, so every CR goes.
+std::size_t drop_carriage_returns(std::span<std::uint8_t> text);
 
 // Reads the text back out of a variable file, in blocks of any size.
 // The header and the first line mark are skipped uninterpreted; a line end
