@@ -1,9 +1,11 @@
 #include "run_program.hpp"
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -40,20 +42,26 @@ Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
 
   int to_child[2];
   int from_child[2];
-  if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe");
+  int errors_from_child[2];
+  if (pipe(to_child) != 0 || pipe(from_child) != 0 || pipe(errors_from_child) != 0)
+    throw std::runtime_error("pipe");
   std::signal(SIGPIPE, SIG_IGN);  // the program need not read all its input
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     dup2(to_child[0], STDIN_FILENO);
     dup2(from_child[1], STDOUT_FILENO);
-    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
+    dup2(errors_from_child[1], STDERR_FILENO);
+    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1], errors_from_child[0],
+                   errors_from_child[1]})
+      close(fd);
     if (chdir(directory.c_str()) != 0) _exit(126);
     execvp(raw[0], raw.data());
     _exit(127);
   }
   close(to_child[0]);
   close(from_child[1]);
+  close(errors_from_child[1]);
   // Small inputs fit the pipe; a program that does not read them is fine.
   const char* data = input.data();
   std::size_t left = input.size();
@@ -65,11 +73,28 @@ Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
   }
   close(to_child[1]);
   Outcome outcome;
-  char buffer[4096];
-  ssize_t got = 0;
-  while ((got = read(from_child[0], buffer, sizeof buffer)) > 0)
-    outcome.out.append(buffer, static_cast<std::size_t>(got));
-  close(from_child[0]);
+  // Both streams are drained together, so that neither pipe fills up.
+  pollfd streams[] = {{from_child[0], POLLIN, 0}, {errors_from_child[0], POLLIN, 0}};
+  std::string* collected[] = {&outcome.out, &outcome.err};
+  int open_streams = 2;
+  while (open_streams > 0) {
+    if (poll(streams, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll");
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(streams[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        collected[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        close(streams[i].fd);
+        streams[i].fd = -1;
+        --open_streams;
+      }
+    }
+  }
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);

@@ -12,6 +12,7 @@ namespace testing_support {
 struct Outcome {
   int status = -1;  // the exit status, or 128 + the signal that ended it
   std::string out;  // everything written on standard output
+  std::string err;  // everything written on standard error
 };
 
 // The program under test: $MIRVEX_BINARY when set, else the one just built.

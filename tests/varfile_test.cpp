@@ -195,6 +195,62 @@ TEST(Encode, PositionMayNotPassTheText) {
   }
 }
 
+// With -l a line feed that follows no carriage return ends a line too.
+TEST(Encode, LoneLineFeedsEndLinesWhenAsked) {
+  struct Case {
+    const char* why;
+    std::string pc;
+    Bytes calculator;  // from the first line mark on
+  };
+  const Case cases[] = {
+      {"LF lines", "A\nB\n", {0x20, 'A', 0x0D, 0x20, 'B', 0x0D, 0x20}},
+      {"an LF first", "\nA", {0x20, 0x0D, 0x20, 'A'}},
+      {"LF LF: an empty line", "A\n\nB", {0x20, 'A', 0x0D, 0x20, 0x0D, 0x20, 'B'}},
+      {"CR LF stays one line end", "A\r\nB", {0x20, 'A', 0x0D, 0x20, 'B'}},
+      {"mixed: CR LF, LF, lone CR, LF CR",
+       "a\r\nb\nc\rd\n\re",
+       {0x20, 'a', 0x0D, 0x20, 'b', 0x0D, 0x20, 'c', 0x0D, 0x20, 'd', 0x0D, 0x20, 0x0D, 0x20, 'e'}},
+      {"text without line ends", "plain", {0x20, 'p', 'l', 'a', 'i', 'n'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto file = varfile::encode(bytes(c.pc), test_header(), varfile::LoneLineFeed::ends_line);
+    ASSERT_EQ(file.error, varfile::EncodeError::none);
+    EXPECT_EQ(text_of(file.bytes), c.calculator);
+    EXPECT_EQ(file.text_length, c.calculator.size() - 1);
+    EXPECT_EQ(varfile::text_length(bytes(c.pc), varfile::LoneLineFeed::ends_line),
+              c.calculator.size() - 1);
+    expect_consistent(file.bytes);
+  }
+  // The added marks count against the limit.
+  Bytes lines(65509 / 2 * 2, 'a');
+  for (std::size_t i = 1; i < lines.size(); i += 2) lines[i] = '\n';
+  EXPECT_EQ(varfile::encode(lines, test_header()).error, varfile::EncodeError::none);
+  EXPECT_EQ(varfile::encode(lines, test_header(), varfile::LoneLineFeed::ends_line).error,
+            varfile::EncodeError::text_too_long);
+}
+
+TEST(Decode, CarriageReturnsDropForLfLineEnds) {
+  struct Case {
+    std::string crlf;
+    std::string lf;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"no line end", "no line end"},
+      {"a\r\nb\r\n", "a\nb\n"},
+      {"\r\n\r\n", "\n\n"},
+      {"\r", ""},  // a block may end between the CR and its LF
+      {"\nx\r\ny\n", "\nx\ny\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.crlf);
+    Bytes text = bytes(c.crlf);
+    text.resize(varfile::drop_carriage_returns(text));
+    EXPECT_EQ(text, bytes(c.lf));
+  }
+}
+
 TEST(Decode, FilesGiveBackTheirPcText) {
   const Bytes header(91, 0x55);  // not interpreted; includes the first line mark
   struct Case {

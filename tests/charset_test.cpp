@@ -1,0 +1,200 @@
+// The calculator's character set and the conversion of UTF-8 texts.
+#include "charset.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using charset::Problem;
+
+Bytes bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+struct Result {
+  std::string text;  // the calculator bytes written
+  Problem problem;
+};
+
+Result convert(std::string_view utf8, std::size_t room = 1000) {
+  Bytes out(room);
+  const auto converted = charset::from_utf8(bytes(utf8), out);
+  return {std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(converted.written)),
+          converted.problem};
+}
+
+// Characters and their bytes, both ways; the odd ones are why the table is
+// not simply Latin-1.
+TEST(Charset, CharactersAndTheirBytes) {
+  struct Case {
+    std::string_view utf8;
+    std::uint8_t byte;
+  };
+  const Case cases[] = {
+      {"A", 'A'},
+      {"\t", 0x09},                // control characters stay what they are
+      {"\xE2\xA4\xB4", 0x0B},      // U+2934, where ASCII has its vertical tab
+      {"\xE2\x97\x86", 0x7F},      // U+25C6, where ASCII has DEL
+      {"\xCE\xB1", 0x80},          // alpha
+      {"\xCF\x80", 0x8C},          // pi
+      {"\xF0\x9D\x96\xA4", 0x95},  // U+1D5A4, the exponent E
+      {"\xF0\x9D\x92\x8A", 0x97},  // U+1D48A, the imaginary i
+      {"x\xCC\x85", 0x9A},         // x-bar: x and a combining overline
+      {"y\xCC\x85", 0x9B},
+      {"\xE2\x89\xA4", 0x9C},  // less than or equal
+      {"\xE2\x88\x9A", 0xA8},  // square root, where Latin-1 has the diaeresis
+      {"\xC3\xA9", 0xE9},      // e acute
+      {"\xC3\xBF", 0xFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
+    EXPECT_EQ(charset::utf8_of(c.byte), c.utf8);
+    const Result result = convert(c.utf8);
+    EXPECT_EQ(result.problem.kind, Problem::Kind::none);
+    EXPECT_EQ(result.text, std::string(1, static_cast<char>(c.byte)));
+  }
+}
+
+TEST(Charset, EveryByteComesBackThroughUtf8) {
+  std::string all;
+  for (unsigned byte = 1; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const auto b = static_cast<std::uint8_t>(byte);
+    EXPECT_EQ(convert(charset::utf8_of(b)).text, std::string(1, static_cast<char>(b)));
+    all += static_cast<char>(b);
+  }
+  // All of them in one text, through the block converter and back.
+  std::string utf8;
+  charset::append_utf8(bytes(all), utf8);
+  Bytes out(all.size() * charset::max_utf8_per_byte);
+  out.resize(charset::to_utf8(bytes(all), out.data()));
+  EXPECT_EQ(std::string(out.begin(), out.end()), utf8);
+  const Result back = convert(utf8, all.size());
+  EXPECT_EQ(back.problem.kind, Problem::Kind::none);
+  EXPECT_EQ(back.text, all);
+}
+
+TEST(Charset, InvalidUtf8IsFoundWhereItBegins) {
+  struct Case {
+    const char* why;
+    std::string utf8;
+    std::size_t line;
+    std::size_t column;
+  };
+  const Case cases[] = {
+      {"a continuation byte without a lead", "ab\x80", 1, 3},
+      {"a lead without its continuation", "\xC3(", 1, 1},
+      {"overlong two bytes", "\xC0\x80", 1, 1},
+      {"overlong two bytes, C1", "\xC1\xBF", 1, 1},
+      {"overlong three bytes", "\xE0\x80\xAF", 1, 1},
+      {"overlong four bytes", "\xF0\x80\x80\xAF", 1, 1},
+      {"a surrogate", "\xED\xA0\x80", 1, 1},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", 1, 1},
+      {"no lead byte at all", "\xF8\x88\x80\x80\x80", 1, 1},
+      {"cut at the end", "ok \xE2\x89", 1, 4},
+      {"columns count characters", "\xC3\xA9\xC3\xA9\xFF", 1, 3},
+      {"LF, CR LF and a lone CR end lines", "a\nb\r\nc\rd\xFF", 4, 2},
+      {"a CR at the very end of a line before the fault", "a\r\xFF", 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Result result = convert(c.utf8);
+    EXPECT_EQ(result.problem.kind, Problem::Kind::not_utf8);
+    EXPECT_EQ(result.problem.line, c.line);
+    EXPECT_EQ(result.problem.column, c.column);
+  }
+}
+
+TEST(Charset, CharactersTheCalculatorLacksAreNamed) {
+  struct Case {
+    std::string utf8;
+    char32_t character;
+    std::size_t column;
+  };
+  const Case cases[] = {
+      {"snow \xE2\x98\x83", 0x2603, 6},
+      {"\xF0\x9F\x98\x80", 0x1F600, 1},  // beyond the BMP
+      {"a\x0B", 0x0B, 2},                // the vertical tab's place holds another character
+      {"\x1F", 0x1F, 1},
+      {"\x7F", 0x7F, 1},
+      {"a\xCC\x85", 0x0305, 2},          // an overline only combines with x and y
+      {"x\xCC\x85\xCC\x85", 0x0305, 3},  // and only once
+      {"ab\xEF\xBB\xBF", 0xFEFF, 3},     // a byte-order mark inside the text
+      {"\xC2\xA0", 0xA0, 1},             // no-break space
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    const Result result = convert(c.utf8);
+    EXPECT_EQ(result.problem.kind, Problem::Kind::no_equivalent);
+    EXPECT_EQ(result.problem.character, c.character);
+    EXPECT_EQ(result.problem.line, 1u);
+    EXPECT_EQ(result.problem.column, c.column);
+  }
+}
+
+TEST(Charset, TextEndsAtZeroAndLosesItsByteOrderMark) {
+  struct Case {
+    const char* why;
+    std::string utf8;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a mark at the start is dropped",
+       "\xEF\xBB\xBF"
+       "Caf\xC3\xA9",
+       "Caf\xE9"},
+      {"nothing after a zero byte is looked at", std::string("ab\0\xFF\xFE", 5), "ab"},
+      {"line ends pass unchanged", "a\r\nb\nc\r", "a\r\nb\nc\r"},
+      {"the mark's place is not counted", "\xEF\xBB\xBF\xFF", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Result result = convert(c.utf8);
+    EXPECT_EQ(result.text, c.text);
+    if (c.text.empty()) {
+      EXPECT_EQ(result.problem.kind, Problem::Kind::not_utf8);
+      EXPECT_EQ(result.problem.column, 1u);
+    } else {
+      EXPECT_EQ(result.problem.kind, Problem::Kind::none);
+    }
+  }
+}
+
+TEST(Charset, ConversionStopsWhenTheOutputIsFull) {
+  const Result result = convert("\xC3\xA9\xC3\xA9\xC3\xA9\xFF", 2);
+  EXPECT_EQ(result.text, "\xE9\xE9");
+  EXPECT_EQ(result.problem.kind, Problem::Kind::none);  // what follows is not looked at
+}
+
+TEST(Charset, NamesAndTheirPrefixes) {
+  EXPECT_EQ(charset::to_calculator("caf\xC3\xA9"), "caf\xE9");
+  EXPECT_EQ(charset::to_calculator("x\xCC\x85"), "\x9A");
+  EXPECT_EQ(charset::to_calculator("\xEF\xBB\xBFname"), std::nullopt);  // no mark dropped in a name
+  EXPECT_EQ(charset::to_calculator("\xE2\x98\x83"), std::nullopt);
+  EXPECT_EQ(charset::to_calculator("\xC3"), std::nullopt);
+
+  const auto prefix = charset::calculator_prefix("\xC3\xA9t\xC3\xA9 \xC3\xA0 Paris", 8);
+  ASSERT_TRUE(prefix);
+  EXPECT_EQ(prefix->calculator, "\xE9t\xE9 \xE0 Pa");
+  EXPECT_EQ(prefix->pc_bytes, 11u);
+  // An overline after the last letter still belongs to it.
+  const auto bar = charset::calculator_prefix("abcdefgx\xCC\x85yz", 8);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->calculator, "abcdefg\x9A");
+  EXPECT_EQ(bar->pc_bytes, 10u);
+  // What lies beyond the prefix is not converted, so it cannot fail it.
+  EXPECT_TRUE(charset::calculator_prefix("abcdefgh\xE2\x98\x83", 8));
+  EXPECT_FALSE(charset::calculator_prefix("abc\xE2\x98\x83", 8));
+}
+
+TEST(Charset, TellsUtf8AndHighBytes) {
+  EXPECT_FALSE(charset::has_high_bytes(bytes("plain ASCII\r\n")));
+  EXPECT_TRUE(charset::has_high_bytes(bytes("\x80")));
+  EXPECT_TRUE(charset::has_utf8_beyond_ascii(bytes("Caf\xC3\xA9")));
+  EXPECT_FALSE(charset::has_utf8_beyond_ascii(bytes("Caf\xE9")));  // Latin-1 is no UTF-8
+  EXPECT_FALSE(charset::has_utf8_beyond_ascii(bytes("Cafe")));
+}
+
+}  // namespace
