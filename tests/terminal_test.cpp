@@ -191,6 +191,23 @@ TEST(TerminalEditor, ScreenBytesOfTheFirstLine) {
                 "  Copyed text\r\n  Done");
 }
 
+// Under -u a character's UTF-8 bytes are one key: echoed as typed, stored
+// as the calculator's byte; one the calculator lacks is ignored.
+TEST(TerminalEditor, Utf8CharactersAreOneKey) {
+  TempDir dir;
+  dir.write("notes.txt", "Hello\r\n");
+  Terminal terminal;
+  terminal.start({"-ic", "notes.txt", "-d", "-u"}, dir);
+  terminal.read_until(prompt);
+  terminal.send("\xC3\xA9\xE2\x98\x83\xCF\x80\x7F\xE2\x89\xA4\r");
+  EXPECT_EQ(terminal.wait(), 0);
+  EXPECT_EQ(description_in(dir, "notes.89t"), padded("\xE9\x9C"));
+  const std::string after_prompt = terminal.screen().substr(banner.size() + prompt.size());
+  const std::string two_typed = "\xC3\xA9 <( 2/40)" + back9 + "\xCF\x80 <( 3/40)" + back9;
+  EXPECT_EQ(after_prompt.substr(0, two_typed.size()), two_typed);
+  terminal.expect_settings_restored();
+}
+
 TEST(TerminalQuestion, SingleKeyWithoutEnter) {
   for (const auto& [key, replaced] : {std::pair{"y", true}, {"Y", true}, {"q", false}}) {
     SCOPED_TRACE(key);
