@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Settings from the first bytes: model, position, folder and name lengths.
   if (size < 5) return 0;
   const auto target = static_cast<targets>(data[0] & 3);
+  const bool lf_ends_lines = (data[0] & 4) != 0;
+  const auto lone_line_feed =
+      lf_ends_lines ? varfile::LoneLineFeed::ends_line : varfile::LoneLineFeed::blank;
   const auto position = static_cast<std::uint16_t>(data[1] << 8 | data[2]);
   const std::size_t folder_length = std::min<std::size_t>(1 + data[3] % 8, size - 5);
   const std::size_t name_length = std::min<std::size_t>(data[4] % 9, size - 5 - folder_length);
@@ -41,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Bytes calculator{0x20};
   Bytes back;
   for (std::size_t i = 0; i < text.size() && text[i] != 0; ++i) {
-    if (text[i] == 0x0D) {
+    if (text[i] == 0x0D || (text[i] == 0x0A && lf_ends_lines)) {
       calculator.insert(calculator.end(), {0x0D, 0x20});
       back.insert(back.end(), {0x0D, 0x0A});
-      if (i + 1 < text.size() && text[i + 1] == 0x0A) ++i;
+      if (text[i] == 0x0D && i + 1 < text.size() && text[i + 1] == 0x0A) ++i;
     } else {
       const std::uint8_t c = text[i] == 0x0A ? 0x20 : text[i];
       calculator.push_back(c);
@@ -52,10 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const std::size_t length = calculator.size() - 1;
-  check(varfile::text_length(text) == length);
+  check(varfile::text_length(text, lone_line_feed) == length);
 
   const varfile::Header header{target, folder, name, default_description, position};
-  const auto file = varfile::encode(text, header);
+  const auto file = varfile::encode(text, header, lone_line_feed);
   check(file.text_length == length);
   if (length > varfile::max_text) {
     check(file.error == varfile::EncodeError::text_too_long && file.bytes.empty());

@@ -1,0 +1,83 @@
+// UTF-8 texts on their way to the calculator and back: any bytes convert
+// or are refused with a place inside the text, never a crash; a text made
+// of characters the calculator has comes back unchanged through a file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "charset.hpp"
+#include "varfile.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Any bytes: a conversion, or a problem at a line and column of the text.
+void any_bytes(std::span<const std::uint8_t> in) {
+  Bytes out(in.size());
+  const auto converted = charset::from_utf8(in, out);
+  check(converted.written <= in.size());
+  if (converted.problem.kind != charset::Problem::Kind::none) {
+    check(converted.problem.line >= 1 && converted.problem.column >= 1);
+    check(converted.problem.line <= in.size() + 1 && converted.problem.column <= in.size() + 1);
+    return;
+  }
+  // What converted comes back the same through UTF-8.
+  out.resize(converted.written);
+  Bytes utf8(out.size() * charset::max_utf8_per_byte);
+  utf8.resize(charset::to_utf8(out, utf8.data()));
+  Bytes again(utf8.size());
+  const auto reconverted = charset::from_utf8(utf8, again);
+  check(reconverted.problem.kind == charset::Problem::Kind::none);
+  again.resize(reconverted.written);
+  check(again == out);
+}
+
+// Calculator characters written as UTF-8 with CR LF lines: through a file
+// and back, byte for byte.
+void calculator_text(std::span<const std::uint8_t> in) {
+  Bytes calculator;
+  std::string pc;
+  for (std::uint8_t byte : in) {
+    if (byte == 0 || byte == 0x0A) byte = 'a';  // the terminator, and LF, which -ic makes a blank
+    if (byte == 0x0D) {
+      pc += "\r\n";
+      calculator.insert(calculator.end(), {0x0D, 0x0A});
+    } else {
+      pc += charset::utf8_of(byte);
+      calculator.push_back(byte);
+    }
+  }
+  const std::span<const std::uint8_t> utf8(reinterpret_cast<const std::uint8_t*>(pc.data()),
+                                           pc.size());
+  Bytes text(utf8.size());
+  const auto converted = charset::from_utf8(utf8, text);
+  check(converted.problem.kind == charset::Problem::Kind::none);
+  text.resize(converted.written);
+  check(text == calculator);
+  const varfile::Header header{targets::TI89, "main", "t", "", 0};
+  const auto file = varfile::encode(text, header);
+  if (file.error != varfile::EncodeError::none) {
+    check(file.error == varfile::EncodeError::text_too_long && text.size() > varfile::max_text);
+    return;
+  }
+  const Bytes back = varfile::decode(file.bytes);
+  std::string back_utf8;
+  charset::append_utf8(back, back_utf8);
+  check(back_utf8 == pc);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> in(data, size);
+  any_bytes(in);
+  calculator_text(in);
+  return 0;
+}
