@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace charset {
 namespace {
 
@@ -30,6 +34,16 @@ static_assert(std::adjacent_find(by_character.begin(), by_character.end(),
                                  }) == by_character.end(),
               "each character has one byte");
 
+// The calculator byte of each character below U+0800, which UTF-8 writes in
+// one or two bytes; 0 where there is none.
+constexpr char32_t direct_limit = 0x800;
+constexpr auto direct_bytes = [] {
+  std::array<std::uint8_t, direct_limit> bytes{};
+  for (const Entry& entry : by_character)
+    if (entry.character < direct_limit) bytes[entry.character] = entry.byte;
+  return bytes;
+}();
+
 // ASCII characters that are their own calculator byte; the rest of ASCII
 // (vertical tab, most control codes, DEL) has none.
 constexpr auto ascii_is_byte = [] {
@@ -38,7 +52,7 @@ constexpr auto ascii_is_byte = [] {
   return is_byte;
 }();
 
-struct Utf8 {
+struct alignas(8) Utf8 {
   std::array<char, max_utf8_per_byte> bytes;
   std::uint8_t size;
 };
@@ -71,6 +85,56 @@ constexpr auto utf8_table = [] {
 }();
 
 bool is_continuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// Bytes that stand for themselves both ways: printable ASCII and the tab,
+// line feed and carriage return. Most of a text is long runs of them.
+constexpr auto stands_for_itself = [] {
+  std::array<bool, 256> same{};
+  for (unsigned byte = 0x20; byte < 0x7F; ++byte) same[byte] = true;
+  same['\t'] = same['\n'] = same['\r'] = true;
+  return same;
+}();
+
+// Copies the run of such bytes at the start of [in, in + size) to out,
+// which has room for size bytes, and returns its length. Whole blocks of
+// sixteen are stored even where the run ends inside them: the caller
+// writes its next bytes over the rest.
+std::size_t copy_plain_run(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
+  std::size_t run = 0;
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(0x1F);
+  const __m128i above = _mm_set1_epi8(0x7F);
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i carriage_return = _mm_set1_epi8('\r');
+  for (; run + 16 <= size; run += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + run));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + run), v);
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above));
+    const __m128i controls = _mm_or_si128(
+        _mm_cmpeq_epi8(v, tab),
+        _mm_or_si128(_mm_cmpeq_epi8(v, line_feed), _mm_cmpeq_epi8(v, carriage_return)));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(printable, controls)));
+    if (mask != 0xFFFFu) return run + static_cast<std::size_t>(__builtin_ctz(~mask));
+  }
+#endif
+  for (; run < size && stands_for_itself[in[run]]; ++run) out[run] = in[run];
+  return run;
+}
+
+// The length of the run of ASCII bytes at the start of [p, p + size).
+std::size_t ascii_run(const std::uint8_t* p, std::size_t size) {
+  std::size_t run = 0;
+#if defined(__SSE2__)
+  for (; run + 16 <= size; run += 16) {
+    const auto high = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + run))));
+    if (high != 0) return run + static_cast<std::size_t>(__builtin_ctz(high));
+  }
+#endif
+  while (run < size && p[run] < 0x80) ++run;
+  return run;
+}
 
 bool starts_with_byte_order_mark(std::span<const std::uint8_t> in) {
   return in.size() >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF;
@@ -108,6 +172,14 @@ Converted convert(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
     return result;
   };
   while (i < in.size() && w < out.size()) {
+    const std::size_t run =
+        copy_plain_run(&in[i], std::min(in.size() - i, out.size() - w), &out[w]);
+    if (run > 0) {
+      i += run;
+      w += run;
+      after_letter = out[w - 1] == 'x' || out[w - 1] == 'y';
+      if (i == in.size() || w == out.size()) break;
+    }
     const std::uint8_t byte = in[i];
     if (byte < 0x80) {
       if (byte == 0) break;  // the end of the text
@@ -116,6 +188,17 @@ Converted convert(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
       after_letter = byte == 'x' || byte == 'y';
       ++i;
       continue;
+    }
+    if (byte >= 0xC2 && byte <= 0xDF && i + 1 < in.size() && is_continuation(in[i + 1])) {
+      // Two bytes: most accented letters, told straight from their table.
+      const char32_t character = (byte & 0x1Fu) << 6 | (in[i + 1] & 0x3Fu);
+      const std::uint8_t calculator = direct_bytes[character];
+      if (calculator != 0) {
+        out[w++] = calculator;
+        after_letter = false;
+        i += 2;
+        continue;
+      }
     }
     const Decoded decoded = decode_one(in.subspan(i));
     if (decoded.kind != Decoded::Kind::character) return fail(Problem::Kind::not_utf8, 0);
@@ -137,6 +220,11 @@ Converted convert(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
 }  // namespace
 
 std::optional<std::uint8_t> calculator_byte(char32_t character) {
+  if (character < direct_limit) {
+    const std::uint8_t byte = direct_bytes[character];
+    if (byte == 0) return std::nullopt;
+    return byte;
+  }
   const auto* found = std::lower_bound(
       by_character.begin(), by_character.end(), character,
       [](const Entry& entry, char32_t wanted) { return entry.character < wanted; });
@@ -207,8 +295,14 @@ Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
 
 std::size_t to_utf8(std::span<const std::uint8_t> calculator_text, std::uint8_t* out) {
   std::uint8_t* o = out;
-  for (const std::uint8_t byte : calculator_text) {
-    const Utf8& utf8 = utf8_table[byte];
+  const std::uint8_t* p = calculator_text.data();
+  const std::uint8_t* const end = p + calculator_text.size();
+  while (p < end) {
+    const std::size_t run = copy_plain_run(p, static_cast<std::size_t>(end - p), o);
+    p += run;
+    o += run;
+    if (p == end) break;
+    const Utf8& utf8 = utf8_table[*p++];
     std::memcpy(o, utf8.bytes.data(), max_utf8_per_byte);
     o += utf8.size;
   }
@@ -266,8 +360,11 @@ bool has_high_bytes(std::span<const std::uint8_t> bytes) {
 bool has_utf8_beyond_ascii(std::span<const std::uint8_t> bytes) {
   if (!has_high_bytes(bytes)) return false;
   for (std::size_t i = 0; i < bytes.size();) {
-    if (bytes[i] < 0x80) {
-      ++i;
+    i += ascii_run(&bytes[i], bytes.size() - i);
+    if (i == bytes.size()) break;
+    if (bytes[i] >= 0xC2 && bytes[i] <= 0xDF && i + 1 < bytes.size() &&
+        is_continuation(bytes[i + 1])) {
+      i += 2;  // the common case, told without decoding
       continue;
     }
     const Decoded decoded = decode_one(bytes.subspan(i));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -31,7 +32,7 @@ static_assert(room >= varfile::trailer_size);
 void note_surprises(std::span<const std::uint8_t> text, const Settings& settings,
                     bool was_utf8_beyond_ascii) {
   const auto has = [&](std::uint8_t byte) {
-    return std::find(text.begin(), text.end(), byte) != text.end();
+    return !text.empty() && std::memchr(text.data(), byte, text.size()) != nullptr;
   };
   if (!settings.lf_line_ends && has(varfile::line_feed) && !has(varfile::carriage_return))
     note("the lines of this text end in LF alone and become one calculator line; -l keeps them");
@@ -108,7 +109,9 @@ class TextWriter {
  public:
   TextWriter(files::OutputFile& output, const Settings& settings)
       : output_(output), settings_(settings) {
-    if (settings.utf8) utf8_.resize(utf8_block_size * charset::max_utf8_per_byte);
+    if (settings.utf8)
+      utf8_ = std::make_unique_for_overwrite<std::uint8_t[]>(utf8_block_size *
+                                                             charset::max_utf8_per_byte);
   }
 
   bool write(std::span<std::uint8_t> text) {
@@ -119,8 +122,8 @@ class TextWriter {
     }
     for (std::size_t at = 0; at < text.size(); at += utf8_block_size) {
       const auto part = text.subspan(at, std::min(utf8_block_size, text.size() - at));
-      const std::size_t size = charset::to_utf8(part, utf8_.data());
-      if (!output_.write(std::span(utf8_).first(size))) return false;
+      const std::size_t size = charset::to_utf8(part, utf8_.get());
+      if (!output_.write(std::span(utf8_.get(), size))) return false;
     }
     return true;
   }
@@ -130,7 +133,7 @@ class TextWriter {
  private:
   files::OutputFile& output_;
   const Settings& settings_;
-  std::vector<std::uint8_t> utf8_;
+  std::unique_ptr<std::uint8_t[]> utf8_;
   bool high_bytes_ = false;
 };
 
