@@ -58,6 +58,29 @@ TEST(TodaysTexts, Utf8LfTextGoesToTheCalculatorAndComesBack) {
   EXPECT_EQ(dir.read("back.txt"), shopping);
 }
 
+// Written the way people write them: -u and -l between -ic or -ip and the
+// file are the options, unless a file of that name is there.
+TEST(TodaysTexts, OptionsMayStandBeforeTheFile) {
+  TempDir dir;
+  dir.write("list.txt", shopping);
+  const Outcome there = run_mirvex({"-ic", "-u", "-l", "list.txt"}, "", dir.path());
+  EXPECT_EQ(there.out, converting("list.txt", "list.89t") + to_calc_progress);
+  EXPECT_EQ(there.status, 0);
+  EXPECT_EQ(text_of(dir.read("list.89t")), shopping_on_calc);
+  const Outcome back = run_mirvex({"-ip", "/l", "-u", "list.89t", "-o", "b.txt"}, "", dir.path());
+  EXPECT_EQ(back.status, 0);
+  EXPECT_EQ(dir.read("b.txt"), shopping);
+
+  const Outcome twice = run_mirvex({"-ic", "-u", "-u", "list.txt"}, "", dir.path());
+  EXPECT_EQ(twice.out, banner + bad_option("-u"));
+  EXPECT_EQ(twice.status, 5);
+
+  dir.write("-l", "a file named -l\n");
+  const Outcome named = run_mirvex({"-ic", "-l", "-o", "named.89t"}, "", dir.path());
+  EXPECT_EQ(named.out, converting("-l", "named.89t") + to_calc_progress);
+  EXPECT_EQ(text_of(dir.read("named.89t")), " a file named -l ");
+}
+
 // Each option alone does its own half.
 TEST(TodaysTexts, EachOptionAlone) {
   struct Case {
