@@ -60,14 +60,20 @@ bool takes_value(std::string_view arg) {
   return arg.size() == 3 && arg[1] == 'i' && (arg[2] == 'c' || arg[2] == 'p');
 }
 
+// -u and -l, which may also stand between -ic or -ip and its file.
+bool is_text_option(std::string_view arg) {
+  return arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') && (arg[1] == 'u' || arg[1] == 'l');
+}
+
 // Whether -u stands on the command line: it decides how every name is read,
 // also those given to its left.
 bool utf8_given(std::span<const std::string_view> args) {
   for (std::size_t index = 0; index < args.size(); ++index) {
-    if (takes_value(args[index]))
+    const std::string_view arg = args[index];
+    if (arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') && arg[1] == 'u') return true;
+    const bool input = arg.size() == 3 && arg[1] == 'i';
+    if (takes_value(arg) && !(input && index + 1 < args.size() && is_text_option(args[index + 1])))
       ++index;
-    else if (args[index] == "-u" || args[index] == "/u")
-      return true;
   }
   return false;
 }
@@ -137,6 +143,14 @@ Parsed parse(std::span<const std::string_view> args,
   bool u_test = false;
   bool l_test = false;
   const bool utf8 = utf8_given(args);
+  // Takes -u or -l; false when it was given already.
+  const auto text_option = [&](std::string_view option) {
+    bool& seen = option[1] == 'u' ? u_test : l_test;
+    if (seen) return false;
+    seen = true;
+    (option[1] == 'u' ? settings.utf8 : settings.lf_line_ends) = true;
+    return true;
+  };
   std::string pc_varname;  // the -v value as typed
 
   for (std::size_t index = 0; index < args.size(); ++index) {
@@ -180,7 +194,16 @@ Parsed parse(std::span<const std::string_view> args,
     } else if (letter == 'i' && arg.size() == 3 && (arg[2] == 'c' || arg[2] == 'p') &&
                i_test == 0) {
       i_test = arg[2] == 'c' ? 2 : 1;
-      const std::string_view spec = value();
+      std::string_view spec = value();
+      // `-ic -u notes.txt`: an -u or -l where the file belongs is the option,
+      // unless a file of that name is there.
+      while (is_text_option(spec) && !input_readable(std::string(spec))) {
+        if (!text_option(spec)) {
+          result.bad_option = args[index];  // the repeated option itself
+          return fail(Status::bad_option);
+        }
+        spec = value();
+      }
       if (spec.size() > max_file_spec) return fail(Status::spec_too_long);
       settings.filename1 = spec;
       if (!input_readable(settings.filename1)) return fail(Status::input_not_found);
@@ -190,12 +213,7 @@ Parsed parse(std::span<const std::string_view> args,
       settings.target = letter == '8'   ? targets::TI89
                         : letter == '9' ? targets::TI92
                                         : targets::TI92P;
-    } else if (letter == 'u' && plain && !u_test) {
-      u_test = true;
-      settings.utf8 = true;
-    } else if (letter == 'l' && plain && !l_test) {
-      l_test = true;
-      settings.lf_line_ends = true;
+    } else if (is_text_option(arg) && text_option(arg)) {
     } else {
       result.bad_option = arg;
       return fail(Status::bad_option);
