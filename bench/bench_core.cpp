@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "settings.hpp"
 #include "varfile.hpp"
 
 namespace {

@@ -29,10 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Inputs whose name has an even length "exist".
   const auto readable = [](const std::string& name) { return name.size() % 2 == 0; };
   const cmdline::Parsed parsed = cmdline::parse(args, readable);
-  const int status = static_cast<int>(parsed.status);
-  check(status >= 0 && status <= 12);
-  if (parsed.status == Status::bad_option) check(!parsed.bad_option.empty());
-  if (parsed.status != Status::ok) return 0;
+  const int status = static_cast<int>(parsed.result.status);
+  check(status >= 0 && status <= 13);
+  if (parsed.result.status == Status::bad_option)
+    check(!std::get<std::string>(parsed.result.detail).empty());
+  if (!parsed.result.ok()) return 0;
   const Settings& s = parsed.settings;
   check(s.filename1.size() <= cmdline::max_file_spec && readable(s.filename1));
   check(s.folname.size() >= 1 && s.folname.size() <= 8);

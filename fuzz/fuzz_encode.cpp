@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings.hpp"
 #include "varfile.hpp"
 
 namespace {

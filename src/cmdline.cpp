@@ -124,12 +124,12 @@ Parsed parse(std::span<const std::string_view> args,
              const std::function<bool(const std::string&)>& input_readable) {
   Parsed result;
   if (args.empty()) {
-    result.status = Status::usage;
+    result.result = error();
     return result;
   }
   Settings& settings = result.settings;
-  const auto fail = [&](Status status) {
-    result.status = status;
+  const auto fail = [&](Result failure) {
+    result.result = std::move(failure);
     return result;
   };
 
@@ -170,7 +170,7 @@ Parsed parse(std::span<const std::string_view> args,
     if (letter == 'o' && plain && !o_test) {
       o_test = true;
       const std::string_view spec = value();
-      if (spec.size() > max_file_spec) return fail(Status::spec_too_long);
+      if (spec.size() > max_file_spec) return fail(error3());
       settings.filename2 = spec;
     } else if (letter == 'd' && plain && !d_test) {
       d_test = true;
@@ -178,18 +178,18 @@ Parsed parse(std::span<const std::string_view> args,
       v_test = true;
       const std::string_view typed = value();
       const auto name = calculator_name(typed, utf8);
-      if (!name) return fail(Status::bad_variable);
+      if (!name) return fail(error5());
       settings.varname = *name;
       pc_varname = typed;
     } else if (letter == 'f' && plain && !f_test) {
       f_test = true;
       const auto name = calculator_name(value(), utf8);
-      if (!name) return fail(Status::bad_folder);
+      if (!name) return fail(error5b());
       settings.folname = *name;
     } else if (letter == 'p' && plain && !p_test) {
       p_test = true;
       const auto position = parse_position(value());
-      if (!position) return fail(Status::bad_position);
+      if (!position) return fail(error7());
       settings.position = *position;
     } else if (letter == 'i' && arg.size() == 3 && (arg[2] == 'c' || arg[2] == 'p') &&
                i_test == 0) {
@@ -198,15 +198,12 @@ Parsed parse(std::span<const std::string_view> args,
       // `-ic -u notes.txt`: an -u or -l where the file belongs is the option,
       // unless a file of that name is there.
       while (is_text_option(spec) && !input_readable(std::string(spec))) {
-        if (!text_option(spec)) {
-          result.bad_option = args[index];  // the repeated option itself
-          return fail(Status::bad_option);
-        }
+        if (!text_option(spec)) return fail(error2(args[index]));  // given twice
         spec = value();
       }
-      if (spec.size() > max_file_spec) return fail(Status::spec_too_long);
+      if (spec.size() > max_file_spec) return fail(error3());
       settings.filename1 = spec;
-      if (!input_readable(settings.filename1)) return fail(Status::input_not_found);
+      if (!input_readable(settings.filename1)) return fail(error6());
       settings.direction = i_test == 2 ? Direction::to_calc : Direction::to_pc;
     } else if ((letter == '8' || letter == '9' || letter == 'P') && plain && !t_test) {
       t_test = true;
@@ -215,24 +212,23 @@ Parsed parse(std::span<const std::string_view> args,
                                         : targets::TI92P;
     } else if (is_text_option(arg) && text_option(arg)) {
     } else {
-      result.bad_option = arg;
-      return fail(Status::bad_option);
+      return fail(error2(arg));
     }
   }
 
-  if (i_test == 0) return fail(Status::no_input);
+  if (i_test == 0) return fail(error8());
   const bool to_pc = settings.direction == Direction::to_pc;
-  if (to_pc && (d_test || p_test || v_test || f_test)) return fail(Status::pc_options);
+  if (to_pc && (d_test || p_test || v_test || f_test)) return fail(error11());
   settings.ask_description = d_test;
   if (!f_test) settings.folname = "main";
   if (!v_test) {
     auto derived = derived_varname(settings.filename1, utf8, to_pc);
-    if (!derived) return fail(Status::bad_variable);
+    if (!derived) return fail(error5());
     settings.varname = std::move(derived->calculator);
     pc_varname = std::move(derived->pc);
   }
   // A variable without a name is refused by every calculator.
-  if (!to_pc && settings.varname.empty()) return fail(Status::bad_variable);
+  if (!to_pc && settings.varname.empty()) return fail(error5());
   if (!o_test) settings.filename2 = pc_varname + std::string(extension(settings));
   return result;
 }

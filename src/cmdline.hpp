@@ -9,18 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "report.hpp"
 #include "settings.hpp"
 
 namespace cmdline {
 
 inline constexpr std::size_t max_file_spec = 78;
-inline constexpr std::size_t max_name = 8;
+inline constexpr std::size_t max_name = varfile::name_field_size;
 inline constexpr std::size_t max_short_name = 13;
 
 struct Parsed {
-  Status status = Status::ok;  // the first failure from the left, or ok
-  std::string bad_option;      // the refused argument, for Status::bad_option
-  Settings settings;           // complete when status is ok
+  Result result;      // the first failure from the left, or ok
+  Settings settings;  // complete when the result is ok
   // Arguments that are neither options nor their values, as far as the
   // command line was read: one file a run, so the rest go unused.
   std::vector<std::string> passed_over;

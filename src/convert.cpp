@@ -42,7 +42,7 @@ void note_surprises(std::span<const std::uint8_t> text, const Settings& settings
 
 }  // namespace
 
-Status tocalc(const Settings& settings) {
+Result tocalc(const Settings& settings) {
   auto input = files::InputFile::open(settings.filename1);
   if (!input) return error6();
   auto output = files::OutputFile::create(settings.filename2, input->id());
@@ -67,11 +67,7 @@ Status tocalc(const Settings& settings) {
     file.reserve(room + std::min(utf8.size(), varfile::max_input_needed) + room);
     const auto converted =
         charset::from_utf8(utf8, {file.bytes.get() + room, file.capacity - 2 * room});
-    const charset::Problem& problem = converted.problem;
-    if (problem.kind == charset::Problem::Kind::not_utf8)
-      return error15(problem.line, problem.column);
-    if (problem.kind == charset::Problem::Kind::no_equivalent)
-      return error14(problem.character, problem.line, problem.column);
+    if (converted.problem.kind != charset::Problem::Kind::none) return error14(converted.problem);
     file.size = converted.written;
     text = file.data();
   }
@@ -98,7 +94,7 @@ Status tocalc(const Settings& settings) {
   progress("  Copyed text\n");
   if (!output->write(bytes) || !output->commit()) return error10();
   progress("  Done");
-  return Status::ok;
+  return {};
 }
 
 namespace {
@@ -139,7 +135,7 @@ class TextWriter {
 
 }  // namespace
 
-Status totxt(const Settings& settings) {
+Result totxt(const Settings& settings) {
   auto input = files::InputFile::open(settings.filename1);
   if (!input) return error6();
   auto output = files::OutputFile::create(settings.filename2, input->id());
@@ -173,5 +169,5 @@ Status totxt(const Settings& settings) {
   if (writer.held_high_bytes())
     note("this text holds bytes above 0x7F, copied byte for byte; -u writes them as UTF-8");
   progress("  Done\n");
-  return Status::ok;
+  return {};
 }

@@ -12,29 +12,10 @@
 #include "editor.hpp"
 #include "files.hpp"
 #include "mirvex_version.hpp"
+#include "report.hpp"
 #include "settings.hpp"
 
 namespace {
-
-Status report(const cmdline::Parsed& parsed) {
-  switch (parsed.status) {
-    case Status::input_not_found: return error6();
-    case Status::usage: return error();
-    case Status::bad_option: return error2(parsed.bad_option);
-    case Status::pc_options: return error11();
-    case Status::no_input: return error8();
-    case Status::spec_too_long: return error3();
-    case Status::bad_variable: return error5();
-    case Status::bad_folder: return error5b();
-    case Status::bad_position: return error7();
-    case Status::ok:
-    case Status::text_too_long:
-    case Status::output_error:
-    case Status::position_beyond_text:
-    case Status::not_calculator_text: break;  // raised by the conversions, not by the command line
-  }
-  return parsed.status;
-}
 
 // One line on standard error for those who ask as other tools are asked;
 // standard output and the status stay those of a bad option.
@@ -63,15 +44,17 @@ bool overwrite_confirmed(console::Keyboard& keyboard) {
   return answer != 'n';
 }
 
-Status run(int argc, char** argv) {
+// The whole run, up to its result; every way out passes through here.
+Result run(int argc, char** argv) {
   console::prepare_streams();
   std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   cmdline::Parsed parsed = cmdline::parse(args, files::input_readable);
   note_passed_over(parsed.passed_over);
-  if (parsed.status == Status::bad_option) hint_at_help(parsed.bad_option);
-  if (parsed.status != Status::ok) return report(parsed);
+  if (parsed.result.status == Status::bad_option)
+    hint_at_help(std::get<std::string>(parsed.result.detail));
+  if (!parsed.result.ok()) return parsed.result;
   Settings& settings = parsed.settings;
 
   // One keyboard, made when a key is first needed, keeps the terminal in
@@ -96,4 +79,4 @@ Status run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return static_cast<int>(run(argc, argv)); }
+int main(int argc, char** argv) { return static_cast<int>(report(run(argc, argv))); }

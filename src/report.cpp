@@ -1,15 +1,34 @@
-// The failure reporters and the usage text. Every message goes to standard
-// output, as users and scripts of this program have always read it there.
-#include <cstdio>
+// The messages of the failures and the usage text. Every message goes to
+// standard output, as users and scripts of this program have always read it
+// there.
+#include "report.hpp"
 
-#include "settings.hpp"
+#include <array>
+#include <cstdio>
 
 namespace {
 
-Status say(const char* message, Status status) {
-  std::fputs(message, stdout);
-  return status;
-}
+// The message of each status, in the order of the statuses; %s, %u and the
+// rest are filled from the result's detail.
+constexpr std::array<const char*, 14> messages = {
+    nullptr,                                             // ok
+    "  input file not found\n",                          // error6
+    "  text can not be longer than 65509 characters\n",  // error13
+    "  error creating output file\n",                    // error10
+    nullptr,                                             // error: the usage text
+    "  Bad Option: ",                                    // error2, then the argument
+    "  Options invalid when converting to PC text file: -d, -p, -f, and -v\n",  // error11
+    "  You must specify an input file\n",                                       // error8
+    "  file spec must be 78 characters or less\n",                              // error3
+    "  Bad variable name\n",                                                    // error5
+    "  Bad folder name\n",                                                      // error5b
+    "  Bad position (must be between 1 and 65510)\n",                           // error7
+    "  position can not be greater than the length of the text:%5u\n",          // error12
+    nullptr,  // error14: one of the two below
+};
+constexpr const char* no_equivalent =
+    "  character U+%04lX at line %zu, column %zu has no calculator equivalent\n";
+constexpr const char* not_utf8 = "  text is not UTF-8 at line %zu, column %zu\n";
 
 }  // namespace
 
@@ -30,50 +49,32 @@ void print_usage() {
       stdout);
 }
 
-Status error() {
-  print_usage();
-  return Status::usage;
-}
-
-Status error2(std::string_view bad) {
-  std::fputs("  Bad Option: ", stdout);
-  std::fwrite(bad.data(), 1, bad.size(), stdout);
-  std::fputc('\n', stdout);
-  return Status::bad_option;
-}
-
-Status error3() {
-  return say("  file spec must be 78 characters or less\n", Status::spec_too_long);
-}
-Status error5() { return say("  Bad variable name\n", Status::bad_variable); }
-Status error5b() { return say("  Bad folder name\n", Status::bad_folder); }
-Status error6() { return say("  input file not found\n", Status::input_not_found); }
-Status error7() {
-  return say("  Bad position (must be between 1 and 65510)\n", Status::bad_position);
-}
-Status error8() { return say("  You must specify an input file\n", Status::no_input); }
-Status error10() { return say("  error creating output file\n", Status::output_error); }
-Status error11() {
-  return say("  Options invalid when converting to PC text file: -d, -p, -f, and -v\n",
-             Status::pc_options);
-}
-
-Status error12(unsigned length) {
-  std::printf("  position can not be greater than the length of the text:%5u\n", length);
-  return Status::position_beyond_text;
-}
-
-Status error13() {
-  return say("  text can not be longer than 65509 characters\n", Status::text_too_long);
-}
-
-Status error14(char32_t character, std::size_t line, std::size_t column) {
-  std::printf("  character U+%04lX at line %zu, column %zu has no calculator equivalent\n",
-              static_cast<unsigned long>(character), line, column);
-  return Status::not_calculator_text;
-}
-
-Status error15(std::size_t line, std::size_t column) {
-  std::printf("  text is not UTF-8 at line %zu, column %zu\n", line, column);
-  return Status::not_calculator_text;
+Status report(const Result& result) {
+  const auto index = static_cast<std::size_t>(result.status);
+  switch (result.status) {
+    case Status::ok: break;
+    case Status::usage: print_usage(); break;
+    case Status::bad_option: {
+      // Written whole, whatever bytes the argument holds.
+      const auto& bad = std::get<std::string>(result.detail);
+      std::fputs(messages[index], stdout);
+      std::fwrite(bad.data(), 1, bad.size(), stdout);
+      std::fputc('\n', stdout);
+      break;
+    }
+    case Status::position_beyond_text:
+      std::printf(messages[index], std::get<unsigned>(result.detail));
+      break;
+    case Status::not_calculator_text: {
+      const auto& problem = std::get<charset::Problem>(result.detail);
+      if (problem.kind == charset::Problem::Kind::not_utf8)
+        std::printf(not_utf8, problem.line, problem.column);
+      else
+        std::printf(no_equivalent, static_cast<unsigned long>(problem.character), problem.line,
+                    problem.column);
+      break;
+    }
+    default: std::fputs(messages[index], stdout); break;
+  }
+  return result.status;
 }

@@ -167,8 +167,7 @@ void build_in_place(std::span<std::uint8_t> out, const TextPlan& plan, const Hea
   put_name(file + varname_offset, header.name);
   file[type_offset] = text_type;
   put_le32(file + file_size_offset, static_cast<std::uint32_t>(plan.file_size()));
-  file[magic_offset] = 0xA5;
-  file[magic_offset + 1] = 0x5A;
+  std::memcpy(file + magic_offset, magic, sizeof magic);
   // The data size counts the cursor, the first mark, the text, its zero and
   // the closing byte.
   put_be16(file + data_size_offset, static_cast<std::uint16_t>(plan.text_length + 5));

@@ -8,7 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "settings.hpp"
+// The calculator model a variable file is written for. INVALID means no
+// model option was given and is treated everywhere as the TI-89.
+enum class targets : std::uint8_t { INVALID = 0, TI89 = 1, TI92 = 2, TI92P = 3 };
+
+// The description in a file's header: always this many bytes.
+inline constexpr std::size_t description_length = 40;
 
 namespace varfile {
 
@@ -51,7 +56,8 @@ static_assert(cursor_offset == data_size_offset + 2);
 static_assert(text_offset == cursor_offset + 2);
 
 inline constexpr std::uint8_t text_type = 0x0B;
-inline constexpr std::uint8_t line_mark = 0x20;  // the mark of an ordinary line
+inline constexpr std::uint8_t magic[] = {0xA5, 0x5A};  // what stands at magic_offset
+inline constexpr std::uint8_t line_mark = 0x20;        // the mark of an ordinary line
 inline constexpr std::uint8_t carriage_return = 0x0D;
 inline constexpr std::uint8_t line_feed = 0x0A;
 inline constexpr std::uint8_t closing_byte = 0xE0;

@@ -1,3 +1,4 @@
+#include "settings.hpp"
 #include "varfile.hpp"
 
 #include <gtest/gtest.h>
