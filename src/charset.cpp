@@ -350,6 +350,18 @@ std::optional<NamePrefix> calculator_prefix(std::string_view utf8, std::size_t m
   return prefix;
 }
 
+std::optional<std::size_t> utf8_prefix(std::string_view utf8, std::size_t max_characters) {
+  const std::span<const std::uint8_t> in(reinterpret_cast<const std::uint8_t*>(utf8.data()),
+                                         utf8.size());
+  std::size_t length = 0;
+  for (std::size_t taken = 0; taken < max_characters && length < in.size(); ++taken) {
+    const Decoded decoded = decode_one(in.subspan(length));
+    if (decoded.kind != Decoded::Kind::character) return std::nullopt;
+    length += decoded.length;
+  }
+  return length;
+}
+
 bool has_high_bytes(std::span<const std::uint8_t> bytes) {
   // An OR over all bytes: no branch in the loop, so it vectorizes.
   std::uint8_t any = 0;

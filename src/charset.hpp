@@ -108,6 +108,10 @@ struct NamePrefix {
 };
 std::optional<NamePrefix> calculator_prefix(std::string_view utf8, std::size_t max_characters);
 
+// The number of bytes that the first max_characters characters of a UTF-8
+// text take; nothing when those bytes are not UTF-8.
+std::optional<std::size_t> utf8_prefix(std::string_view utf8, std::size_t max_characters);
+
 // One character read from the start of UTF-8 bytes.
 struct Decoded {
   enum class Kind : std::uint8_t { character, incomplete, invalid };

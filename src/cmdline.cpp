@@ -30,18 +30,9 @@ std::optional<DerivedName> derived_varname(std::string_view filename1, bool utf8
   name = name.substr(0, name.find('.'));
   if (utf8 && to_pc) {
     // Only the output's name comes of it: 8 characters, however the
-    // calculator would spell them.
-    std::size_t length = 0;
-    for (std::size_t characters = 0; characters < max_name && length < name.size(); ++characters) {
-      const auto decoded = charset::decode_one(
-          {reinterpret_cast<const std::uint8_t*>(name.data()) + length, name.size() - length});
-      if (decoded.kind != charset::Decoded::Kind::character) {
-        length = std::min(name.size(), max_name);  // not UTF-8: bytes, as without -u
-        break;
-      }
-      length += decoded.length;
-    }
-    const std::string first(name.substr(0, length));
+    // calculator would spell them (8 bytes of what is not UTF-8).
+    const std::string first(
+        name.substr(0, charset::utf8_prefix(name, max_name).value_or(max_name)));
     return DerivedName{first, first};
   }
   if (!utf8) {
@@ -116,8 +107,11 @@ std::string_view base_name(std::string_view spec) {
   return separator == std::string_view::npos ? spec : spec.substr(separator + 1);
 }
 
-std::string_view short_name(std::string_view spec) {
-  return base_name(spec).substr(0, max_short_name);
+std::string_view short_name(std::string_view spec, bool utf8) {
+  const std::string_view base = base_name(spec);
+  // Under -u a name is cut between characters, not inside one.
+  const auto length = utf8 ? charset::utf8_prefix(base, max_short_name) : std::nullopt;
+  return base.substr(0, length.value_or(max_short_name));
 }
 
 Parsed parse(std::span<const std::string_view> args,

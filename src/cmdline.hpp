@@ -38,7 +38,8 @@ std::optional<std::uint16_t> parse_position(std::string_view value);
 // The last component of a file spec, after its last '\', ':' or '/'.
 std::string_view base_name(std::string_view spec);
 
-// The file name shown in the "Converting from" line: at most 13 characters.
-std::string_view short_name(std::string_view spec);
+// The file name shown in the "Converting from" line: at most 13 characters,
+// of UTF-8 with utf8.
+std::string_view short_name(std::string_view spec, bool utf8 = false);
 
 }  // namespace cmdline

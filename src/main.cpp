@@ -64,9 +64,9 @@ Result run(int argc, char** argv) {
     settings.description = editor::edit_description(keyboard.emplace(), settings.utf8);
 
   std::fputs("Converting from ", stdout);
-  print_name(cmdline::short_name(settings.filename1));
+  print_name(cmdline::short_name(settings.filename1, settings.utf8));
   std::fputs(" to ", stdout);
-  print_name(cmdline::short_name(settings.filename2));
+  print_name(cmdline::short_name(settings.filename2, settings.utf8));
   std::fputs("\n", stdout);
 
   if (files::output_exists(settings.filename2)) {

@@ -282,6 +282,24 @@ TEST(TodaysTexts, NamesReachTheCalculatorConverted) {
   }
 }
 
+// Under -u the names shown and derived on the PC are cut between
+// characters: 13 shown, 8 for the name of -ip's output.
+TEST(TodaysTexts, PcNamesAreCutBetweenCharacters) {
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += "\xC3\xA9";
+  const std::string thirteen = fifteen.substr(0, 26);
+  const std::string eight = fifteen.substr(0, 16);
+  TempDir dir;
+  dir.write(fifteen + ".txt", "text\r\n");
+  const Outcome there = run_mirvex({"-ic", fifteen + ".txt", "-u", "-v", "x"}, "", dir.path());
+  EXPECT_EQ(there.out, converting(thirteen, "x.89t") + to_calc_progress);
+  EXPECT_EQ(there.status, 0);
+  dir.write(fifteen + ".89t", dir.read("x.89t"));
+  const Outcome back = run_mirvex({"-ip", fifteen + ".89t", "-u"}, "", dir.path());
+  EXPECT_EQ(back.out, converting(thirteen, eight + ".txt") + to_pc_progress);
+  EXPECT_EQ(dir.read(eight + ".txt"), "text\r\n");
+}
+
 TEST(TodaysTexts, NamesThatCannotBeConvertedAreRefused) {
   struct Case {
     std::vector<std::string> args;
