@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "decode_scan.hpp"
+
 namespace varfile {
 namespace {
 
@@ -166,43 +168,39 @@ Encoded encode(Bytes pc_text, const Header& header) {
 }
 
 std::span<const std::uint8_t> TextDecoder::decode(std::span<std::uint8_t> block) {
+  return decode(block, 0);
+}
+
+std::span<const std::uint8_t> TextDecoder::decode_back(std::span<std::uint8_t> block) {
+  return decode(block, skipped_size);
+}
+
+std::span<const std::uint8_t> TextDecoder::decode(std::span<std::uint8_t> block, std::size_t back) {
   const std::size_t skipped = std::min(to_skip_, block.size());
   to_skip_ -= skipped;
   block = block.subspan(skipped);
   if (finished_ || block.empty()) return {};
-  std::uint8_t* const start = block.data();
-  std::uint8_t* const end = start + block.size();
-  std::uint8_t* p = start;
+  std::uint8_t* in = block.data();
+  std::uint8_t* const end = in + block.size();
+  std::uint8_t* const start = in - back;
+  std::uint8_t* out = start;
   if (owes_line_feed_) {
     // The mark of the line after the CR that ended the last block, or the
     // text's terminator: either way the place of the LF.
     owes_line_feed_ = false;
-    const bool terminator = *p == 0;
-    *p++ = line_feed;
+    const bool terminator = *in++ == 0;
+    *out++ = line_feed;
     if (terminator) {
       finished_ = true;
-      return {start, p};
+      return {start, out};
     }
   }
-  std::uint8_t* const zero = find(p, end, std::uint8_t{0});
-  for (;;) {
-    std::uint8_t* cr = find(p, zero, carriage_return);
-    if (cr == zero) break;
-    if (cr + 1 == end) {  // the mark lies in the next block
-      owes_line_feed_ = true;
-      return {start, end};
-    }
-    // The next line's mark becomes the LF; a CR right before the terminator
-    // ends the text, its LF taking the terminator's place.
-    cr[1] = line_feed;
-    if (cr + 1 == zero) {
-      finished_ = true;
-      return {start, zero + 1};
-    }
-    p = cr + 2;
-  }
-  if (zero != end) finished_ = true;
-  return {start, zero};
+  const scan::Scanned scanned = scan::decode_text(scan_, in, end, out);
+  if (scanned.terminated)
+    finished_ = true;
+  else
+    owes_line_feed_ = scanned.text_end != out && scanned.text_end[-1] == carriage_return;
+  return {start, scanned.text_end};
 }
 
 std::span<const std::uint8_t> TextDecoder::finish() {

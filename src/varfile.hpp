@@ -105,6 +105,16 @@ std::uint16_t checksum(std::span<const std::uint8_t> bytes);
 // ends at the first zero byte.
 Encoded encode(std::span<const std::uint8_t> pc_text, const Header& header);
 
+// How the reader finds the line ends in a block: a byte at a time with
+// memchr, or 16 or 32 bytes at a time on x86-64. Every scan gives the same
+// bytes.
+enum class Scan : std::uint8_t { portable, sse2, avx2 };
+
+// True when this processor can run the scan.
+bool scan_supported(Scan scan);
+// The fastest scan this processor can run.
+Scan fastest_scan();
+
 // Reads the text back out of a variable file, in blocks of any size.
 // The header and the first line mark are skipped uninterpreted; a line end
 // becomes CR LF and the next line's mark is dropped, whatever its kind; the
@@ -114,9 +124,24 @@ Encoded encode(std::span<const std::uint8_t> pc_text, const Header& header);
 // them, so a block is decoded where it lies.
 class TextDecoder {
  public:
+  TextDecoder() = default;
+  // With the given scan, or the portable one where this processor cannot
+  // run it; for tests and benchmarks.
+  explicit TextDecoder(Scan scan) : scan_(scan_supported(scan) ? scan : Scan::portable) {}
+  // The header and the first line mark, which are skipped.
+  static constexpr std::size_t skipped_size = header_size + 1;
+
   // Decodes the next block of the file in place and returns the part of it
   // that is PC text.
   std::span<const std::uint8_t> decode(std::span<std::uint8_t> block);
+  // The same, but the text is written skipped_size bytes before where it
+  // lies: each byte moves to the place in the buffer that its offset in the
+  // output matches as its offset in the input matched where it was read.
+  // Blocks read at page boundaries of the input are so written from page
+  // boundaries of the output, where the kernel copies fastest. Every block
+  // but the first needs skipped_size bytes before it in the same buffer,
+  // free to be overwritten.
+  std::span<const std::uint8_t> decode_back(std::span<std::uint8_t> block);
   // At the end of the file: the line feed still owed to a CR that ended the
   // last block, if any.
   std::span<const std::uint8_t> finish();
@@ -126,7 +151,11 @@ class TextDecoder {
   [[nodiscard]] bool finished() const { return finished_; }
 
  private:
-  std::size_t to_skip_ = header_size + 1;
+  // Decodes the text of the block to back bytes before where it lies.
+  std::span<const std::uint8_t> decode(std::span<std::uint8_t> block, std::size_t back);
+
+  Scan scan_ = fastest_scan();
+  std::size_t to_skip_ = skipped_size;
   bool owes_line_feed_ = false;  // the last block ended on a CR
   bool finished_ = false;
 };
