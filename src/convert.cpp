@@ -50,19 +50,22 @@ Status totxt(const Settings& settings) {
   progress("  Moved to start of text\n");
   progress("  Dumping text to file\n");
 
-  // Each block is decoded where it was read, then written. The kernel
-  // copies into a page-aligned buffer markedly faster.
-  struct alignas(4096) Block {
-    std::uint8_t bytes[block_size];
+  // Each block is decoded as it was read, then written. The kernel copies
+  // between page-aligned places markedly faster: blocks are read to a page
+  // boundary, and decoding moves the text back over the skipped header into
+  // the page before, so that writes start at page boundaries of the output.
+  constexpr std::size_t page = 4096;
+  struct alignas(page) Block {
+    std::uint8_t bytes[page + block_size];
   };
   const auto storage = std::make_unique_for_overwrite<Block>();
-  const std::span<std::uint8_t> block(storage->bytes);
+  const auto block = std::span(storage->bytes).subspan(page);
   varfile::TextDecoder decoder;
   while (!decoder.finished()) {
     const auto got = input->read(block);
     if (!got) return error6();
     if (*got == 0) break;
-    if (!output->write(decoder.decode(std::span(block).first(*got)))) return error10();
+    if (!output->write(decoder.decode_back(block.first(*got)))) return error10();
   }
   if (!output->write(decoder.finish()) || !output->commit()) return error10();
   progress("  Done\n");
