@@ -1,10 +1,9 @@
-// The reader on any bytes: in one piece and in two blocks, with every scan
-// and in place or moved back, it gives what a byte-at-a-time reading of the
-// file gives, and its text is well formed.
+// The reader on any bytes: in one piece and in two blocks, with every scan,
+// it gives what a byte-at-a-time reading of the file gives, and its text is
+// well formed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -33,17 +32,14 @@ Bytes read_byte_by_byte(const std::uint8_t* data, std::size_t size) {
   return out;
 }
 
-// The text of the file read in two blocks, each with room before it.
-Bytes decode_in_two(varfile::Scan scan, bool back, const std::uint8_t* data, std::size_t size,
+// The text of the file read in two blocks, each decoded in place.
+Bytes decode_in_two(varfile::Scan scan, const std::uint8_t* data, std::size_t size,
                     std::size_t split) {
-  constexpr std::size_t room = varfile::TextDecoder::skipped_size;
   varfile::TextDecoder decoder(scan);
   Bytes out;
   for (auto [from, to] : {std::pair{std::size_t{0}, split}, std::pair{split, size}}) {
-    Bytes buffer(room);
-    buffer.insert(buffer.end(), data + from, data + to);
-    const auto block = std::span(buffer).subspan(room);
-    const auto text = back ? decoder.decode_back(block) : decoder.decode(block);
+    Bytes block(data + from, data + to);
+    const auto text = decoder.decode(block);
     out.insert(out.end(), text.begin(), text.end());
   }
   const auto rest = decoder.finish();
@@ -60,15 +56,12 @@ void check_file(const std::uint8_t* data, std::size_t size, std::size_t split) {
   const Bytes expected = read_byte_by_byte(data, size);
   check(varfile::decode({data, size}) == expected);
 
-  // Every scan, in two blocks, decoded in place or moved back into the room
-  // before each block.
+  // Every scan, in two blocks.
   Bytes out;
   for (auto scan : {varfile::Scan::portable, varfile::Scan::sse2, varfile::Scan::avx2}) {
     if (!varfile::scan_supported(scan)) continue;
-    for (bool back : {false, true}) {
-      out = decode_in_two(scan, back, data, size, split);
-      check(out == expected);
-    }
+    out = decode_in_two(scan, data, size, split);
+    check(out == expected);
   }
 
   // Nothing after the terminator, and every CR with its LF.

@@ -50,22 +50,25 @@ Status totxt(const Settings& settings) {
   progress("  Moved to start of text\n");
   progress("  Dumping text to file\n");
 
-  // Each block is decoded as it was read, then written. The kernel copies
-  // between page-aligned places markedly faster: blocks are read to a page
-  // boundary, and decoding moves the text back over the skipped header into
-  // the page before, so that writes start at page boundaries of the output.
+  // Each block is decoded where it was read, then written. The kernel
+  // copies to and from page boundaries markedly faster: the first block is
+  // read so that the text after the skipped header starts on one, and every
+  // later block too, so each is written from a page boundary of the buffer
+  // to one of the output.
   constexpr std::size_t page = 4096;
   struct alignas(page) Block {
     std::uint8_t bytes[page + block_size];
   };
   const auto storage = std::make_unique_for_overwrite<Block>();
   const auto block = std::span(storage->bytes).subspan(page);
+  auto into = std::span(storage->bytes).subspan(page - varfile::TextDecoder::skipped_size);
   varfile::TextDecoder decoder;
   while (!decoder.finished()) {
-    const auto got = input->read(block);
+    const auto got = input->read(into);
     if (!got) return error6();
     if (*got == 0) break;
-    if (!output->write(decoder.decode_back(block.first(*got)))) return error10();
+    if (!output->write(decoder.decode(into.first(*got)))) return error10();
+    into = block;
   }
   if (!output->write(decoder.finish()) || !output->commit()) return error10();
   progress("  Done\n");

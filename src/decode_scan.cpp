@@ -29,9 +29,9 @@ std::uint8_t* find(std::uint8_t* from, std::uint8_t* to, std::uint8_t byte) {
   return hit != nullptr ? static_cast<std::uint8_t*>(hit) : to;
 }
 
-// From CR to CR with memchr, in place: the reference that every other scan
-// must match, and the scan where no vector one exists.
-Scanned decode_in_place(std::uint8_t* p, std::uint8_t* const end) {
+// From CR to CR with memchr: the reference that every other scan must
+// match, and the scan where no vector one exists.
+Scanned decode_portable(std::uint8_t* p, std::uint8_t* const end) {
   std::uint8_t* const zero = find(p, end, 0);
   for (;;) {
     std::uint8_t* cr = find(p, zero, carriage_return);
@@ -45,33 +45,22 @@ Scanned decode_in_place(std::uint8_t* p, std::uint8_t* const end) {
   }
 }
 
-Scanned decode_portable(std::uint8_t* from, std::uint8_t* end, std::uint8_t* out) {
-  if (from == end) return {out, false};
-  const Scanned scanned = decode_in_place(from, end);
-  const auto size = static_cast<std::size_t>(scanned.text_end - from);
-  if (out != from) std::memmove(out, from, size);
-  return {out + size, scanned.terminated};
-}
-
 #if MIRVEX_X86_64
 
-// One byte at a time from in up to stop, where out[-1] is decoded text
-// already: out[-1] is a CR exactly when in is a line's mark. Returns true at
-// the terminator, with out one past the text.
-inline bool decode_bytes(const std::uint8_t*& in, const std::uint8_t* const stop,
-                         std::uint8_t*& out) {
-  for (; in < stop; ++in, ++out) {
-    const std::uint8_t byte = *in;
-    if (out[-1] == carriage_return) {
-      *out = line_feed;
-      if (byte == 0) {
-        ++out;
+// One byte at a time from p up to stop, where p[-1] is decoded text
+// already: p[-1] is a CR exactly when p is a line's mark. Returns true at
+// the terminator, with p one past the text.
+inline bool decode_bytes(std::uint8_t*& p, std::uint8_t* const stop) {
+  for (; p < stop; ++p) {
+    if (p[-1] == carriage_return) {
+      const bool terminator = *p == 0;
+      *p = line_feed;
+      if (terminator) {
+        ++p;
         return true;
       }
-    } else if (byte == 0) {
+    } else if (*p == 0) {
       return true;
-    } else {
-      *out = byte;
     }
   }
   return false;
@@ -84,27 +73,26 @@ inline bool decode_bytes(const std::uint8_t*& in, const std::uint8_t* const stop
 // while no CR follows a CR (a CR that is a mark does not make the next byte
 // one) and no zero ends the text; a step that finds either is decoded a
 // byte at a time instead. Both are rare: a zero once, and a CR as a line's
-// mark only in unusual files. Every byte of a step is loaded before any is
-// stored, so out may lie before in by any distance.
+// mark only in unusual files.
 
-Scanned decode_sse2(const std::uint8_t* in, const std::uint8_t* const end, std::uint8_t* out) {
-  if (in == end) return {out, false};
-  if (*in == 0) return {out, true};
-  *out++ = *in++;  // from here on out[-1] is decoded text
+Scanned decode_sse2(std::uint8_t* p, std::uint8_t* const end) {
+  if (p == end) return {end, false};
+  if (*p == 0) return {p, true};
+  ++p;  // from here on p[-1] is decoded text
   const __m128i cr = _mm_set1_epi8(static_cast<char>(carriage_return));
   const __m128i lf = _mm_set1_epi8(static_cast<char>(line_feed));
   const __m128i zero = _mm_setzero_si128();
   constexpr int vectors = 4;
   constexpr std::ptrdiff_t step = vectors * 16;
-  // Whether the byte before in is a CR of the text, in the last lane.
-  __m128i cr_before = _mm_set1_epi8(out[-1] == carriage_return ? -1 : 0);
-  while (end - in >= step) {
+  // Whether the byte before p is a CR of the text, in the last lane.
+  __m128i cr_before = _mm_set1_epi8(p[-1] == carriage_return ? -1 : 0);
+  while (end - p >= step) {
     __m128i bytes[vectors];
     __m128i is_mark[vectors];
     __m128i cr_after_cr = zero;
     __m128i lowest = cr;  // lanes of the least bytes so far: a zero shows
     for (int i = 0; i < vectors; ++i) {
-      bytes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
+      bytes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
       const __m128i is_cr = _mm_cmpeq_epi8(bytes[i], cr);
       is_mark[i] = _mm_or_si128(_mm_slli_si128(is_cr, 1), _mm_srli_si128(cr_before, 15));
       cr_before = is_cr;
@@ -112,42 +100,39 @@ Scanned decode_sse2(const std::uint8_t* in, const std::uint8_t* const end, std::
       lowest = _mm_min_epu8(lowest, bytes[i]);
     }
     if (_mm_movemask_epi8(_mm_or_si128(cr_after_cr, _mm_cmpeq_epi8(lowest, zero))) != 0) {
-      if (decode_bytes(in, in + step, out)) return {out, true};
-      cr_before = _mm_set1_epi8(out[-1] == carriage_return ? -1 : 0);
+      if (decode_bytes(p, p + step)) return {p, true};
+      cr_before = _mm_set1_epi8(p[-1] == carriage_return ? -1 : 0);
       continue;
     }
     for (int i = 0; i < vectors; ++i) {
       const __m128i decoded =
           _mm_or_si128(_mm_and_si128(is_mark[i], lf), _mm_andnot_si128(is_mark[i], bytes[i]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), decoded);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * i), decoded);
     }
-    in += step;
-    out += step;
+    p += step;
   }
-  const bool terminated = decode_bytes(in, end, out);
-  return {out, terminated};
+  if (decode_bytes(p, end)) return {p, true};
+  return {end, false};
 }
 
-__attribute__((target("avx2"))) Scanned decode_avx2(const std::uint8_t* in,
-                                                    const std::uint8_t* const end,
-                                                    std::uint8_t* out) {
-  if (in == end) return {out, false};
-  if (*in == 0) return {out, true};
-  *out++ = *in++;  // from here on out[-1] is decoded text
+__attribute__((target("avx2"))) Scanned decode_avx2(std::uint8_t* p, std::uint8_t* const end) {
+  if (p == end) return {end, false};
+  if (*p == 0) return {p, true};
+  ++p;  // from here on p[-1] is decoded text
   const __m256i cr = _mm256_set1_epi8(static_cast<char>(carriage_return));
   const __m256i lf = _mm256_set1_epi8(static_cast<char>(line_feed));
   const __m256i zero = _mm256_setzero_si256();
   constexpr int vectors = 2;
   constexpr std::ptrdiff_t step = vectors * 32;
-  // Whether the byte before in is a CR of the text, in the last lane.
-  __m256i cr_before = _mm256_set1_epi8(out[-1] == carriage_return ? -1 : 0);
-  while (end - in >= step) {
+  // Whether the byte before p is a CR of the text, in the last lane.
+  __m256i cr_before = _mm256_set1_epi8(p[-1] == carriage_return ? -1 : 0);
+  while (end - p >= step) {
     __m256i bytes[vectors];
     __m256i is_mark[vectors];
     __m256i cr_after_cr = zero;
     __m256i lowest = cr;  // lanes of the least bytes so far: a zero shows
     for (int i = 0; i < vectors; ++i) {
-      bytes[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * i));
+      bytes[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
       const __m256i is_cr = _mm256_cmpeq_epi8(bytes[i], cr);
       // Shifted by one byte across the two halves: the last byte of
       // cr_before's high half comes first.
@@ -159,32 +144,31 @@ __attribute__((target("avx2"))) Scanned decode_avx2(const std::uint8_t* in,
     }
     const __m256i odd = _mm256_or_si256(cr_after_cr, _mm256_cmpeq_epi8(lowest, zero));
     if (!_mm256_testz_si256(odd, odd)) {
-      if (decode_bytes(in, in + step, out)) return {out, true};
-      cr_before = _mm256_set1_epi8(out[-1] == carriage_return ? -1 : 0);
+      if (decode_bytes(p, p + step)) return {p, true};
+      cr_before = _mm256_set1_epi8(p[-1] == carriage_return ? -1 : 0);
       continue;
     }
     for (int i = 0; i < vectors; ++i) {
       const __m256i decoded = _mm256_blendv_epi8(bytes[i], lf, is_mark[i]);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * i), decoded);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32 * i), decoded);
     }
-    in += step;
-    out += step;
+    p += step;
   }
-  const bool terminated = decode_bytes(in, end, out);
-  return {out, terminated};
+  if (decode_bytes(p, end)) return {p, true};
+  return {end, false};
 }
 
 #endif
 
 }  // namespace
 
-Scanned decode_text(Scan scan, std::uint8_t* from, std::uint8_t* end, std::uint8_t* out) {
+Scanned decode_text(Scan scan, std::uint8_t* from, std::uint8_t* end) {
   switch (scan) {
 #if MIRVEX_X86_64
-    case Scan::sse2: return decode_sse2(from, end, out);
-    case Scan::avx2: return decode_avx2(from, end, out);
+    case Scan::sse2: return decode_sse2(from, end);
+    case Scan::avx2: return decode_avx2(from, end);
 #endif
-    default: return decode_portable(from, end, out);
+    default: return decode_portable(from, end);
   }
 }
 

@@ -168,38 +168,29 @@ Encoded encode(Bytes pc_text, const Header& header) {
 }
 
 std::span<const std::uint8_t> TextDecoder::decode(std::span<std::uint8_t> block) {
-  return decode(block, 0);
-}
-
-std::span<const std::uint8_t> TextDecoder::decode_back(std::span<std::uint8_t> block) {
-  return decode(block, skipped_size);
-}
-
-std::span<const std::uint8_t> TextDecoder::decode(std::span<std::uint8_t> block, std::size_t back) {
   const std::size_t skipped = std::min(to_skip_, block.size());
   to_skip_ -= skipped;
   block = block.subspan(skipped);
   if (finished_ || block.empty()) return {};
-  std::uint8_t* in = block.data();
-  std::uint8_t* const end = in + block.size();
-  std::uint8_t* const start = in - back;
-  std::uint8_t* out = start;
+  std::uint8_t* const start = block.data();
+  std::uint8_t* const end = start + block.size();
+  std::uint8_t* p = start;
   if (owes_line_feed_) {
     // The mark of the line after the CR that ended the last block, or the
     // text's terminator: either way the place of the LF.
     owes_line_feed_ = false;
-    const bool terminator = *in++ == 0;
-    *out++ = line_feed;
+    const bool terminator = *p == 0;
+    *p++ = line_feed;
     if (terminator) {
       finished_ = true;
-      return {start, out};
+      return {start, p};
     }
   }
-  const scan::Scanned scanned = scan::decode_text(scan_, in, end, out);
+  const scan::Scanned scanned = scan::decode_text(scan_, p, end);
   if (scanned.terminated)
     finished_ = true;
   else
-    owes_line_feed_ = scanned.text_end != out && scanned.text_end[-1] == carriage_return;
+    owes_line_feed_ = scanned.text_end != p && scanned.text_end[-1] == carriage_return;
   return {start, scanned.text_end};
 }
 

@@ -134,14 +134,6 @@ class TextDecoder {
   // Decodes the next block of the file in place and returns the part of it
   // that is PC text.
   std::span<const std::uint8_t> decode(std::span<std::uint8_t> block);
-  // The same, but the text is written skipped_size bytes before where it
-  // lies: each byte moves to the place in the buffer that its offset in the
-  // output matches as its offset in the input matched where it was read.
-  // Blocks read at page boundaries of the input are so written from page
-  // boundaries of the output, where the kernel copies fastest. Every block
-  // but the first needs skipped_size bytes before it in the same buffer,
-  // free to be overwritten.
-  std::span<const std::uint8_t> decode_back(std::span<std::uint8_t> block);
   // At the end of the file: the line feed still owed to a CR that ended the
   // last block, if any.
   std::span<const std::uint8_t> finish();
@@ -151,9 +143,6 @@ class TextDecoder {
   [[nodiscard]] bool finished() const { return finished_; }
 
  private:
-  // Decodes the text of the block to back bytes before where it lies.
-  std::span<const std::uint8_t> decode(std::span<std::uint8_t> block, std::size_t back);
-
   Scan scan_ = fastest_scan();
   std::size_t to_skip_ = skipped_size;
   bool owes_line_feed_ = false;  // the last block ended on a CR

@@ -265,22 +265,17 @@ std::vector<Bytes> random_files() {
   return files;
 }
 
-// The PC text of a file read in blocks cut at the given places. Like
-// mirvex -ip, each block is read into a buffer with room before it, and
-// decoded in place or moved back into that room.
-Bytes decode_in_blocks(varfile::Scan scan, const Bytes& file, std::vector<std::size_t> cuts,
-                       bool back) {
+// The PC text of a file read in blocks cut at the given places, each
+// decoded in place.
+Bytes decode_in_blocks(varfile::Scan scan, const Bytes& file, std::vector<std::size_t> cuts) {
   cuts.push_back(file.size());
   varfile::TextDecoder decoder(scan);
   Bytes out;
-  Bytes buffer;
   std::size_t at = 0;
   for (std::size_t cut : cuts) {
-    buffer.assign(varfile::TextDecoder::skipped_size, 0xEE);
-    buffer.insert(buffer.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
-                  file.begin() + static_cast<std::ptrdiff_t>(cut));
-    const auto block = std::span(buffer).subspan(varfile::TextDecoder::skipped_size);
-    const auto text = back ? decoder.decode_back(block) : decoder.decode(block);
+    Bytes block(file.begin() + static_cast<std::ptrdiff_t>(at),
+                file.begin() + static_cast<std::ptrdiff_t>(cut));
+    const auto text = decoder.decode(block);
     out.insert(out.end(), text.begin(), text.end());
     at = cut;
   }
@@ -295,7 +290,7 @@ TEST(Decode, EveryScanGivesThePortableBytes) {
     if (varfile::scan_supported(scan)) scans.push_back(scan);
   std::mt19937 random(7);
   for (const Bytes& file : random_files()) {
-    const Bytes expected = decode_in_blocks(varfile::Scan::portable, file, {}, false);
+    const Bytes expected = decode_in_blocks(varfile::Scan::portable, file, {});
     std::vector<std::size_t> cuts;
     for (auto n = random() % 4; n > 0; --n)
       cuts.push_back(static_cast<std::size_t>(random() % (file.size() + 1)));
@@ -303,26 +298,11 @@ TEST(Decode, EveryScanGivesThePortableBytes) {
     for (auto scan : scans) {
       SCOPED_TRACE(::testing::Message()
                    << "scan " << static_cast<int>(scan) << ", file of " << file.size() << " bytes");
-      ASSERT_EQ(decode_in_blocks(scan, file, {}, false), expected);
-      ASSERT_EQ(decode_in_blocks(scan, file, cuts, false), expected);
-      ASSERT_EQ(decode_in_blocks(scan, file, cuts, true), expected);
+      ASSERT_EQ(decode_in_blocks(scan, file, {}), expected);
+      ASSERT_EQ(decode_in_blocks(scan, file, cuts), expected);
     }
-    ASSERT_EQ(decode_in_blocks(varfile::Scan::portable, file, cuts, true), expected);
+    ASSERT_EQ(decode_in_blocks(varfile::Scan::portable, file, cuts), expected);
   }
-}
-
-TEST(Decode, BackPutsTheTextWhereTheOutputHasIt) {
-  // Read in two blocks into one buffer: the text of each moves back by
-  // the skipped bytes, into the room before the second block.
-  const Bytes text = bytes("ab\r cd\r ef");
-  Bytes buffer = concat({Bytes(91, 'h'), text});
-  varfile::TextDecoder decoder;
-  const auto first = decoder.decode_back(std::span(buffer).first(95));
-  EXPECT_EQ(first.data(), buffer.data());
-  EXPECT_EQ(Bytes(first.begin(), first.end()), bytes("ab\r\n"));
-  const auto second = decoder.decode_back(std::span(buffer).subspan(95));
-  EXPECT_EQ(second.data(), buffer.data() + 4);
-  EXPECT_EQ(Bytes(second.begin(), second.end()), bytes("cd\r\nef"));
 }
 
 TEST(RoundTrip, PcTextComesBackWithCrLfLines) {
