@@ -1,8 +1,10 @@
 /* Times whole runs of several commands taken in turn, so that a change in
  * the machine's load falls on all of them alike. Each round runs every
- * command once, in an order that rotates from round to round, after
- * removing the file "out" in the current directory. Prints one line a
- * round: the wall time of each command in nanoseconds, in the order given.
+ * command once, in an order shuffled afresh (a run can slow the one after
+ * it, as cp does with the writes it leaves behind, so no command may follow
+ * another more often than chance), after removing the file "out" in the
+ * current directory. Prints one line a round: the wall time of each
+ * command in nanoseconds, in the order given.
  * Usage: paired_runs ROUNDS WARMUP 'command one' 'command two' ...
  * (each command is split at blanks; no quoting) */
 #include <fcntl.h>
@@ -52,10 +54,18 @@ int main(int argc, char** argv) {
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  unsigned long long seed = 88172645463325252ULL;
   for (int r = -warmup; r < rounds; ++r) {
+    int order[max_commands];
+    for (int i = 0; i < commands; ++i) {
+      seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+      int j = (int)(seed % (unsigned long long)(i + 1));
+      order[i] = order[j];
+      order[j] = i;
+    }
     long long took[max_commands];
     for (int i = 0; i < commands; ++i) {
-      int c = ((r < 0 ? -r : r) + i) % commands;
+      int c = order[i];
       took[c] = run(words[c], &quiet);
       if (took[c] < 0) {
         fprintf(stderr, "paired_runs: %s failed\n", words[c][0]);
