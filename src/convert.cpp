@@ -12,29 +12,8 @@ namespace {
 
 void progress(const char* line) { std::fputs(line, stdout); }
 
-// Blocks in which a variable file is read and its text written: a first
-// one that holds any file mirvex writes (mapping a large block and
-// unmapping it would cost more than converting such a file), then large
-// ones for a file that goes on.
-constexpr std::size_t first_block_size = 64 * 1024;
+// Blocks in which a variable file is read and its text written.
 constexpr std::size_t block_size = 1024 * 1024;
-static_assert(first_block_size + varfile::TextDecoder::skipped_size >=
-              varfile::overhead + varfile::max_text);
-
-// A block with a page of room before it. The kernel copies to and from page
-// boundaries markedly faster, so the first block of a file is read from
-// just before one, leaving the text after the skipped header on it; every
-// later block is read to one too, and each is written from a page boundary
-// of the buffer to one of the output.
-constexpr std::size_t page = 4096;
-template <std::size_t size>
-struct alignas(page) PagedBlock {
-  std::uint8_t bytes[page + size];
-  std::span<std::uint8_t> first() {
-    return std::span(bytes).subspan(page - varfile::TextDecoder::skipped_size);
-  }
-  std::span<std::uint8_t> later() { return std::span(bytes).subspan(page); }
-};
 
 }  // namespace
 
@@ -71,21 +50,25 @@ Status totxt(const Settings& settings) {
   progress("  Moved to start of text\n");
   progress("  Dumping text to file\n");
 
-  // Each block is decoded where it was read, then written.
-  auto small = std::make_unique_for_overwrite<PagedBlock<first_block_size>>();
-  std::unique_ptr<PagedBlock<block_size>> large;
-  std::span<std::uint8_t> into = small->first();
+  // Each block is decoded where it was read, then written. The kernel
+  // copies to and from page boundaries markedly faster: the first block is
+  // read so that the text after the skipped header starts on one, and every
+  // later block too, so each is written from a page boundary of the buffer
+  // to one of the output.
+  constexpr std::size_t page = 4096;
+  struct alignas(page) Block {
+    std::uint8_t bytes[page + block_size];
+  };
+  const auto storage = std::make_unique_for_overwrite<Block>();
+  const auto block = std::span(storage->bytes).subspan(page);
+  auto into = std::span(storage->bytes).subspan(page - varfile::TextDecoder::skipped_size);
   varfile::TextDecoder decoder;
   while (!decoder.finished()) {
     const auto got = input->read(into);
     if (!got) return error6();
     if (*got == 0) break;
     if (!output->write(decoder.decode(into.first(*got)))) return error10();
-    if (!large && !decoder.finished()) {
-      small.reset();
-      large = std::make_unique_for_overwrite<PagedBlock<block_size>>();
-      into = large->later();
-    }
+    into = block;
   }
   if (!output->write(decoder.finish()) || !output->commit()) return error10();
   progress("  Done\n");

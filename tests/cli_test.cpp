@@ -432,11 +432,10 @@ TEST(ToPc, LargeFilesStreamThrough) {
 }
 
 // A line end where one read of the file stops and the next begins: the
-// mark after the CR comes in the next block. mirvex reads the header with
-// 64 KiB of text first, then 1 MiB at a time.
+// mark after the CR comes in the next block. The places are those of the
+// 1 MiB blocks, read from the start of the file or of the text.
 TEST(ToPc, LineEndsAtBlockEdgesKeepTheirLineFeed) {
-  constexpr std::size_t first_edge = 91 + 65536;
-  for (std::size_t cr_at : {first_edge - 2, first_edge - 1, first_edge, first_edge + 1048575}) {
+  for (std::size_t cr_at : {1048575u, 1048576u, 1048665u, 1048666u, 1048667u}) {
     SCOPED_TRACE(cr_at);
     const std::string before(cr_at - 91, 'x');
     TempDir dir;
