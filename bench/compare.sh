@@ -20,11 +20,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-cc -O2 -static -o floor_once "$bench/floor_once.c"
-cc -O2 -static -o floor_loop "$bench/floor_loop.c"
+cc -O2 -static -o floor_once.built "$bench/floor_once.c"
+cc -O2 -static -o floor_loop.built "$bench/floor_loop.c"
 cc -O2 -o paired_runs "$bench/paired_runs.c"
 printf 'int main(void) { return 0; }\n' > empty.c
 cc -O2 -static -o empty empty.c
+# Every program timed is a copy made the same way: a file fresh from the
+# linker starts some 30 microseconds slower than a copy of it.
+cp floor_once.built floor_once
+cp floor_loop.built floor_loop
+cp "$mirvex" mirvex
+mirvex=$PWD/mirvex
 
 # A 65509-byte PC text of short CR LF lines, its first 1 KB and 1 byte,
 # and a 100 MB variable file.
