@@ -105,9 +105,9 @@ std::uint16_t checksum(std::span<const std::uint8_t> bytes);
 // ends at the first zero byte.
 Encoded encode(std::span<const std::uint8_t> pc_text, const Header& header);
 
-// How the reader finds the line ends in a block: a byte at a time with
-// memchr, or 16 or 32 bytes at a time on x86-64. Every scan gives the same
-// bytes.
+// How the reader finds the line ends in a block: line by line with memchr,
+// or 16 or 32 bytes at a time with SSE2 or AVX2 on x86-64. Every scan gives
+// the same bytes.
 enum class Scan : std::uint8_t { portable, sse2, avx2 };
 
 // True when this processor can run the scan.
