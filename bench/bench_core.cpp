@@ -1,6 +1,7 @@
 // Throughput of the pure core on the largest text a variable can hold.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,6 +52,34 @@ void Decode(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
 }
 BENCHMARK(Decode);
+
+// A 1 MiB block of a large variable file, the block size of mirvex -ip,
+// decoded in place. A decoded block decodes to itself with the same work
+// (each CR is followed by its LF), so the block is not restored between runs.
+void DecodeBlock(benchmark::State& state, varfile::Scan scan) {
+  if (!varfile::scan_supported(scan)) {
+    state.SkipWithError("this processor cannot run the scan");
+    return;
+  }
+  const auto text = notes_text();
+  const auto file =
+      varfile::encode(text, {targets::TI89, "main", "notes", default_description, 1}).bytes;
+  // The header and first mark, then the calculator text over and over.
+  std::vector<std::uint8_t> block(file.begin(), file.begin() + varfile::header_size + 1);
+  const auto calculator_text =
+      std::span(file).subspan(varfile::header_size + 1).first(file.size() - varfile::overhead);
+  while (block.size() < std::size_t{1} << 20)
+    block.insert(block.end(), calculator_text.begin(), calculator_text.end());
+  block.resize(std::size_t{1} << 20);
+  for (auto _ : state) {
+    varfile::TextDecoder decoder(scan);
+    benchmark::DoNotOptimize(decoder.decode(block).data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(block.size()));
+}
+BENCHMARK_CAPTURE(DecodeBlock, portable, varfile::Scan::portable);
+BENCHMARK_CAPTURE(DecodeBlock, sse2, varfile::Scan::sse2);
+BENCHMARK_CAPTURE(DecodeBlock, avx2, varfile::Scan::avx2);
 
 void Checksum(benchmark::State& state) {
   const auto text = notes_text();

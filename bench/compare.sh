@@ -1,15 +1,39 @@
 #!/usr/bin/env bash
-# Whole runs of mirvex side by side with cp of the same file: wall time
-# (hyperfine), executed instructions (callgrind) and the peak memory of -ip
-# on a 100 MB variable file. Usage: bench/compare.sh [path/to/mirvex]
+# Whole runs of mirvex against yardsticks, side by side in one run:
+# - wall time, as medians of paired runs (bench/paired_runs.c takes the
+#   commands in turn, so a change in the machine's load falls on all alike),
+#   each figure a ratio to a floor program and to cp, with the spread of
+#   the ratios (the middle half of the rounds);
+# - executed instructions (callgrind) at 1 byte, 1 KB and 64 KB;
+# - the peak memory of -ip on a 100 MB variable file.
+# The floors are static C programs built here: floor_once reads a file in
+# one call and writes it in one (the least a small conversion can cost),
+# floor_loop copies through a page-aligned 1 MiB block (the least a large
+# one can cost, since every byte must pass through the program).
+# Usage: bench/compare.sh [path/to/mirvex] [rounds for small files, default 300]
 set -euo pipefail
 
+bench=$(cd "$(dirname "$0")" && pwd)
 mirvex=$(realpath "${1:-build/mirvex}")
+rounds=${2:-300}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# A 65509-byte PC text of short CR LF lines, and its variable file.
+cc -O2 -static -o floor_once.built "$bench/floor_once.c"
+cc -O2 -static -o floor_loop.built "$bench/floor_loop.c"
+cc -O2 -o paired_runs "$bench/paired_runs.c"
+printf 'int main(void) { return 0; }\n' > empty.c
+cc -O2 -static -o empty empty.c
+# Every program timed is a copy made the same way: a file fresh from the
+# linker starts some 30 microseconds slower than a copy of it.
+cp floor_once.built floor_once
+cp floor_loop.built floor_loop
+cp "$mirvex" mirvex
+mirvex=$PWD/mirvex
+
+# A 65509-byte PC text of short CR LF lines, its first 1 KB and 1 byte,
+# and a 100 MB variable file.
 python3 - <<'PY'
 import random
 random.seed(7)
@@ -21,6 +45,8 @@ text = text[:65509]
 if text[-1:] == b"\r":
     text[-1:] = b"."  # a CR at the very end would gain a line mark
 open("notes.txt", "wb").write(text)
+open("notes-1k.txt", "wb").write(text[:1024])
+open("notes-1b.txt", "wb").write(b"x")
 # 100 MB: a header, then lines in calculator form, without a terminator.
 line = b"a line of notes on a calculator, with its end\r "
 with open("huge.89t", "wb") as f:
@@ -28,51 +54,64 @@ with open("huge.89t", "wb") as f:
     for _ in range(100_000_000 // len(line)):
         f.write(line)
 PY
+for size in 1b 1k; do "$mirvex" -ic notes-$size.txt -o notes-$size.89t > /dev/null; done
 "$mirvex" -ic notes.txt -o notes.89t > /dev/null
 
-# versus NAME RUNS COMMAND INPUT: hyperfine's mean for COMMAND against
-# cp of the same INPUT, each run writing a fresh file "out".
+# versus NAME ROUNDS MIRVEX FLOOR CP: the median wall time of each and the
+# ratios of mirvex to the floor and to cp, median and middle half.
 versus() {
-  hyperfine -N --warmup $(($2 / 10 + 2)) --runs "$2" --prepare 'rm -f out' --export-json times.json \
-    --style none "$3" "cp $4 out" > /dev/null 2>&1
-  python3 - "$1" times.json <<'PY'
-import json, sys
-first, second = json.load(open(sys.argv[2]))["results"]
-print(f"{sys.argv[1]}: {first['mean'] * 1e3:.3f} ms, cp {second['mean'] * 1e3:.3f} ms, "
-      f"ratio {first['mean'] / second['mean']:.2f}")
+  ./paired_runs "$2" $(($2 / 10 + 3)) "$3" "$4" "$5" > times.txt
+  python3 - "$1" "${4%% *}" times.txt <<'PY'
+import statistics, sys
+name, floor, path = sys.argv[1], sys.argv[2].lstrip("./"), sys.argv[3]
+rounds = [[int(t) for t in line.split()] for line in open(path)]
+def ms(i):
+    return statistics.median(r[i] for r in rounds) / 1e6
+def ratio(i):
+    q = statistics.quantiles([r[0] / r[i] for r in rounds], n=4)
+    return f"{q[1]:.3f} ({q[0]:.3f} to {q[2]:.3f})"
+print(f"{name}: {ms(0):.3f} ms\n"
+      f"    {floor} {ms(1):.3f} ms, ratio {ratio(1)}\n"
+      f"    cp {ms(2):.3f} ms, ratio {ratio(2)}")
 PY
 }
 
-echo "== wall time (mean of repeated runs)"
-if command -v hyperfine > /dev/null; then
-  versus "mirvex -ic, 65509-byte text" 300 "$mirvex -ic notes.txt -o out" notes.txt
-  versus "mirvex -ip, its variable file" 300 "$mirvex -ip notes.89t -o out" notes.89t
-  versus "mirvex -ip, 100 MB variable file" 30 "$mirvex -ip huge.89t -o out" huge.89t
-  # cp copies inside the kernel (copy_file_range); a program that changes
-  # every line must bring the bytes through user space, as dd does.
-  versus "dd bs=1M of the 100 MB file, through user space" 10 \
-    "dd if=huge.89t of=out bs=1M status=none" huge.89t
-else
-  echo "hyperfine not installed (apt-get install hyperfine): wall times skipped"
-fi
+echo "== wall time: medians of $rounds paired runs (30 for 100 MB); ratio median (middle half)"
+versus "mirvex -ic, 65509-byte text" "$rounds" \
+  "$mirvex -ic notes.txt -o out" "./floor_once notes.txt out" "cp notes.txt out"
+versus "mirvex -ip, its variable file" "$rounds" \
+  "$mirvex -ip notes.89t -o out" "./floor_once notes.89t out" "cp notes.89t out"
+versus "mirvex -ip, 100 MB variable file" 30 \
+  "$mirvex -ip huge.89t -o out" "./floor_loop huge.89t out" "cp huge.89t out"
 
 echo "== executed instructions (callgrind)"
 if command -v valgrind > /dev/null; then
-  count() { rm -f out; valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
-              sed -n 's/.*Collected : //p'; }
-  printf 'mirvex -ic: %s   cp: %s\n' "$(count "$mirvex" -ic notes.txt -o out)" "$(count cp notes.txt out)"
-  printf 'mirvex -ip: %s   cp: %s\n' "$(count "$mirvex" -ip notes.89t -o out)" "$(count cp notes.89t out)"
+  count() {
+    rm -f out
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 > /dev/null |
+      sed -n 's/.*Collected : //p'
+  }
+  printf 'static empty program: %s\n' "$(count ./empty)"
+  for size in 1b 1k ""; do
+    txt=notes${size:+-$size}.txt var=notes${size:+-$size}.89t
+    printf '%s bytes: -ic %s, -ip %s; floor_once %s and %s; cp %s and %s\n' \
+      "$(stat -c %s "$txt")" "$(count "$mirvex" -ic "$txt" -o out)" \
+      "$(count "$mirvex" -ip "$var" -o out)" "$(count ./floor_once "$txt" out)" \
+      "$(count ./floor_once "$var" out)" "$(count cp "$txt" out)" "$(count cp "$var" out)"
+  done
 else
   echo "valgrind not installed: instruction counts skipped"
 fi
 
 echo "== peak resident memory, -ip of a 100 MB variable file"
 peak() {  # the command's maximum resident set size
+  rm -f out
   if [ -x /usr/bin/time ]; then
-    /usr/bin/time -f "$(basename "$1"): %M KiB" "$@" 2>&1 > /dev/null
+    /usr/bin/time -f "$2: %M KiB" "$1" "${@:3}" 2>&1 > /dev/null
   else
     echo "GNU time not installed (apt-get install time): skipped"
   fi
 }
-rm -f out && peak "$mirvex" -ip huge.89t -o out
-rm -f out && peak cp huge.89t out
+peak "$mirvex" mirvex -ip huge.89t -o out
+peak ./floor_loop floor_loop huge.89t out
+peak cp cp huge.89t out

@@ -1,8 +1,10 @@
-// The reader on any bytes: in one piece and in two blocks it gives what a
-// byte-at-a-time reading of the file gives, and its text is well formed.
+// The reader on any bytes: in one piece and in two blocks, with every scan,
+// it gives what a byte-at-a-time reading of the file gives, and its text is
+// well formed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "varfile.hpp"
@@ -30,29 +32,37 @@ Bytes read_byte_by_byte(const std::uint8_t* data, std::size_t size) {
   return out;
 }
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Bytes expected = read_byte_by_byte(data, size);
-  check(varfile::decode({data, size}) == expected);
-
-  // Split at a place the input chooses; the blocks are decoded in place.
-  const std::size_t split = size == 0 ? 0 : data[0] * 7919u % (size + 1);
-  Bytes first(data, data + split);
-  Bytes second(data + split, data + size);
-  varfile::TextDecoder decoder;
+// The text of the file read in two blocks, each decoded in place.
+Bytes decode_in_two(varfile::Scan scan, const std::uint8_t* data, std::size_t size,
+                    std::size_t split) {
+  varfile::TextDecoder decoder(scan);
   Bytes out;
-  for (Bytes* block : {&first, &second}) {
-    const auto text = decoder.decode(*block);
+  for (auto [from, to] : {std::pair{std::size_t{0}, split}, std::pair{split, size}}) {
+    Bytes block(data + from, data + to);
+    const auto text = decoder.decode(block);
     out.insert(out.end(), text.begin(), text.end());
   }
   const auto rest = decoder.finish();
   out.insert(out.end(), rest.begin(), rest.end());
-  check(out == expected);
+  return out;
+}
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Every check on one file; split is where it is cut in two blocks.
+void check_file(const std::uint8_t* data, std::size_t size, std::size_t split) {
+  const Bytes expected = read_byte_by_byte(data, size);
+  check(varfile::decode({data, size}) == expected);
+
+  // Every scan, in two blocks.
+  Bytes out;
+  for (auto scan : {varfile::Scan::portable, varfile::Scan::sse2, varfile::Scan::avx2}) {
+    if (!varfile::scan_supported(scan)) continue;
+    out = decode_in_two(scan, data, size, split);
+    check(out == expected);
+  }
 
   // Nothing after the terminator, and every CR with its LF.
   bool text_has_lf = false;
@@ -64,5 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A lone LF can only be one the file's text held itself.
     if (out[i] == 0x0A && (i == 0 || out[i - 1] != 0x0D)) check(text_has_lf);
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The input as a file, split at a place it chooses.
+  const std::size_t split = size == 0 ? 0 : data[0] * 7919u % (size + 1);
+  check_file(data, size, split);
+
+  // The input as the text behind a header, its bytes mapped so that a
+  // quarter are CRs and zeros are rare: long stretches for the vector scans
+  // to meet CRs next to CRs and zeros at every place of a step.
+  Bytes file(varfile::TextDecoder::skipped_size, 'h');
+  for (std::size_t i = 0; i < size; ++i)
+    file.push_back(data[i] < 64 ? 0x0D : data[i] == 255 ? 0x00 : data[i]);
+  check_file(file.data(), file.size(), split + varfile::TextDecoder::skipped_size);
   return 0;
 }

@@ -145,22 +145,29 @@ Result totxt(const Settings& settings) {
   progress("  Dumping text to file\n");
 
   // Each block is decoded where it was read, then written. The kernel
-  // copies into a page-aligned buffer markedly faster.
-  struct alignas(4096) Block {
-    std::uint8_t bytes[block_size];
+  // copies to and from page boundaries markedly faster: the first block is
+  // read so that the text after the skipped header starts on one, and every
+  // later block too, so each is written from a page boundary of the buffer
+  // to one of the output.
+  constexpr std::size_t page = 4096;
+  struct alignas(page) Block {
+    std::uint8_t bytes[page + block_size];
   };
   const auto storage = std::make_unique_for_overwrite<Block>();
-  const std::span<std::uint8_t> block(storage->bytes);
+  const auto block = std::span(storage->bytes).subspan(page);
+  auto into = std::span(storage->bytes).subspan(page - varfile::TextDecoder::skipped_size);
   varfile::TextDecoder decoder;
   TextWriter writer(*output, settings);
   while (!decoder.finished()) {
-    const auto got = input->read(block);
+    const auto got = input->read(into);
     if (!got) return error6();
     if (*got == 0) break;
     // The text is the part of the block the decoder turned into PC text.
-    const auto text = decoder.decode(block.first(*got));
-    const auto at = text.empty() ? 0 : static_cast<std::size_t>(text.data() - block.data());
-    if (!writer.write(block.subspan(at, text.size()))) return error10();
+    const auto read = into.first(*got);
+    const auto text = decoder.decode(read);
+    const auto at = text.empty() ? 0 : static_cast<std::size_t>(text.data() - read.data());
+    if (!writer.write(read.subspan(at, text.size()))) return error10();
+    into = block;
   }
   std::uint8_t last[1];
   const auto rest = decoder.finish();

@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "decode_scan.hpp"
+
 namespace varfile {
 namespace {
 
@@ -225,25 +227,12 @@ std::span<const std::uint8_t> TextDecoder::decode(std::span<std::uint8_t> block)
       return {start, p};
     }
   }
-  std::uint8_t* const zero = find(p, end, std::uint8_t{0});
-  for (;;) {
-    std::uint8_t* cr = find(p, zero, carriage_return);
-    if (cr == zero) break;
-    if (cr + 1 == end) {  // the mark lies in the next block
-      owes_line_feed_ = true;
-      return {start, end};
-    }
-    // The next line's mark becomes the LF; a CR right before the terminator
-    // ends the text, its LF taking the terminator's place.
-    cr[1] = line_feed;
-    if (cr + 1 == zero) {
-      finished_ = true;
-      return {start, zero + 1};
-    }
-    p = cr + 2;
-  }
-  if (zero != end) finished_ = true;
-  return {start, zero};
+  const scan::Scanned scanned = scan::decode_text(scan_, p, end);
+  if (scanned.terminated)
+    finished_ = true;
+  else
+    owes_line_feed_ = scanned.text_end != p && scanned.text_end[-1] == carriage_return;
+  return {start, scanned.text_end};
 }
 
 std::span<const std::uint8_t> TextDecoder::finish() {

@@ -147,6 +147,16 @@ Encoded encode(std::span<const std::uint8_t> pc_text, const Header& header,
 // gives ends a line, so every CR goes.
 std::size_t drop_carriage_returns(std::span<std::uint8_t> text);
 
+// How the reader finds the line ends in a block: line by line with memchr,
+// or 16 or 32 bytes at a time with SSE2 or AVX2 on x86-64. Every scan gives
+// the same bytes.
+enum class Scan : std::uint8_t { portable, sse2, avx2 };
+
+// True when this processor can run the scan.
+bool scan_supported(Scan scan);
+// The fastest scan this processor can run.
+Scan fastest_scan();
+
 // Reads the text back out of a variable file, in blocks of any size.
 // The header and the first line mark are skipped uninterpreted; a line end
 // becomes CR LF and the next line's mark is dropped, whatever its kind; the
@@ -156,6 +166,13 @@ std::size_t drop_carriage_returns(std::span<std::uint8_t> text);
 // them, so a block is decoded where it lies.
 class TextDecoder {
  public:
+  TextDecoder() = default;
+  // With the given scan, or the portable one where this processor cannot
+  // run it; for tests and benchmarks.
+  explicit TextDecoder(Scan scan) : scan_(scan_supported(scan) ? scan : Scan::portable) {}
+  // The header and the first line mark, which are skipped.
+  static constexpr std::size_t skipped_size = header_size + 1;
+
   // Decodes the next block of the file in place and returns the part of it
   // that is PC text.
   std::span<const std::uint8_t> decode(std::span<std::uint8_t> block);
@@ -168,7 +185,8 @@ class TextDecoder {
   [[nodiscard]] bool finished() const { return finished_; }
 
  private:
-  std::size_t to_skip_ = header_size + 1;
+  Scan scan_ = fastest_scan();
+  std::size_t to_skip_ = skipped_size;
   bool owes_line_feed_ = false;  // the last block ended on a CR
   bool finished_ = false;
 };

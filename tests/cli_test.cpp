@@ -431,6 +431,21 @@ TEST(ToPc, LargeFilesStreamThrough) {
   EXPECT_EQ(dir.read("big.txt"), expected);
 }
 
+// A line end where one read of the file stops and the next begins: the
+// mark after the CR comes in the next block. The places are those of the
+// 1 MiB blocks, read from the start of the file or of the text.
+TEST(ToPc, LineEndsAtBlockEdgesKeepTheirLineFeed) {
+  for (std::size_t cr_at : {1048575u, 1048576u, 1048665u, 1048666u, 1048667u}) {
+    SCOPED_TRACE(cr_at);
+    const std::string before(cr_at - 91, 'x');
+    TempDir dir;
+    dir.write("edge.89t", std::string(91, '*') + before + "\r next" + std::string("\0\xE0", 2));
+    const Outcome run = run_mirvex({"-ip", "edge.89t", "-o", "edge.txt"}, "", dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.read("edge.txt"), before + "\r\nnext");
+  }
+}
+
 TEST(RoundTrip, TextComesBackThroughBothDirections) {
   TempDir dir;
   const std::string text = "first\r\nsecond\rthird\r\n\r\n\x80\xFF\ttab\r\n";

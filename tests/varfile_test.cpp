@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -294,6 +296,70 @@ TEST(Decode, ShortFilesGiveNothing) {
   for (std::size_t size : {0u, 1u, 90u, 91u})
     EXPECT_TRUE(varfile::decode(Bytes(size, 'x')).empty());
   EXPECT_EQ(varfile::decode(Bytes(92, 'x')), Bytes{'x'});
+}
+
+// Random variable files for the vector scans: long stretches without a
+// terminator, CRs dense enough to meet every place of a 16-, 32- and 64-byte
+// step, CRs as marks, and zeros as text or as the mark after a CR.
+std::vector<Bytes> random_files() {
+  std::mt19937 random(20261223);
+  const auto below = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::vector<Bytes> files;
+  for (int n = 0; n < 400; ++n) {
+    Bytes file(varfile::TextDecoder::skipped_size);
+    for (auto& b : file) b = static_cast<std::uint8_t>(below(256));
+    const std::size_t length = below(700);
+    const std::size_t cr_per_64 = 1 + below(24);
+    const std::size_t zero_per_1024 = n % 2 == 0 ? 0 : below(8);
+    for (std::size_t i = 0; i < length; ++i) {
+      auto b = static_cast<std::uint8_t>(1 + below(255));
+      if (below(64) < cr_per_64) b = 0x0D;
+      if (below(1024) < zero_per_1024) b = 0x00;
+      file.push_back(b);
+    }
+    files.push_back(file);
+  }
+  return files;
+}
+
+// The PC text of a file read in blocks cut at the given places, each
+// decoded in place.
+Bytes decode_in_blocks(varfile::Scan scan, const Bytes& file, std::vector<std::size_t> cuts) {
+  cuts.push_back(file.size());
+  varfile::TextDecoder decoder(scan);
+  Bytes out;
+  std::size_t at = 0;
+  for (std::size_t cut : cuts) {
+    Bytes block(file.begin() + static_cast<std::ptrdiff_t>(at),
+                file.begin() + static_cast<std::ptrdiff_t>(cut));
+    const auto text = decoder.decode(block);
+    out.insert(out.end(), text.begin(), text.end());
+    at = cut;
+  }
+  const auto rest = decoder.finish();
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
+TEST(Decode, EveryScanGivesThePortableBytes) {
+  std::vector<varfile::Scan> scans;
+  for (auto scan : {varfile::Scan::sse2, varfile::Scan::avx2})
+    if (varfile::scan_supported(scan)) scans.push_back(scan);
+  std::mt19937 random(7);
+  for (const Bytes& file : random_files()) {
+    const Bytes expected = decode_in_blocks(varfile::Scan::portable, file, {});
+    std::vector<std::size_t> cuts;
+    for (auto n = random() % 4; n > 0; --n)
+      cuts.push_back(static_cast<std::size_t>(random() % (file.size() + 1)));
+    std::sort(cuts.begin(), cuts.end());
+    for (auto scan : scans) {
+      SCOPED_TRACE(::testing::Message()
+                   << "scan " << static_cast<int>(scan) << ", file of " << file.size() << " bytes");
+      ASSERT_EQ(decode_in_blocks(scan, file, {}), expected);
+      ASSERT_EQ(decode_in_blocks(scan, file, cuts), expected);
+    }
+    ASSERT_EQ(decode_in_blocks(varfile::Scan::portable, file, cuts), expected);
+  }
 }
 
 TEST(RoundTrip, PcTextComesBackWithCrLfLines) {
