@@ -47,6 +47,16 @@ if text[-1:] == b"\r":
 open("notes.txt", "wb").write(text)
 open("notes-1k.txt", "wb").write(text[:1024])
 open("notes-1b.txt", "wb").write(b"x")
+# A 64 KB UTF-8 text of French, German and English notes with LF line
+# ends, about one character in sixteen beyond ASCII, as -u and -l take it.
+words = ("the motion of a body under constant force is described by v = a t + v0 and its energy "
+         "la vitesse d'un corps soumis à une force constante est décrite par la loi de Newton "
+         "die Geschwindigkeit eines Körpers unter konstanter Kraft für alle Zeiten ist gleich "
+         "π ≤ θ x\u0305 ≥ √ ∞ °C é è à ü ö ä").split()
+utf8 = ""
+while len(utf8.encode()) < 65000:
+    utf8 += " ".join(random.choice(words) for _ in range(random.randint(4, 11))) + "\n"
+open("utf8.txt", "w", encoding="utf-8").write(utf8)
 # 100 MB: a header, then lines in calculator form, without a terminator.
 line = b"a line of notes on a calculator, with its end\r "
 with open("huge.89t", "wb") as f:
@@ -56,6 +66,7 @@ with open("huge.89t", "wb") as f:
 PY
 for size in 1b 1k; do "$mirvex" -ic notes-$size.txt -o notes-$size.89t > /dev/null; done
 "$mirvex" -ic notes.txt -o notes.89t > /dev/null
+"$mirvex" -ic utf8.txt -u -o utf8.89t > /dev/null
 
 # versus NAME ROUNDS MIRVEX FLOOR CP: the median wall time of each and the
 # ratios of mirvex to the floor and to cp, median and middle half.
@@ -83,6 +94,26 @@ versus "mirvex -ip, its variable file" "$rounds" \
   "$mirvex -ip notes.89t -o out" "./floor_once notes.89t out" "cp notes.89t out"
 versus "mirvex -ip, 100 MB variable file" 30 \
   "$mirvex -ip huge.89t -o out" "./floor_loop huge.89t out" "cp huge.89t out"
+
+# against NAME ROUNDS WITH WITHOUT: the median wall time of a run with
+# the options against the same run without them.
+against() {
+  ./paired_runs "$2" $(($2 / 10 + 3)) "$3" "$4" > times.txt
+  python3 - "$1" times.txt <<'PY'
+import statistics, sys
+rounds = [[int(t) for t in line.split()] for line in open(sys.argv[2])]
+q = statistics.quantiles([r[0] / r[1] for r in rounds], n=4)
+print(f"{sys.argv[1]}: {statistics.median(r[0] for r in rounds) / 1e6:.3f} ms against "
+      f"{statistics.median(r[1] for r in rounds) / 1e6:.3f} ms, "
+      f"ratio {q[1]:.3f} ({q[0]:.3f} to {q[2]:.3f})")
+PY
+}
+
+echo "== UTF-8 and LF line ends: 64 KB of notes, with the options against the same run without"
+against "mirvex -ic -u" "$rounds" "$mirvex -ic utf8.txt -u -o out" "$mirvex -ic utf8.txt -o out"
+against "mirvex -ic -u -l" "$rounds" "$mirvex -ic utf8.txt -u -l -o out" "$mirvex -ic utf8.txt -o out"
+against "mirvex -ip -u, its file" "$rounds" "$mirvex -ip utf8.89t -u -o out" "$mirvex -ip utf8.89t -o out"
+against "mirvex -ip -u -l" "$rounds" "$mirvex -ip utf8.89t -u -l -o out" "$mirvex -ip utf8.89t -o out"
 
 echo "== executed instructions (callgrind)"
 if command -v valgrind > /dev/null; then

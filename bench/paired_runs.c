@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);  /* notes */
   unsigned long long seed = 88172645463325252ULL;
   for (int r = -warmup; r < rounds; ++r) {
     int order[max_commands];

@@ -13,7 +13,7 @@ namespace files {
 bool input_readable(const std::string& path) { return InputFile::open(path).has_value(); }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), id_(other.id_) {}
+    : fd_(std::exchange(other.fd_, -1)), id_(other.id_), size_(other.size_) {}
 
 InputFile::~InputFile() {
   if (fd_ >= 0) platform::close_file(fd_);

@@ -4,6 +4,10 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "decode_scan.hpp"
 
 namespace varfile {
@@ -57,15 +61,39 @@ std::size_t count_added_marks(Bytes text, LoneLineFeed lone_line_feed) {
   const std::size_t last = text.size() - 1;
   const auto lf_counts = static_cast<std::uint8_t>(lone_line_feed == LoneLineFeed::ends_line);
   std::size_t added = 0;
-  // Counted in byte-wide chunks and without branches, so that the loop
-  // vectorizes; a chunk of 255 cannot overflow its counter.
-  for (std::size_t start = 0; start < last; start += 255) {
+  std::size_t i = 0;  // pairs (p[i], p[i + 1]) before i are counted
+#if defined(__SSE2__)
+  // Sixteen pairs a step, each lane counting up to 255 before it is summed.
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(carriage_return));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(line_feed));
+  const __m128i lf_mask = _mm_set1_epi8(static_cast<char>(lf_counts != 0 ? 0xFF : 0));
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= last) {
+    __m128i lanes = zero;
+    for (int step = 0; step < 255 && i + 16 <= last; ++step, i += 16) {
+      const __m128i is_cr =
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), cr);
+      const __m128i next_lf =
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)), lf);
+      const __m128i lone_cr = _mm_andnot_si128(next_lf, is_cr);
+      const __m128i lone_lf = _mm_and_si128(_mm_andnot_si128(is_cr, next_lf), lf_mask);
+      lanes = _mm_sub_epi8(lanes, _mm_or_si128(lone_cr, lone_lf));  // a mask is -1
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    added += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#endif
+  // The rest, and every pair where there is no vector unit: in byte-wide
+  // chunks and without branches, so that the loop vectorizes; a chunk of
+  // 255 cannot overflow its counter.
+  for (std::size_t start = i; start < last; start += 255) {
     const std::size_t stop = std::min(last, start + 255);
     std::uint8_t chunk = 0;
-    for (std::size_t i = start; i < stop; ++i)
+    for (std::size_t k = start; k < stop; ++k)
       chunk = static_cast<std::uint8_t>(
-          chunk + ((p[i] == carriage_return) & (p[i + 1] != line_feed)) +
-          (((p[i + 1] == line_feed) & (p[i] != carriage_return)) & lf_counts));
+          chunk + ((p[k] == carriage_return) & (p[k + 1] != line_feed)) +
+          (((p[k + 1] == line_feed) & (p[k] != carriage_return)) & lf_counts));
     added += chunk;
   }
   added += static_cast<std::size_t>(p[last] == carriage_return);
@@ -125,10 +153,21 @@ std::size_t text_length(Bytes pc_text, LoneLineFeed lone_line_feed) {
 }
 
 std::uint16_t checksum(Bytes bytes) {
-  // Unsigned 16-bit arithmetic wraps modulo 65536, as the checksum does.
-  std::uint16_t sum = 0;
-  for (std::uint8_t b : bytes) sum = static_cast<std::uint16_t>(sum + b);
-  return sum;
+  std::size_t i = 0;
+  std::size_t total = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes a step, summed into two 64-bit lanes.
+  __m128i sums = _mm_setzero_si128();
+  for (; i + 16 <= bytes.size(); i += 16)
+    sums = _mm_add_epi64(
+        sums, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i)),
+                           _mm_setzero_si128()));
+  total = static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+          static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_srli_si128(sums, 8)));
+#endif
+  for (; i < bytes.size(); ++i) total += bytes[i];
+  // The sum is kept modulo 65536.
+  return static_cast<std::uint16_t>(total & 0xFFFFu);
 }
 
 TextPlan plan_text(Bytes pc_text, std::uint16_t position, LoneLineFeed lone_line_feed) {
