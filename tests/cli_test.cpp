@@ -2,8 +2,6 @@
 // input and files; its exact standard output, exit status and what it left
 // on disk.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_fixtures.hpp"
 #include "description_fixtures.hpp"
 #include "run_program.hpp"
 
@@ -21,34 +20,7 @@ using testing_support::Outcome;
 using testing_support::run_mirvex;
 using testing_support::TempDir;
 
-const std::string banner = "TI <--> PC text conversion v1.5 by the Mirvex developers\n";
-const std::string usage =
-    "This program will convert between PC text file and TI text variables.\n"
-    "Usage:\n"
-    " mirvex -i[c,p] <inputfile> [-o filespec] [-p position] [-v variable] [-d]\n"
-    "  -i[c,p] <inputfile>    Convert to Calc format -ic, Convert to Pc format -ip\n"
-    "  -o <ouputfile>         specify output file\n"
-    "  -f <folder name>       folder of variable on calc\n"
-    "  -v <variable name>     name of variable on calc\n"
-    "  -p <position>          specify cursor position in variable on calc\n"
-    "  -8                     targets TI-89 <default>\n"
-    "  -9                     targets TI-92\n"
-    "  -P                     targets TI-92 Plus\n"
-    "  -d                     prompts for a description\n";
-const std::string to_calc_progress =
-    "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n  Done";
-const std::string to_pc_progress =
-    "  Files opened\n  Moved to start of text\n  Dumping text to file\n  Done\n";
-const std::string question = "output file already exists, overwrite? (y/n):";
-const std::string notes = "Hello\r\nWorld\r\n";
-const std::string_view default_description_text = "Converted using Mirvex v1.5             ";
-
-std::string bad_option(const std::string& arg) { return "  Bad Option: " + arg + "\n"; }
-const std::string not_found = "  input file not found\n";
-const std::string create_error = "  error creating output file\n";
-const std::string bad_position = "  Bad position (must be between 1 and 65510)\n";
-const std::string pc_options =
-    "  Options invalid when converting to PC text file: -d, -p, -f, and -v\n";
+using namespace testing_support::cli;
 
 TEST(CommandLine, NoArgumentsPrintUsage) {
   TempDir dir;
@@ -438,119 +410,6 @@ TEST(RoundTrip, TextComesBackThroughBothDirections) {
   ASSERT_EQ(run_mirvex({"-ic", "round.txt", "-P"}, "", dir.path()).status, 0);
   ASSERT_EQ(run_mirvex({"-ip", "round.9xt", "-o", "back.txt"}, "", dir.path()).status, 0);
   EXPECT_EQ(dir.read("back.txt"), "first\r\nsecond\r\nthird\r\n\r\n\x80\xFF\ttab\r\n");
-}
-
-// The input itself, however it is named, is never the output.
-TEST(OutputSafety, RefusesToWriteOverTheInput) {
-  for (const std::string direction : {"-ic", "-ip"}) {
-    for (const std::string output : {"notes.txt", "./notes.txt", "link.txt", "hard.txt"}) {
-      SCOPED_TRACE(direction + " -o " + output);
-      TempDir dir;
-      dir.write("notes.txt", notes);
-      fs::create_symlink("notes.txt", dir / "link.txt");
-      fs::create_hard_link(dir / "notes.txt", dir / "hard.txt");
-      const auto before = dir.entries();
-      const Outcome run = run_mirvex({direction, "notes.txt", "-o", output}, "y", dir.path());
-      EXPECT_EQ(run.out, banner + "Converting from notes.txt to " +
-                             fs::path(output).filename().string() + "\n" + question + "y\n" +
-                             create_error);
-      EXPECT_EQ(run.status, 3);
-      EXPECT_EQ(dir.read("notes.txt"), notes);
-      EXPECT_EQ(dir.entries(), before);
-    }
-  }
-}
-
-TEST(OutputSafety, FailedWritesAreReportedAndLeaveNothing) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string keys;
-    std::string out;
-  };
-  const std::string head = banner + "Converting from notes.txt to ";
-  const Case cases[] = {
-      {{"-ic", "notes.txt", "-o", "/dev/full"},
-       "y",
-       head + "full\n" + question + "y\n" +
-           "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n" +
-           create_error},
-      {{"-ip", "notes.txt", "-o", "/dev/full"},
-       "y",
-       head + "full\n" + question + "y\n" +
-           "  Files opened\n  Moved to start of text\n  Dumping text to file\n" + create_error},
-      {{"-ic", "notes.txt", "-o", "nodir/x.89t"}, "", head + "x.89t\n" + create_error},
-      {{"-ic", "notes.txt", "-o", ""}, "", head + "\n" + create_error},
-      {{"-ic", "notes.txt", "-o"}, "", head + "\n" + create_error},
-      {{"-ic", "notes.txt", "-o", "adir"}, "y", head + "adir\n" + question + "y\n" + create_error},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.back());
-    TempDir dir;
-    // 91 bytes of header and a text, so that -ip has something to write.
-    dir.write("notes.txt", std::string(91, 'h') + "text\r x");
-    fs::create_directory(dir / "adir");
-    const auto before = dir.entries();
-    const Outcome run = run_mirvex(c.args, c.keys, dir.path());
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(dir.entries(), before);
-    EXPECT_TRUE(fs::is_empty(dir / "adir"));
-  }
-}
-
-TEST(OutputSafety, DevicesAreWrittenInPlace) {
-  TempDir dir;
-  dir.write("notes.txt", notes);
-  const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "/dev/null"}, "y", dir.path());
-  EXPECT_EQ(run.out,
-            banner + "Converting from notes.txt to null\n" + question + "y\n" + to_calc_progress);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(fs::exists("/dev/null"));
-  EXPECT_FALSE(fs::is_regular_file("/dev/null"));
-}
-
-TEST(OutputSafety, LinksAreWrittenThrough) {
-  TempDir dir;
-  dir.write("notes.txt", notes);
-  dir.write("real.89t", "old");
-  fs::create_symlink("real.89t", dir / "link.89t");
-  const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "link.89t"}, "y", dir.path());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(fs::is_symlink(dir / "link.89t"));
-  EXPECT_EQ(dir.read("real.89t").size(), notes.size() + 95);
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.89t", "notes.txt", "real.89t"}));
-}
-
-// POSIX permissions and links to files not there yet.
-TEST(OutputSafety, PermissionsKeptAndDanglingLinksFollowed) {
-  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX file modes and links";
-  TempDir dir;
-  dir.write("notes.txt", notes);
-  dir.write("real.89t", "old");
-  fs::permissions(dir / "real.89t",
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(run_mirvex({"-ic", "notes.txt", "-o", "real.89t"}, "y", dir.path()).status, 0);
-  EXPECT_EQ(dir.read("real.89t").size(), notes.size() + 95);
-  EXPECT_EQ(fs::status(dir / "real.89t").permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-
-  // A link to a file not there yet creates it, and the link stays.
-  fs::create_symlink("new.89t", dir / "dangling.89t");
-  EXPECT_EQ(run_mirvex({"-ic", "notes.txt", "-o", "dangling.89t"}, "", dir.path()).status, 0);
-  EXPECT_TRUE(fs::is_symlink(dir / "dangling.89t"));
-  EXPECT_EQ(dir.read("new.89t").size(), notes.size() + 95);
-}
-
-TEST(OutputSafety, NewFilesGetTheUsualPermissions) {
-  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX file modes";
-  TempDir dir;
-  dir.write("notes.txt", notes);
-  const mode_t mask = umask(0);
-  umask(mask);
-  ASSERT_EQ(run_mirvex({"-ic", "notes.txt"}, "", dir.path()).status, 0);
-  struct stat st {};
-  ASSERT_EQ(stat((dir / "notes.89t").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
 }
 
 }  // namespace
