@@ -1,10 +1,14 @@
 // Black-box tests of what the program does to the files around it: the
 // input is never overwritten, failures leave the disk as it was, links,
 // devices and permissions are respected.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,9 +20,23 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing_support::cli;
+using testing_support::ChildSetup;
 using testing_support::Outcome;
 using testing_support::run_mirvex;
+using testing_support::RunningProgram;
 using testing_support::TempDir;
+
+const std::string converting = banner + "Converting from notes.txt to notes.89t\n";
+const std::string to_calc_before_writing =
+    "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n";
+
+// The variable file that notes.txt becomes.
+std::string notes_variable() {
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  if (run_mirvex({"-ic", "notes.txt"}, "", dir.path()).status != 0) return {};
+  return dir.read("notes.89t");
+}
 
 // The input itself, however it is named, is never the output.
 TEST(OutputSafety, RefusesToWriteOverTheInput) {
@@ -131,6 +149,155 @@ TEST(OutputSafety, NewFilesGetTheUsualPermissions) {
   struct stat st {};
   ASSERT_EQ(stat((dir / "notes.89t").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+}
+
+// Past the file-size limit a write fails like any other (SIGXFSZ does not
+// end the run): status 3, and the old file and the directory as they were.
+TEST(FileSizeLimit, RunEndsWithStatus3AndNoDebris) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX limits";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input_name;
+    std::string input;
+    std::string output_name;
+    std::string progress;
+  };
+  std::string big_variable(91, 'h');
+  for (int i = 0; i < 200; ++i) big_variable += "a line of text\r ";
+  const Case cases[] = {
+      {{"-ic", "big.txt"}, "big.txt", std::string(5000, 'x'), "big.89t", to_calc_before_writing},
+      {{"-ip", "big.89t"},
+       "big.89t",
+       big_variable,
+       "big.txt",
+       "  Files opened\n  Moved to start of text\n  Dumping text to file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    TempDir dir;
+    dir.write(c.input_name, c.input);
+    dir.write(c.output_name, "old");
+    const auto before = dir.entries();
+    const ChildSetup one_kilobyte = [] {
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = 1024;
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    };
+    const Outcome run = run_mirvex(c.args, "y", dir.path(), one_kilobyte);
+    EXPECT_EQ(run.out, banner + "Converting from " + c.input_name + " to " + c.output_name + "\n" +
+                           question + "y\n" + c.progress + create_error);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(dir.read(c.output_name), "old");
+    EXPECT_EQ(dir.entries(), before);
+  }
+}
+
+// A standard output whose reader has gone ends nothing: the conversion
+// runs, the messages are lost, and the status is the conversion's.
+TEST(ClosedStandardOutput, StatusIsTheConversions) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX signals";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    bool written;
+  };
+  const Case cases[] = {
+      {{"-ic", "notes.txt"}, 0, true},
+      {{"-ic", "missing.txt"}, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    TempDir dir;
+    dir.write("notes.txt", notes);
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    close(ends[0]);
+    const int write_end = ends[1];
+    const ChildSetup reader_gone = [write_end] {
+      if (dup2(write_end, STDOUT_FILENO) < 0) _exit(125);
+    };
+    const Outcome run = run_mirvex(c.args, "", dir.path(), reader_gone);
+    close(ends[1]);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(fs::exists(dir / "notes.89t"), c.written);
+    if (c.written) {
+      EXPECT_EQ(dir.read("notes.89t"), notes_variable());
+    }
+    EXPECT_EQ(dir.entries().size(), c.written ? 2u : 1u);
+  }
+}
+
+// A FIFO input that a writer holds open and sends nothing: the run stalls
+// after it made its temporary file.
+class StalledInput {
+ public:
+  explicit StalledInput(const TempDir& dir) : path_(dir / "notes.txt") {
+    if (mkfifo(path_.c_str(), 0600) != 0) std::abort();
+    // Opened for reading too, so that neither side waits for the other.
+    writer_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (writer_ < 0) std::abort();
+  }
+  ~StalledInput() { finish(""); }
+  StalledInput(const StalledInput&) = delete;
+  StalledInput& operator=(const StalledInput&) = delete;
+  // Sends the text and ends the input.
+  void finish(std::string_view text) {
+    if (writer_ < 0) return;
+    if (write(writer_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
+    close(std::exchange(writer_, -1));
+  }
+
+ private:
+  fs::path path_;
+  int writer_ = -1;
+};
+
+std::size_t temporary_files(const TempDir& dir) {
+  std::size_t count = 0;
+  for (const std::string& name : dir.entries()) count += name.starts_with(".mirvex-") ? 1 : 0;
+  return count;
+}
+
+// Each line reaches a log at once, so a run that a signal ends shows how
+// far it got; SIGTERM removes the temporary file and leaves an existing
+// output as it was.
+TEST(InterruptedRuns, SigtermRemovesTheTemporaryFile) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX signals and FIFOs";
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "an existing output" : "a new output");
+    TempDir dir;
+    StalledInput input(dir);
+    if (existing) dir.write("notes.89t", "old");
+    const auto before = dir.entries();
+    RunningProgram run({"-ic", "notes.txt"}, existing ? "y" : "", dir.path());
+    const std::string shown = converting + (existing ? question + "y\n" : "") + "  Files opened\n";
+    EXPECT_TRUE(run.read_until(shown)) << run.out();
+    EXPECT_EQ(temporary_files(dir), 1u);
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), 128 + SIGTERM);
+    EXPECT_EQ(run.out(), shown);
+    EXPECT_EQ(dir.entries(), before);
+    if (existing) {
+      EXPECT_EQ(dir.read("notes.89t"), "old");
+    }
+  }
+}
+
+// The temporary file cannot be renamed over the target, which has turned
+// into a directory that holds a file: the run fails, and leaves nothing.
+TEST(InterruptedRuns, FailedRenameLeavesNoTemporaryFile) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX FIFOs";
+  TempDir dir;
+  StalledInput input(dir);
+  RunningProgram run({"-ic", "notes.txt"}, "", dir.path());
+  EXPECT_TRUE(run.read_until(converting + "  Files opened\n")) << run.out();
+  fs::create_directories(dir / "notes.89t/inside");
+  input.finish(notes);
+  EXPECT_EQ(run.wait(), 3);
+  EXPECT_EQ(run.out(), converting + to_calc_before_writing + create_error);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"notes.89t", "notes.txt"}));
+  EXPECT_TRUE(fs::exists(dir / "notes.89t/inside"));
 }
 
 }  // namespace

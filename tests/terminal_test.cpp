@@ -207,6 +207,19 @@ TEST(TerminalQuestion, SingleKeyWithoutEnter) {
   }
 }
 
+// A key typed before the question appears answers it, as it would on DOS.
+TEST(TerminalQuestion, KeysTypedAheadAreKept) {
+  TempDir dir;
+  dir.write("notes.txt", "Hello\r\n");
+  dir.write("notes.89t", "old");
+  Terminal terminal;
+  terminal.send("y");  // waits in the terminal before the program even starts
+  terminal.start({"-ic", "notes.txt"}, dir);
+  EXPECT_EQ(terminal.wait(), 0);
+  EXPECT_EQ(dir.read("notes.89t").size(), 7u + 95);
+  terminal.expect_settings_restored();
+}
+
 // Ctrl-C or SIGTERM while a key is awaited: the terminal is put back, the
 // program dies of the signal, and no file is touched.
 TEST(TerminalSignals, InterruptedRunsRestoreTheTerminal) {
