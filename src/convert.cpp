@@ -17,16 +17,14 @@ constexpr std::size_t block_size = 1024 * 1024;
 
 }  // namespace
 
-Status tocalc(const Settings& settings) {
-  auto input = files::InputFile::open(settings.filename1);
-  if (!input) return error6();
-  auto output = files::OutputFile::create(settings.filename2, input->id());
+Status tocalc(const Settings& settings, files::InputFile& input, files::OutputTarget& target) {
+  auto output = files::OutputFile::create(target, input.id());
   if (!output) return error10();
   progress("  Files opened\n");
 
   // Nothing after the longest text that can be accepted matters.
   std::vector<std::uint8_t> text;
-  if (!input->read_up_to(varfile::max_input_needed, text)) return error6();
+  if (!input.read_up_to(varfile::max_input_needed, text)) return error6();
   const varfile::Header header{settings.target, settings.folname, settings.varname,
                                settings.description, settings.position};
   const varfile::Encoded file = varfile::encode(text, header);
@@ -41,10 +39,9 @@ Status tocalc(const Settings& settings) {
   return Status::ok;
 }
 
-Status totxt(const Settings& settings) {
-  auto input = files::InputFile::open(settings.filename1);
-  if (!input) return error6();
-  auto output = files::OutputFile::create(settings.filename2, input->id());
+Status totxt([[maybe_unused]] const Settings& settings, files::InputFile& input,
+             files::OutputTarget& target) {
+  auto output = files::OutputFile::create(target, input.id());
   if (!output) return error10();
   progress("  Files opened\n");
   progress("  Moved to start of text\n");
@@ -59,7 +56,7 @@ Status totxt(const Settings& settings) {
   const std::span<std::uint8_t> block(storage->bytes);
   varfile::TextDecoder decoder;
   while (!decoder.finished()) {
-    const auto got = input->read(block);
+    const auto got = input.read(block);
     if (!got) return error6();
     if (*got == 0) break;
     if (!output->write(decoder.decode(std::span(block).first(*got)))) return error10();

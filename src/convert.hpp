@@ -2,10 +2,12 @@
 // Each prints its progress and returns the run's exit status.
 #pragma once
 
+#include "files.hpp"
 #include "settings.hpp"
 
-// PC text to a calculator text variable file.
-Status tocalc(const Settings& settings);
+// PC text to a calculator text variable file, from the input the command
+// line opened to the output it named.
+Status tocalc(const Settings& settings, files::InputFile& input, files::OutputTarget& target);
 
 // A calculator text variable file to PC text.
-Status totxt(const Settings& settings);
+Status totxt(const Settings& settings, files::InputFile& input, files::OutputTarget& target);

@@ -8,8 +8,6 @@
 
 namespace files {
 
-bool input_readable(const std::string& path) { return InputFile::open(path).has_value(); }
-
 InputFile::InputFile(InputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), id_(other.id_) {}
 
@@ -32,6 +30,21 @@ bool InputFile::read_up_to(std::size_t limit, std::vector<std::uint8_t>& out) {
   }
   out.resize(filled);
   return true;
+}
+
+OutputTarget::OutputTarget(OutputTarget&& other) noexcept
+    : path_(std::move(other.path_)),
+      resolved_(std::move(other.resolved_)),
+      kind_(other.kind_),
+      id_(other.id_),
+      mode_(other.mode_),
+      owner_(other.owner_),
+      group_(other.group_),
+      standard_output_(std::exchange(other.standard_output_, -1)),
+      descriptor_(other.descriptor_) {}
+
+OutputTarget::~OutputTarget() {
+  if (standard_output_ >= 0) platform::close_file(standard_output_);
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cmdline.hpp"
@@ -46,11 +47,23 @@ bool overwrite_confirmed(console::Keyboard& keyboard) {
 
 Status run(int argc, char** argv) {
   console::prepare_streams();
-  std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  cmdline::Parsed parsed = cmdline::parse(args, files::input_readable);
-  if (parsed.status != Status::ok) return report(parsed);
+  // The output is looked at before anything is printed: when it is standard
+  // output itself, every message goes to standard error instead.
+  std::optional<files::OutputTarget> target;
+  if (const auto preview = cmdline::parse(args, [](const std::string&) { return true; });
+      preview.status == Status::ok)
+    target.emplace(files::OutputTarget::examine(preview.settings.filename2));
+  std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
+  // The input that the command line finds to open is the one converted.
+  std::optional<files::InputFile> input;
+  cmdline::Parsed parsed = cmdline::parse(args, [&input](const std::string& path) {
+    input.reset();
+    if (auto opened = files::InputFile::open(path)) input.emplace(std::move(*opened));
+    return input.has_value();
+  });
+  if (parsed.status != Status::ok || !input || !target) return report(parsed);
   Settings& settings = parsed.settings;
 
   // One keyboard, made when a key is first needed, keeps the terminal in
@@ -64,12 +77,13 @@ Status run(int argc, char** argv) {
   print_name(cmdline::short_name(settings.filename2));
   std::fputs("\n", stdout);
 
-  if (files::output_exists(settings.filename2)) {
+  if (target->replaces_file()) {
     if (!keyboard) keyboard.emplace();
     if (!overwrite_confirmed(*keyboard)) return error10();
   }
   keyboard.reset();
-  return settings.direction == Direction::to_calc ? tocalc(settings) : totxt(settings);
+  return settings.direction == Direction::to_calc ? tocalc(settings, *input, *target)
+                                                  : totxt(settings, *input, *target);
 }
 
 }  // namespace

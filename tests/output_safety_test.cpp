@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -29,6 +31,16 @@ using testing_support::TempDir;
 const std::string converting = banner + "Converting from notes.txt to notes.89t\n";
 const std::string to_calc_before_writing =
     "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n";
+
+// Everything that the program writes to a descriptor, read once the writers are gone.
+std::string drain(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(got));
+  return text;
+}
 
 // The variable file that notes.txt becomes.
 std::string notes_variable() {
@@ -69,17 +81,18 @@ TEST(OutputSafety, FailedWritesAreReportedAndLeaveNothing) {
   const Case cases[] = {
       {{"-ic", "notes.txt", "-o", "/dev/full"},
        "y",
-       head + "full\n" + question + "y\n" +
+       head + "full\n" +
            "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n" +
            create_error},
       {{"-ip", "notes.txt", "-o", "/dev/full"},
        "y",
-       head + "full\n" + question + "y\n" +
-           "  Files opened\n  Moved to start of text\n  Dumping text to file\n" + create_error},
+       head + "full\n" + "  Files opened\n  Moved to start of text\n  Dumping text to file\n" +
+           create_error},
       {{"-ic", "notes.txt", "-o", "nodir/x.89t"}, "", head + "x.89t\n" + create_error},
       {{"-ic", "notes.txt", "-o", ""}, "", head + "\n" + create_error},
       {{"-ic", "notes.txt", "-o"}, "", head + "\n" + create_error},
-      {{"-ic", "notes.txt", "-o", "adir"}, "y", head + "adir\n" + question + "y\n" + create_error},
+      // A directory is no file to replace: nothing to ask about.
+      {{"-ic", "notes.txt", "-o", "adir"}, "y", head + "adir\n" + create_error},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -99,9 +112,9 @@ TEST(OutputSafety, FailedWritesAreReportedAndLeaveNothing) {
 TEST(OutputSafety, DevicesAreWrittenInPlace) {
   TempDir dir;
   dir.write("notes.txt", notes);
+  // A device holds nothing to lose: no question, the keys stay unread.
   const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "/dev/null"}, "y", dir.path());
-  EXPECT_EQ(run.out,
-            banner + "Converting from notes.txt to null\n" + question + "y\n" + to_calc_progress);
+  EXPECT_EQ(run.out, banner + "Converting from notes.txt to null\n" + to_calc_progress);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(fs::exists("/dev/null"));
   EXPECT_FALSE(fs::is_regular_file("/dev/null"));
@@ -149,6 +162,149 @@ TEST(OutputSafety, NewFilesGetTheUsualPermissions) {
   struct stat st {};
   ASSERT_EQ(stat((dir / "notes.89t").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+}
+
+// An output that is standard output's own pipe, however it is named,
+// carries the data and nothing else; every message goes to standard error.
+TEST(PipesByName, StandardOutputCarriesTheDataAlone) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX device names";
+  const std::string variable = notes_variable();
+  struct Case {
+    std::vector<std::string> args;
+    std::string data;
+    std::string messages;
+    int status;
+  };
+  const std::string from_variable = banner + "Converting from notes.89t to ";
+  const Case cases[] = {
+      {{"-ip", "notes.89t", "-o", "/dev/stdout"},
+       notes,
+       from_variable + "stdout\n" + to_pc_progress,
+       0},
+      {{"-ip", "notes.89t", "-o", "/dev/fd/1"}, notes, from_variable + "1\n" + to_pc_progress, 0},
+      {{"-ip", "notes.89t", "-o", "/proc/self/fd/1"},
+       notes,
+       from_variable + "1\n" + to_pc_progress,
+       0},
+      {{"-ic", "notes.txt", "-o", "/dev/stdout"},
+       variable,
+       banner + "Converting from notes.txt to stdout\n" + to_calc_progress,
+       0},
+      // A failure is a message like any other.
+      {{"-ic", "notes.txt", "-o", "/dev/stdout", "-p", "99"},
+       "",
+       banner + "Converting from notes.txt to stdout\n" + "  Files opened\n" +
+           "  Determined length of text\n" +
+           "  position can not be greater than the length of the text:   14\n",
+       12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    TempDir dir;
+    dir.write("notes.txt", notes);
+    dir.write("notes.89t", variable);
+    const auto before = dir.entries();
+    const Outcome run = run_mirvex(c.args, "y", dir.path());
+    EXPECT_EQ(run.out, c.data);
+    EXPECT_EQ(run.err, c.messages);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(dir.entries(), before);
+  }
+}
+
+// Standard output redirected to a file: the data is written there in
+// place, after what the file held, and the file is not replaced.
+TEST(PipesByName, StandardOutputThatIsAFile) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX device names";
+  TempDir dir;
+  dir.write("notes.89t", notes_variable());
+  dir.write("log.txt", "earlier\n");
+  const fs::path log = dir / "log.txt";
+  const ChildSetup append_to_log = [&log] {
+    const int fd = open(log.c_str(), O_WRONLY | O_APPEND);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(125);
+  };
+  const Outcome run =
+      run_mirvex({"-ip", "notes.89t", "-o", "/dev/stdout"}, "", dir.path(), append_to_log);
+  EXPECT_EQ(run.err, banner + "Converting from notes.89t to stdout\n" + to_pc_progress);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("log.txt"), "earlier\n" + notes);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"log.txt", "notes.89t"}));
+}
+
+// Pipes, sockets, FIFOs and terminals, reached by any path, are written in
+// place. None of them is asked about: the keys that would answer belong to
+// the reader of the data.
+TEST(PipesByName, OtherChannelsAreWrittenInPlaceWithoutAQuestion) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX device names";
+  enum class Channel { pipe, socket, fifo, terminal };
+  struct Case {
+    const char* why;
+    Channel channel;
+    std::string path;  // relative to the test's directory when not absolute
+  };
+  const Case cases[] = {
+      {"a pipe as /dev/fd/3", Channel::pipe, "/dev/fd/3"},
+      {"a pipe as /proc/self/fd/3", Channel::pipe, "/proc/self/fd/3"},
+      {"a socket as /dev/fd/3", Channel::socket, "/dev/fd/3"},
+      {"a socket as /proc/self/fd/3", Channel::socket, "/proc/self/fd/3"},
+      {"a named FIFO", Channel::fifo, "data.fifo"},
+      {"a link to a named FIFO", Channel::fifo, "link"},
+      {"a terminal", Channel::terminal, ""},
+  };
+  const std::string variable = notes_variable();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write("notes.89t", variable);
+    int ends[2] = {-1, -1};  // read, write
+    std::string path = c.path;
+    int terminal = -1;
+    switch (c.channel) {
+      case Channel::pipe: ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0); break;
+      case Channel::socket:
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        break;
+      case Channel::fifo:
+        ASSERT_EQ(mkfifo((dir / "data.fifo").c_str(), 0600), 0);
+        fs::create_symlink("data.fifo", dir / "link");
+        ends[0] = open((dir / "data.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        break;
+      case Channel::terminal: {
+        ends[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(ends[0], 0);
+        ASSERT_EQ(grantpt(ends[0]), 0);
+        ASSERT_EQ(unlockpt(ends[0]), 0);
+        path = ptsname(ends[0]);
+        // Held open in raw mode, so the bytes arrive as they were written.
+        terminal = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios raw{};
+        ASSERT_EQ(tcgetattr(terminal, &raw), 0);
+        cfmakeraw(&raw);
+        ASSERT_EQ(tcsetattr(terminal, TCSANOW, &raw), 0);
+        break;
+      }
+    }
+    ASSERT_GE(ends[0], 0);
+    const int write_end = ends[1];
+    const ChildSetup give_fd3 = [write_end] {
+      if (write_end >= 0 && dup2(write_end, 3) < 0) _exit(125);
+    };
+    const auto before = dir.entries();
+    const Outcome run = run_mirvex({"-ip", "notes.89t", "-o", path}, "", dir.path(), give_fd3);
+    if (ends[1] >= 0) close(ends[1]);
+    if (terminal >= 0) close(terminal);
+    EXPECT_EQ(run.out, banner + "Converting from notes.89t to " +
+                           std::string(fs::path(path).filename()) + "\n" + to_pc_progress);
+    EXPECT_EQ(run.status, 0);
+    if (c.channel == Channel::terminal || c.channel == Channel::fifo) {
+      // Nothing more will be written; read what is there without waiting.
+      fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    }
+    EXPECT_EQ(drain(ends[0]), notes);
+    close(ends[0]);
+    EXPECT_EQ(dir.entries(), before);
+  }
 }
 
 // Past the file-size limit a write fails like any other (SIGXFSZ does not
@@ -205,6 +361,7 @@ TEST(ClosedStandardOutput, StatusIsTheConversions) {
   const Case cases[] = {
       {{"-ic", "notes.txt"}, 0, true},
       {{"-ic", "missing.txt"}, 1, false},
+      {{"-ic", "notes.txt", "-o", "/dev/stdout"}, 3, false},  // the data has nowhere to go
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
