@@ -180,16 +180,23 @@ std::optional<OutputFile> OutputFile::create(OutputTarget& target, const FileId&
   }
 
   const bool replacing = target.kind_ == Kind::regular;
+  if (replacing) {
+    // Renaming over a file needs only the right to write its directory:
+    // this process must also be allowed to write the file itself.
+    const int fd = ::open(target.resolved_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
+  }
   auto created = create_unique(directory_of(target.resolved_), replacing ? 0600 : 0666);
   if (!created) return std::nullopt;
   auto& [fd, temporary] = *created;
   interrupt::guard_temporary(temporary.c_str());
   OutputFile output(fd, target.resolved_, std::move(temporary));
-  if (replacing) {
-    // The replacement keeps the owner (where allowed) and the permission bits.
-    [[maybe_unused]] const int ignored = fchown(fd, target.owner_, target.group_);
-    if (fchmod(fd, static_cast<mode_t>(target.mode_ & 07777)) != 0) return std::nullopt;
-  }
+  // The replacement keeps the owner, the group and the permission bits; a
+  // file that would change hands is not replaced.
+  if (replacing && (fchown(fd, target.owner_, target.group_) != 0 ||
+                    fchmod(fd, static_cast<mode_t>(target.mode_ & 07777)) != 0))
+    return std::nullopt;
   return output;
 }
 

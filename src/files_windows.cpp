@@ -121,6 +121,16 @@ std::optional<OutputFile> OutputFile::create(OutputTarget& target, const FileId&
     if (fd < 0) return std::nullopt;
     return OutputFile(fd, target.path_, {});
   }
+  if (target.kind_ == Kind::regular) {
+    // A read-only file is not replaced, nor one this process may not write.
+    if ((target.mode_ & FILE_ATTRIBUTE_READONLY) != 0) return std::nullopt;
+    const HANDLE writable = CreateFileA(target.resolved_.c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (writable == INVALID_HANDLE_VALUE) return std::nullopt;
+    CloseHandle(writable);
+  }
+
   const std::string directory = directory_of(target.resolved_);
   const unsigned long long seed = GetTickCount64() ^ (GetCurrentProcessId() * 2654435761ull);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {

@@ -2,7 +2,9 @@
 // input is never overwritten, failures leave the disk as it was, links,
 // devices and permissions are respected.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -40,6 +42,18 @@ std::string drain(int fd) {
   while ((got = read(fd, buffer, sizeof buffer)) > 0)
     text.append(buffer, static_cast<std::size_t>(got));
   return text;
+}
+
+struct FileFacts {
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+};
+
+FileFacts facts_of(const fs::path& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return {};
+  return {st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777)};
 }
 
 // The variable file that notes.txt becomes.
@@ -162,6 +176,98 @@ TEST(OutputSafety, NewFilesGetTheUsualPermissions) {
   struct stat st {};
   ASSERT_EQ(stat((dir / "notes.89t").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+}
+
+// Runs the program as an ordinary user, as root can.
+ChildSetup as_user(uid_t user, gid_t group) {
+  return [user, group] {
+    if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0) _exit(125);
+  };
+}
+
+// Renaming over a file needs only the right to write its directory. An
+// ordinary user's run still replaces only a file that the user may write
+// and whose owner and group the replacement keeps; otherwise it is refused
+// like a file that cannot be created, and the file stays as it was.
+TEST(ProtectedTargets, OrdinaryUsersReplaceOnlyWhatTheyMayWrite) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX owners";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to make files of other owners and run as nobody";
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  const uid_t user = nobody->pw_uid;
+  const gid_t group = nobody->pw_gid;
+  {
+    TempDir probe;
+    ASSERT_EQ(chown(probe.path().c_str(), user, group), 0);
+    if (run_mirvex({}, "", probe.path(), as_user(user, group)).status != 4)
+      GTEST_SKIP() << "nobody cannot run the program here";
+  }
+  struct Case {
+    const char* why;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"the user's own file", user, group, 0640, true},
+      {"the user's own file, write-protected", user, group, 0444, false},
+      {"another user's file", 0, 0, 0644, false},
+      {"another user's file that anyone may write: it would change hands", 0, 0, 0666, false},
+      {"the user's file in a group not the user's: the group would change", user, 0, 0664, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    ASSERT_EQ(chown(dir.path().c_str(), user, group), 0);
+    dir.write("notes.txt", notes);
+    dir.write("notes.89t", "old");
+    ASSERT_EQ(chown((dir / "notes.89t").c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(chmod((dir / "notes.89t").c_str(), c.mode), 0);
+    const auto before = dir.entries();
+    const Outcome run = run_mirvex({"-ic", "notes.txt"}, "y", dir.path(), as_user(user, group));
+    EXPECT_EQ(run.out,
+              converting + question + "y\n" + (c.replaced ? to_calc_progress : create_error));
+    EXPECT_EQ(run.status, c.replaced ? 0 : 3);
+    EXPECT_EQ(dir.read("notes.89t"), c.replaced ? notes_variable() : "old");
+    const FileFacts after = facts_of(dir / "notes.89t");
+    EXPECT_EQ(after.owner, c.owner);
+    EXPECT_EQ(after.group, c.group);
+    EXPECT_EQ(after.mode, c.mode);
+    EXPECT_EQ(dir.entries(), before);
+  }
+}
+
+// Root may replace what root may write, as cp would; owner, group and mode stay.
+TEST(ProtectedTargets, RootReplacesWriteProtectedFiles) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX owners";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  dir.write("notes.89t", "old");
+  ASSERT_EQ(chown((dir / "notes.89t").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod((dir / "notes.89t").c_str(), 0444), 0);
+  const Outcome run = run_mirvex({"-ic", "notes.txt"}, "y", dir.path());
+  EXPECT_EQ(run.out, converting + question + "y\n" + to_calc_progress);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("notes.89t"), notes_variable());
+  const FileFacts after = facts_of(dir / "notes.89t");
+  EXPECT_EQ(after.owner, 65534u);
+  EXPECT_EQ(after.group, 65534u);
+  EXPECT_EQ(after.mode, 0444u);
+}
+
+// A read-only file is not replaced on Windows either.
+TEST(ProtectedTargets, ReadOnlyFilesOnWindows) {
+  if (!testing_support::testing_windows()) GTEST_SKIP() << "the read-only attribute";
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  dir.write("notes.89t", "old");
+  fs::permissions(dir / "notes.89t", fs::perms::owner_read | fs::perms::group_read);
+  const Outcome run = run_mirvex({"-ic", "notes.txt"}, "y", dir.path());
+  EXPECT_EQ(run.out, converting + question + "y\n" + create_error);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(dir.read("notes.89t"), "old");
 }
 
 // An output that is standard output's own pipe, however it is named,
