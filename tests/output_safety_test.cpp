@@ -178,6 +178,53 @@ TEST(OutputSafety, NewFilesGetTheUsualPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
 }
 
+// The other names of a hard-linked output keep the old text; nothing is lost.
+TEST(OutputSafety, HardLinkedOutputIsReplaced) {
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  dir.write("notes.89t", "old");
+  fs::create_hard_link(dir / "notes.89t", dir / "other.89t");
+  EXPECT_EQ(run_mirvex({"-ic", "notes.txt"}, "y", dir.path()).status, 0);
+  EXPECT_EQ(dir.read("notes.89t"), notes_variable());
+  EXPECT_EQ(dir.read("other.89t"), "old");
+  EXPECT_EQ(fs::hard_link_count(dir / "other.89t"), 1u);
+}
+
+// A relative link is read from the directory it stands in.
+TEST(OutputSafety, RelativeLinksInSubdirectories) {
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  fs::create_directory(dir / "out");
+  dir.write("out/real.89t", "old");
+  fs::create_symlink("real.89t", dir / "out/link.89t");
+  const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "out/link.89t"}, "y", dir.path());
+  EXPECT_EQ(run.out, banner + "Converting from notes.txt to link.89t\n" + question + "y\n" +
+                         to_calc_progress);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "out/link.89t"));
+  EXPECT_EQ(dir.read("out/real.89t"), notes_variable());
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"notes.txt", "out"}));
+}
+
+// A new file gets 0666 less the umask, whatever the umask; a replaced one
+// keeps its own mode.
+TEST(OutputSafety, NewFilesFollowTheUmask) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX file modes";
+  for (const mode_t mask : {027, 000, 077}) {
+    SCOPED_TRACE(mask);
+    TempDir dir;
+    dir.write("notes.txt", notes);
+    dir.write("kept.89t", "old");
+    fs::permissions(dir / "kept.89t", static_cast<fs::perms>(0664));
+    const ChildSetup with_mask = [mask] { umask(mask); };
+    ASSERT_EQ(run_mirvex({"-ic", "notes.txt"}, "", dir.path(), with_mask).status, 0);
+    EXPECT_EQ(facts_of(dir / "notes.89t").mode, 0666 & ~mask);
+    ASSERT_EQ(run_mirvex({"-ic", "notes.txt", "-o", "kept.89t"}, "y", dir.path(), with_mask).status,
+              0);
+    EXPECT_EQ(facts_of(dir / "kept.89t").mode, 0664u);
+  }
+}
+
 // Runs the program as an ordinary user, as root can.
 ChildSetup as_user(uid_t user, gid_t group) {
   return [user, group] {
