@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 using namespace testing_support::cli;
 using testing_support::ChildSetup;
 using testing_support::Outcome;
+using testing_support::read_file;
 using testing_support::run_mirvex;
 using testing_support::RunningProgram;
 using testing_support::TempDir;
@@ -608,6 +610,70 @@ TEST(InterruptedRuns, FailedRenameLeavesNoTemporaryFile) {
   EXPECT_EQ(run.out(), converting + to_calc_before_writing + create_error);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"notes.89t", "notes.txt"}));
   EXPECT_TRUE(fs::exists(dir / "notes.89t/inside"));
+}
+
+// A drive letter of Wine's, mapped to a directory for as long as it lives.
+class MappedDrive {
+ public:
+  explicit MappedDrive(const fs::path& root) {
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (prefix == nullptr || *prefix == '\0') return;
+    for (char letter = 'm'; letter < 'y'; ++letter) {
+      const fs::path device = fs::path(prefix) / "dosdevices" / (std::string(1, letter) + ":");
+      std::error_code error;
+      fs::create_symlink(root, device, error);
+      if (!error) {
+        device_ = device;
+        letter_ = static_cast<char>(std::toupper(letter));
+        return;
+      }
+    }
+  }
+  ~MappedDrive() {
+    std::error_code ignored;
+    if (!device_.empty()) fs::remove(device_, ignored);
+  }
+  MappedDrive(const MappedDrive&) = delete;
+  MappedDrive& operator=(const MappedDrive&) = delete;
+  // The drive's letter, or 0 when none could be mapped.
+  [[nodiscard]] char letter() const { return letter_; }
+
+ private:
+  fs::path device_;
+  char letter_ = 0;
+};
+
+// M:NEW.89t names NEW.89t in the current directory of drive M:, not in its
+// root: the temporary file goes beside the target. The run stalls on its
+// input while the test looks where the temporary file is.
+TEST(DriveRelativeNames, TemporaryFileBesideTheTarget) {
+  if (!testing_support::testing_windows()) GTEST_SKIP() << "drive letters";
+  TempDir root;
+  fs::create_directory(root / "sub");
+  const MappedDrive drive(root.path());
+  if (drive.letter() == 0) GTEST_SKIP() << "no Wine drive letter can be mapped ($WINEPREFIX)";
+  // Wine shows the current directory through the deepest drive: M:\sub.
+  const fs::path sub = root / "sub";
+  ASSERT_EQ(mkfifo((sub / "notes.txt").c_str(), 0600), 0);
+  const int writer = open((sub / "notes.txt").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::string output = std::string(1, drive.letter()) + ":NEW.89t";
+  RunningProgram run({"-ic", "notes.txt", "-o", output}, "", sub);
+  EXPECT_TRUE(run.read_until("  Files opened\n")) << run.out();
+  const auto temporaries_in = [](const fs::path& directory) {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(directory))
+      count += entry.path().filename().string().starts_with(".mirvex-") ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(temporaries_in(sub), 1u);
+  EXPECT_EQ(temporaries_in(root.path()), 0u);
+  ASSERT_EQ(write(writer, notes.data(), notes.size()), static_cast<ssize_t>(notes.size()));
+  close(writer);
+  EXPECT_EQ(run.wait(), 0);
+  EXPECT_EQ(run.out(), banner + "Converting from notes.txt to NEW.89t\n" + to_calc_progress);
+  EXPECT_EQ(read_file(sub / "NEW.89t"), notes_variable());
+  EXPECT_EQ(root.entries(), std::vector<std::string>{"sub"});
 }
 
 }  // namespace
