@@ -212,7 +212,7 @@ TEST(OutputSafety, RelativeLinksInSubdirectories) {
 // keeps its own mode.
 TEST(OutputSafety, NewFilesFollowTheUmask) {
   if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX file modes";
-  for (const mode_t mask : {027, 000, 077}) {
+  for (const mode_t mask : {mode_t{027}, mode_t{000}, mode_t{077}}) {
     SCOPED_TRACE(mask);
     TempDir dir;
     dir.write("notes.txt", notes);
