@@ -63,6 +63,7 @@ Status run(int argc, char** argv) {
     if (auto opened = files::InputFile::open(path)) input.emplace(std::move(*opened));
     return input.has_value();
   });
+  // A complete command line has both its input and its output.
   if (parsed.status != Status::ok || !input || !target) return report(parsed);
   Settings& settings = parsed.settings;
 
