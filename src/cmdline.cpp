@@ -82,6 +82,8 @@ std::string_view extension(const Settings& settings) {
 
 }  // namespace
 
+bool may_be_option(std::string_view arg) { return is_text_option(arg); }
+
 std::optional<std::uint16_t> parse_position(std::string_view value) {
   if (value.empty() || !is_digit(value[0])) return std::nullopt;
   if (value.size() > 5) return std::nullopt;

@@ -32,6 +32,10 @@ struct Parsed {
 Parsed parse(std::span<const std::string_view> args,
              const std::function<bool(const std::string&)>& input_readable);
 
+// -u or -l: read as the option where an input file belongs (`-ic -u
+// notes.txt`), unless a file of that name is there.
+bool may_be_option(std::string_view arg);
+
 // The value of -p: a cursor position from 1 to 65510, or nothing.
 std::optional<std::uint16_t> parse_position(std::string_view value);
 

@@ -20,7 +20,9 @@ inline constexpr std::uint8_t key_backspace = 0x08;
 inline constexpr std::uint8_t key_extended = 0x00;
 
 // Makes standard input and output carry bytes unchanged, so that messages,
-// keys and line ends are the same on every platform. Called once at start.
+// keys and line ends are the same on every platform; standard output is
+// written line by line, and a write that fails never ends the process.
+// Called once at start.
 void prepare_streams();
 
 // Holds the terminal in single-key mode while it lives and puts it back as

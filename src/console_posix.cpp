@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -64,7 +65,20 @@ std::optional<std::uint8_t> scan_code_for_number(int number) {
 
 }  // namespace
 
-void prepare_streams() {}  // POSIX streams carry bytes unchanged already
+void prepare_streams() {
+  // POSIX streams carry bytes unchanged already. The messages are few, so
+  // each line is written as soon as it is complete: a log or a pipe shows
+  // how far a run got, even one that a signal ends. With a buffer of its own
+  // stdio need not ask what standard output is.
+  static char line_buffer[BUFSIZ];
+  std::setvbuf(stdout, line_buffer, _IOLBF, sizeof line_buffer);
+  // A write that cannot be done fails and is reported, instead of ending the
+  // process and leaving a temporary file: a pipe whose reader has gone, or a
+  // file that would pass the size limit. Messages that cannot be written are
+  // dropped.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 Keyboard::Keyboard() {
   if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_) != 0) return;
@@ -75,7 +89,8 @@ Keyboard::Keyboard() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   interrupt::guard_terminal(STDIN_FILENO, saved_);
-  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
+  // Keys typed before the question appeared are kept, as a DOS getch keeps them.
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
     interrupt::release_terminal();
     return;
   }
@@ -85,7 +100,7 @@ Keyboard::Keyboard() {
 Keyboard::~Keyboard() {
   if (!terminal_) return;
   std::fflush(stdout);
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
   interrupt::release_terminal();
 }
 

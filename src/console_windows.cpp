@@ -14,6 +14,9 @@ void prepare_streams() {
   // Text mode would turn "\n" into CR LF and stop reading keys at Ctrl-Z.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
+  // Each message is written at once (the C runtime has no line buffering),
+  // so a log shows how far a run got.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
 Keyboard::Keyboard() {

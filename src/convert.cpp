@@ -42,10 +42,8 @@ void note_surprises(std::span<const std::uint8_t> text, const Settings& settings
 
 }  // namespace
 
-Result tocalc(const Settings& settings) {
-  auto input = files::InputFile::open(settings.filename1);
-  if (!input) return error6();
-  auto output = files::OutputFile::create(settings.filename2, input->id());
+Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTarget& target) {
+  auto output = files::OutputFile::create(target, input.id());
   if (!output) return error10();
   progress("  Files opened\n");
 
@@ -55,12 +53,12 @@ Result tocalc(const Settings& settings) {
   files::Buffer file;
   std::span<std::uint8_t> text;
   if (!settings.utf8) {
-    auto read = input->read_up_to(varfile::max_input_needed, room);
+    auto read = input.read_up_to(varfile::max_input_needed, room);
     if (!read) return error6();
     file = std::move(*read);
     text = file.data();
   } else {
-    const auto read = input->read_up_to(varfile::max_utf8_input_needed, 0);
+    const auto read = input.read_up_to(varfile::max_utf8_input_needed, 0);
     if (!read) return error6();
     const std::span<const std::uint8_t> utf8 = read->data();
     file.room = room;
@@ -135,10 +133,8 @@ class TextWriter {
 
 }  // namespace
 
-Result totxt(const Settings& settings) {
-  auto input = files::InputFile::open(settings.filename1);
-  if (!input) return error6();
-  auto output = files::OutputFile::create(settings.filename2, input->id());
+Result totxt(const Settings& settings, files::InputFile& input, files::OutputTarget& target) {
+  auto output = files::OutputFile::create(target, input.id());
   if (!output) return error10();
   progress("  Files opened\n");
   progress("  Moved to start of text\n");
@@ -159,7 +155,7 @@ Result totxt(const Settings& settings) {
   varfile::TextDecoder decoder;
   TextWriter writer(*output, settings);
   while (!decoder.finished()) {
-    const auto got = input->read(into);
+    const auto got = input.read(into);
     if (!got) return error6();
     if (*got == 0) break;
     // The text is the part of the block the decoder turned into PC text.

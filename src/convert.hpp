@@ -3,11 +3,13 @@
 // message is left to the caller.
 #pragma once
 
+#include "files.hpp"
 #include "report.hpp"
 #include "settings.hpp"
 
-// PC text to a calculator text variable file.
-Result tocalc(const Settings& settings);
+// PC text to a calculator text variable file, from the input the command
+// line opened to the output it named.
+Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTarget& target);
 
 // A calculator text variable file to PC text.
-Result totxt(const Settings& settings);
+Result totxt(const Settings& settings, files::InputFile& input, files::OutputTarget& target);

@@ -10,8 +10,6 @@
 
 namespace files {
 
-bool input_readable(const std::string& path) { return InputFile::open(path).has_value(); }
-
 InputFile::InputFile(InputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), id_(other.id_), size_(other.size_) {}
 
@@ -54,6 +52,21 @@ std::optional<Buffer> InputFile::read_up_to(std::size_t limit, std::size_t room)
     buffer.size += *got;
   }
   return buffer;
+}
+
+OutputTarget::OutputTarget(OutputTarget&& other) noexcept
+    : path_(std::move(other.path_)),
+      resolved_(std::move(other.resolved_)),
+      kind_(other.kind_),
+      id_(other.id_),
+      mode_(other.mode_),
+      owner_(other.owner_),
+      group_(other.group_),
+      standard_output_(std::exchange(other.standard_output_, -1)),
+      descriptor_(other.descriptor_) {}
+
+OutputTarget::~OutputTarget() {
+  if (standard_output_ >= 0) platform::close_file(standard_output_);
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept

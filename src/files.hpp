@@ -1,7 +1,8 @@
 // The file layer: inputs read whole or in blocks, outputs written safely.
 // An output that is a regular file (or does not exist yet) is written to a
 // temporary file beside it and renamed over it only once complete, so a
-// failed run leaves the disk as it was.
+// failed run leaves the disk as it was. Anything else (a device, a pipe, a
+// terminal) holds nothing to lose and is written in place.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace files {
@@ -20,12 +22,6 @@ struct FileId {
   std::uint64_t inode = 0;
   bool operator==(const FileId&) const = default;
 };
-
-// True when the path opens for reading as a file (not a directory).
-bool input_readable(const std::string& path);
-
-// True when something already stands under the path (following links).
-bool output_exists(const std::string& path);
 
 // Bytes read from a file, with room around them; not zero-filled.
 struct Buffer {
@@ -66,11 +62,48 @@ class InputFile {
   std::uint64_t size_ = 0;  // of a regular file; 0 when unknown
 };
 
+// What stands under the output path, looked at once for the whole run.
+class OutputTarget {
+ public:
+  // Looks at the path, through any links. When it names the very file or
+  // pipe that standard output writes to, standard output is kept for the
+  // data, and from then on the messages printed on standard output go to
+  // standard error.
+  static OutputTarget examine(const std::string& path);
+
+  OutputTarget(OutputTarget&& other) noexcept;
+  OutputTarget& operator=(OutputTarget&&) = delete;
+  OutputTarget(const OutputTarget&) = delete;
+  ~OutputTarget();
+
+  // An existing regular file that the run would replace, so worth asking about.
+  [[nodiscard]] bool replaces_file() const {
+    return kind_ == Kind::regular && standard_output_ < 0;
+  }
+
+ private:
+  friend class OutputFile;
+  enum class Kind : std::uint8_t { missing, regular, directory, other, unusable };
+  OutputTarget() = default;
+
+  std::string path_;      // as given
+  std::string resolved_;  // through symbolic links: where a new file goes
+  Kind kind_ = Kind::unusable;
+  FileId id_;
+  std::uint32_t mode_ = 0;  // POSIX mode bits, or Windows file attributes
+  std::uint32_t owner_ = 0;
+  std::uint32_t group_ = 0;
+  int standard_output_ = -1;  // a copy of standard output, when it is the output
+  int descriptor_ = -1;       // the descriptor that a /dev/fd/N path names
+};
+
 class OutputFile {
  public:
-  // Prepares to write path; nothing when it cannot be created or when it
-  // is the file the input was read from.
-  static std::optional<OutputFile> create(const std::string& path, const FileId& input);
+  // Prepares to write the target; nothing when it cannot be written or
+  // replaced, or when it is the file the input was read from. An existing
+  // file is only replaced when this process could write it and the
+  // replacement can keep its owner and group.
+  static std::optional<OutputFile> create(OutputTarget& target, const FileId& input);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&&) = delete;

@@ -1,3 +1,4 @@
+// The file layer on Windows.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -41,21 +42,62 @@ std::string final_path(HANDLE handle, const std::string& path) {
 std::string directory_of(const std::string& path) {
   const auto separator = path.find_last_of("\\/");
   if (separator != std::string::npos) return separator == 0 ? "\\" : path.substr(0, separator);
-  if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);  // C:NAME
   return ".";
+}
+
+// The absolute path: C:NAME lies in drive C's current directory, not in its
+// root, and the temporary file must go beside the file it replaces.
+std::string full_path(const std::string& path) {
+  char buffer[MAX_PATH * 4];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+  if (length == 0 || length >= sizeof buffer) return path;
+  return {buffer, length};
+}
+
+// Keeps standard output for the data and sends what is printed on it to
+// standard error from now on; false when that cannot be done.
+bool hand_standard_output_to_data(int& data) {
+  std::fflush(stdout);
+  data = _dup(_fileno(stdout));
+  if (data < 0) return false;
+  if (_dup2(_fileno(stderr), _fileno(stdout)) == 0) return true;
+  _close(std::exchange(data, -1));
+  return false;
 }
 
 }  // namespace
 
-bool output_exists(const std::string& path) {
-  if (path.empty()) return false;
-  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-  // Devices such as NUL have no attributes but open.
-  const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(handle);
-  return true;
+OutputTarget OutputTarget::examine(const std::string& path) {
+  OutputTarget target;
+  target.path_ = path;
+  if (path.empty()) return target;
+  const HANDLE existing = open_to_inspect(path);
+  if (existing == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      target.kind_ = Kind::missing;
+      target.resolved_ = full_path(path);
+    }
+    return target;
+  }
+  const auto id = id_of(existing);
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool described = GetFileInformationByHandle(existing, &info) != 0;
+  if (GetFileType(existing) == FILE_TYPE_DISK) {
+    target.resolved_ = final_path(existing, full_path(path));
+    target.kind_ = described && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                       ? Kind::directory
+                       : Kind::regular;
+  } else {
+    target.kind_ = Kind::other;
+  }
+  CloseHandle(existing);
+  target.id_ = id.value_or(FileId{});
+  target.mode_ = described ? info.dwFileAttributes : 0;
+  const auto out = id_of(GetStdHandle(STD_OUTPUT_HANDLE));
+  if (id && out && *id == *out && !hand_standard_output_to_data(target.standard_output_))
+    target.kind_ = Kind::unusable;
+  return target;
 }
 
 std::optional<InputFile> InputFile::open(const std::string& path) {
@@ -70,28 +112,30 @@ std::optional<InputFile> InputFile::open(const std::string& path) {
                    sized ? static_cast<std::uint64_t>(size.QuadPart) : 0);
 }
 
-std::optional<OutputFile> OutputFile::create(const std::string& path, const FileId& input) {
-  if (path.empty()) return std::nullopt;
-  std::string target = path;
-  const HANDLE existing = open_to_inspect(path);
-  if (existing != INVALID_HANDLE_VALUE) {
-    const auto id = id_of(existing);
-    const DWORD type = GetFileType(existing);
-    if (type == FILE_TYPE_DISK) target = final_path(existing, path);
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool directory = GetFileInformationByHandle(existing, &info) != 0 &&
-                           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    CloseHandle(existing);
-    if (directory || (id && *id == input)) return std::nullopt;  // would destroy the input
-    if (type != FILE_TYPE_DISK) {
-      // A device such as NUL or CON cannot be replaced; it is written in place.
-      const int fd = _open(path.c_str(), _O_WRONLY | _O_BINARY);
-      if (fd < 0) return std::nullopt;
-      return OutputFile(fd, path, {});
-    }
+std::optional<OutputFile> OutputFile::create(OutputTarget& target, const FileId& input) {
+  using Kind = OutputTarget::Kind;
+  if (target.kind_ == Kind::unusable || target.kind_ == Kind::directory) return std::nullopt;
+  if (target.kind_ != Kind::missing && target.id_ == input)
+    return std::nullopt;  // would destroy the input
+  if (target.standard_output_ >= 0)
+    return OutputFile(std::exchange(target.standard_output_, -1), target.path_, {});
+  if (target.kind_ == Kind::other) {
+    // A device such as NUL or CON cannot be replaced; it is written in place.
+    const int fd = _open(target.path_.c_str(), _O_WRONLY | _O_BINARY);
+    if (fd < 0) return std::nullopt;
+    return OutputFile(fd, target.path_, {});
+  }
+  if (target.kind_ == Kind::regular) {
+    // A read-only file is not replaced, nor one this process may not write.
+    if ((target.mode_ & FILE_ATTRIBUTE_READONLY) != 0) return std::nullopt;
+    const HANDLE writable = CreateFileA(target.resolved_.c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (writable == INVALID_HANDLE_VALUE) return std::nullopt;
+    CloseHandle(writable);
   }
 
-  const std::string directory = directory_of(target);
+  const std::string directory = directory_of(target.resolved_);
   const unsigned long long seed = GetTickCount64() ^ (GetCurrentProcessId() * 2654435761ull);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     char suffix[32];
@@ -101,7 +145,7 @@ std::optional<OutputFile> OutputFile::create(const std::string& path, const File
         _open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
       interrupt::guard_temporary(temporary.c_str());
-      return OutputFile(fd, target, std::move(temporary));
+      return OutputFile(fd, target.resolved_, std::move(temporary));
     }
     if (errno != EEXIST) return std::nullopt;
   }

@@ -45,9 +45,9 @@ void install_once() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, sig);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction previous {};
-    // A signal the caller chose to ignore stays ignored.
-    if (sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    sigaction(sig, &action, nullptr);
+    // A signal the caller chose to ignore (as nohup does) stays ignored.
+    if (sigaction(sig, &action, &previous) == 0 && previous.sa_handler == SIG_IGN)
+      sigaction(sig, &previous, nullptr);
   }
 #else
   std::signal(SIGINT, on_signal);

@@ -2,17 +2,24 @@
 // input and files; its exact standard output, exit status and what it left
 // on disk.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "cli_fixtures.hpp"
+#include "cmdline.hpp"
+#include "console.hpp"
 #include "description_fixtures.hpp"
+#include "editor.hpp"
 #include "run_program.hpp"
+#include "varfile.hpp"
 
 namespace {
 
@@ -21,34 +28,7 @@ using testing_support::Outcome;
 using testing_support::run_mirvex;
 using testing_support::TempDir;
 
-const std::string banner = "TI <--> PC text conversion v1.5 by the Mirvex developers\n";
-const std::string usage =
-    "This program will convert between PC text file and TI text variables.\n"
-    "Usage:\n"
-    " mirvex -i[c,p] <inputfile> [-o filespec] [-p position] [-v variable] [-d]\n"
-    "  -i[c,p] <inputfile>    Convert to Calc format -ic, Convert to Pc format -ip\n"
-    "  -o <ouputfile>         specify output file\n"
-    "  -f <folder name>       folder of variable on calc\n"
-    "  -v <variable name>     name of variable on calc\n"
-    "  -p <position>          specify cursor position in variable on calc\n"
-    "  -8                     targets TI-89 <default>\n"
-    "  -9                     targets TI-92\n"
-    "  -P                     targets TI-92 Plus\n"
-    "  -d                     prompts for a description\n";
-const std::string to_calc_progress =
-    "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n  Done";
-const std::string to_pc_progress =
-    "  Files opened\n  Moved to start of text\n  Dumping text to file\n  Done\n";
-const std::string question = "output file already exists, overwrite? (y/n):";
-const std::string notes = "Hello\r\nWorld\r\n";
-const std::string_view default_description_text = "Converted using Mirvex v1.5             ";
-
-std::string bad_option(const std::string& arg) { return "  Bad Option: " + arg + "\n"; }
-const std::string not_found = "  input file not found\n";
-const std::string create_error = "  error creating output file\n";
-const std::string bad_position = "  Bad position (must be between 1 and 65510)\n";
-const std::string pc_options =
-    "  Options invalid when converting to PC text file: -d, -p, -f, and -v\n";
+using namespace testing_support::cli;
 
 TEST(CommandLine, NoArgumentsPrintUsage) {
   TempDir dir;
@@ -93,6 +73,9 @@ TEST(CommandLine, FailuresHaveTheirMessageAndStatus) {
       {{"-ic", "notes.txt", "-P", "/P"}, bad_option("/P"), 5},
       {{"-ic", "notes.txt", "-d", "/d"}, bad_option("/d"), 5},
       {{"-o", "a", "-o", "b"}, bad_option("-o"), 5},
+      {{"-ic", "notes.txt", "-p", "1", "-p", "1"}, bad_option("-p"), 5},
+      {{"-ic", "notes.txt", "-v", "a", "-v", "a"}, bad_option("-v"), 5},
+      {{"-ic", "notes.txt", "-f", "a", "-f", "a"}, bad_option("-f"), 5},
       {{"-ic", "notes.txt", "-x"}, bad_option("-x"), 5},
       {{"-ic", "notes.txt", "-p1"}, bad_option("-p1"), 5},
       {{"-ic", long_spec}, "  file spec must be 78 characters or less\n", 8},
@@ -110,6 +93,9 @@ TEST(CommandLine, FailuresHaveTheirMessageAndStatus) {
       {{"-ic", "notes.txt", "-p", "70000"}, bad_position, 11},
       {{"-ic", "notes.txt", "-p", "65536"}, bad_position, 11},
       {{"-ic", "notes.txt", "-p", "123456"}, bad_position, 11},
+      {{"-ic", "notes.txt", "-p", "000001"},
+       bad_position,
+       11},  // six characters, whatever the number
       {{"-ic", "notes.txt", "-p", "x1"}, bad_position, 11},
       {{"-ic", "notes.txt", "-p", ""}, bad_position, 11},
       {{"-ic", "notes.txt", "-p"}, bad_position, 11},
@@ -133,6 +119,37 @@ TEST(CommandLine, FailuresHaveTheirMessageAndStatus) {
     EXPECT_EQ(run.out, banner + c.message);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(dir.entries(), before);
+  }
+}
+
+// The longest values each option accepts are taken whole, and the names
+// are stored as typed.
+TEST(CommandLine, LongestValuesAreAccepted) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+    std::size_t offset;  // where the value is stored in the written file
+    std::string stored;
+  };
+  const std::string spec78 = std::string(74, 'i') + ".txt";
+  const std::string out78 = std::string(74, 'o') + ".89t";
+  const Case cases[] = {
+      {{"-ic", "notes.txt", "-v", "Abcdefgh"}, "Abcdefgh.89t", 64, "Abcdefgh"},
+      {{"-ic", "notes.txt", "-f", "FolderAB"}, "notes.89t", 10, "FolderAB"},
+      {{"-ic", "notes.txt", "-f", "Work"}, "notes.89t", 10, std::string("Work\0\0\0\0", 8)},
+      {{"-ic", spec78}, "iiiiiiii.89t", 64, "iiiiiiii"},
+      {{"-ic", "notes.txt", "-o", out78}, out78, 64, std::string("notes\0\0\0", 8)},
+      {{"-ic", "notes.txt", "-p", "00014"}, "notes.89t", 88, std::string("\x00\x0E", 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    TempDir dir;
+    dir.write("notes.txt", notes);
+    dir.write(spec78, notes);
+    const Outcome run = run_mirvex(c.args, "", dir.path());
+    EXPECT_EQ(run.status, 0) << run.out;
+    ASSERT_TRUE(fs::exists(dir / c.output));
+    EXPECT_EQ(dir.read(c.output).substr(c.offset, c.stored.size()), c.stored);
   }
 }
 
@@ -346,6 +363,12 @@ TEST(ToCalc, RefusedTextsLeaveTheDiskAsItWas) {
        "  Files opened\n  Determined length of text\n"
        "  position can not be greater than the length of the text:    0\n",
        12},
+      {"a lone CR gains a line mark: the length shown is the calculator's",
+       "A\rB",
+       {"-p", "5"},
+       "  Files opened\n  Determined length of text\n"
+       "  position can not be greater than the length of the text:    4\n",
+       12},
       {"position past the end",
        notes,
        {"-p", "15"},
@@ -455,125 +478,135 @@ TEST(RoundTrip, TextComesBackThroughBothDirections) {
   EXPECT_EQ(dir.read("back.txt"), "first\r\nsecond\r\nthird\r\n\r\n\x80\xFF\ttab\r\n");
 }
 
-// The input itself, however it is named, is never the output.
-TEST(OutputSafety, RefusesToWriteOverTheInput) {
-  for (const std::string direction : {"-ic", "-ip"}) {
-    for (const std::string output : {"notes.txt", "./notes.txt", "link.txt", "hard.txt"}) {
-      SCOPED_TRACE(direction + " -o " + output);
-      TempDir dir;
-      dir.write("notes.txt", notes);
-      fs::create_symlink("notes.txt", dir / "link.txt");
-      fs::create_hard_link(dir / "notes.txt", dir / "hard.txt");
-      const auto before = dir.entries();
-      const Outcome run = run_mirvex({direction, "notes.txt", "-o", output}, "y", dir.path());
-      EXPECT_EQ(run.out, banner + "Converting from notes.txt to " +
-                             fs::path(output).filename().string() + "\n" + question + "y\n" +
-                             create_error);
-      EXPECT_EQ(run.status, 3);
-      EXPECT_EQ(dir.read("notes.txt"), notes);
-      EXPECT_EQ(dir.entries(), before);
-    }
-  }
-}
-
-TEST(OutputSafety, FailedWritesAreReportedAndLeaveNothing) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string keys;
-    std::string out;
-  };
-  const std::string head = banner + "Converting from notes.txt to ";
-  const Case cases[] = {
-      {{"-ic", "notes.txt", "-o", "/dev/full"},
-       "y",
-       head + "full\n" + question + "y\n" +
-           "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n" +
-           create_error},
-      {{"-ip", "notes.txt", "-o", "/dev/full"},
-       "y",
-       head + "full\n" + question + "y\n" +
-           "  Files opened\n  Moved to start of text\n  Dumping text to file\n" + create_error},
-      {{"-ic", "notes.txt", "-o", "nodir/x.89t"}, "", head + "x.89t\n" + create_error},
-      {{"-ic", "notes.txt", "-o", ""}, "", head + "\n" + create_error},
-      {{"-ic", "notes.txt", "-o"}, "", head + "\n" + create_error},
-      {{"-ic", "notes.txt", "-o", "adir"}, "y", head + "adir\n" + question + "y\n" + create_error},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.back());
-    TempDir dir;
-    // 91 bytes of header and a text, so that -ip has something to write.
-    dir.write("notes.txt", std::string(91, 'h') + "text\r x");
-    fs::create_directory(dir / "adir");
-    const auto before = dir.entries();
-    const Outcome run = run_mirvex(c.args, c.keys, dir.path());
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(dir.entries(), before);
-    EXPECT_TRUE(fs::is_empty(dir / "adir"));
-  }
-}
-
-TEST(OutputSafety, DevicesAreWrittenInPlace) {
-  TempDir dir;
-  dir.write("notes.txt", notes);
-  const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "/dev/null"}, "y", dir.path());
-  EXPECT_EQ(run.out,
-            banner + "Converting from notes.txt to null\n" + question + "y\n" + to_calc_progress);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(fs::exists("/dev/null"));
-  EXPECT_FALSE(fs::is_regular_file("/dev/null"));
-}
-
-TEST(OutputSafety, LinksAreWrittenThrough) {
-  TempDir dir;
-  dir.write("notes.txt", notes);
-  dir.write("real.89t", "old");
-  fs::create_symlink("real.89t", dir / "link.89t");
-  const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "link.89t"}, "y", dir.path());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(fs::is_symlink(dir / "link.89t"));
-  EXPECT_EQ(dir.read("real.89t").size(), notes.size() + 95);
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.89t", "notes.txt", "real.89t"}));
-}
-
-// POSIX permissions and links to files not there yet.
-TEST(OutputSafety, PermissionsKeptAndDanglingLinksFollowed) {
-  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX file modes and links";
-  TempDir dir;
-  dir.write("notes.txt", notes);
-  dir.write("real.89t", "old");
-  fs::permissions(dir / "real.89t",
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(run_mirvex({"-ic", "notes.txt", "-o", "real.89t"}, "y", dir.path()).status, 0);
-  EXPECT_EQ(dir.read("real.89t").size(), notes.size() + 95);
-  EXPECT_EQ(fs::status(dir / "real.89t").permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-
-  // A link to a file not there yet creates it, and the link stays.
-  fs::create_symlink("new.89t", dir / "dangling.89t");
-  EXPECT_EQ(run_mirvex({"-ic", "notes.txt", "-o", "dangling.89t"}, "", dir.path()).status, 0);
-  EXPECT_TRUE(fs::is_symlink(dir / "dangling.89t"));
-  EXPECT_EQ(dir.read("new.89t").size(), notes.size() + 95);
-}
-
-TEST(OutputSafety, NewFilesGetTheUsualPermissions) {
-  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX file modes";
-  TempDir dir;
-  dir.write("notes.txt", notes);
-  const mode_t mask = umask(0);
-  umask(mask);
-  ASSERT_EQ(run_mirvex({"-ic", "notes.txt"}, "", dir.path()).status, 0);
-  struct stat st {};
-  ASSERT_EQ(stat((dir / "notes.89t").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
-}
-
 }  // namespace
 
 namespace {
 
+// A regular file under the name in the directory, through links; on
+// Windows the name's letter case does not matter.
+std::optional<fs::path> existing_file(const TempDir& dir, const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  std::error_code error;
+  if (fs::is_regular_file(dir / name, error)) return dir / name;
+  if (!testing_support::testing_windows()) return std::nullopt;
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  for (const std::string& entry : dir.entries())
+    if (lower(entry) == lower(name) && fs::is_regular_file(dir / entry, error)) return dir / entry;
+  return std::nullopt;
+}
+
+std::string message_of(const cmdline::Parsed& parsed) {
+  switch (parsed.result.status) {
+    case Status::input_not_found: return not_found;
+    case Status::usage: return usage;
+    case Status::bad_option: return bad_option(std::get<std::string>(parsed.result.detail));
+    case Status::pc_options: return pc_options;
+    case Status::no_input: return "  You must specify an input file\n";
+    case Status::spec_too_long: return "  file spec must be 78 characters or less\n";
+    case Status::bad_variable: return "  Bad variable name\n";
+    case Status::bad_folder: return "  Bad folder name\n";
+    case Status::bad_position: return bad_position;
+    default: return "(no message of the command line)";
+  }
+}
+
+// What a run prints, returns and writes, worked out from the pure core
+// (the command line, the encoder, the decoder) and the files as they stand
+// before it, for keys that come from a pipe.
+struct ModelRun {
+  std::string out;
+  int status = 0;
+  std::optional<fs::path> output;  // the file written on success
+  std::string written;             // what it holds then
+  bool writes_elsewhere = false;   // the output lies outside the directory
+};
+
+ModelRun model_run(const std::vector<std::string>& args, const std::string& keys,
+                   const TempDir& dir) {
+  ModelRun model;
+  model.out = banner;
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  const cmdline::Parsed parsed = cmdline::parse(
+      views, [&dir](const std::string& path) { return existing_file(dir, path).has_value(); });
+  if (!parsed.result.ok()) {
+    model.out += message_of(parsed);
+    model.status = static_cast<int>(parsed.result.status);
+    return model;
+  }
+  const Settings& settings = parsed.settings;
+  model.writes_elsewhere = fs::path(settings.filename2).is_absolute() ||
+                           settings.filename2.find_first_of("/\\:") != std::string::npos;
+  // The keys in order; a line feed is Enter, and none is left at the end.
+  std::size_t next = 0;
+  const auto key = [&]() -> std::optional<std::uint8_t> {
+    if (next == keys.size()) return std::nullopt;
+    const char c = keys[next++];
+    return c == '\n' ? console::key_enter : static_cast<std::uint8_t>(c);
+  };
+  std::string description{default_description};
+  if (settings.ask_description) {
+    editor::DescriptionEditor editor;
+    model.out += editor::DescriptionEditor::start();
+    while (!editor.done()) model.out += editor.key(key().value_or(console::key_enter));
+    description = editor.description();
+  }
+  model.out += "Converting from " + std::string(cmdline::short_name(settings.filename1)) + " to " +
+               std::string(cmdline::short_name(settings.filename2)) + "\n";
+  const fs::path input = *existing_file(dir, settings.filename1);
+  const auto existing = existing_file(dir, settings.filename2);
+  const auto refuse = [&model] {
+    model.out += create_error;
+    model.status = 3;
+    return model;
+  };
+  if (existing) {
+    const auto answer = key();
+    const char shown = answer == 'y' || answer == 'Y' ? static_cast<char>(*answer) : 'n';
+    model.out += question + shown + "\n";
+    if (shown == 'n' || fs::equivalent(input, *existing)) return refuse();
+  } else if (settings.filename2.empty() || fs::is_directory(dir / settings.filename2)) {
+    return refuse();
+  }
+  model.output = existing.value_or(dir / settings.filename2);
+  const std::string text = testing_support::read_file(input);
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  model.out += "  Files opened\n";
+  std::vector<std::uint8_t> result;
+  if (settings.direction == Direction::to_pc) {
+    model.out += "  Moved to start of text\n  Dumping text to file\n  Done\n";
+    result = varfile::decode(bytes);
+  } else {
+    const varfile::Header header{settings.target, settings.folname, settings.varname, description,
+                                 settings.position};
+    const varfile::Encoded encoded = varfile::encode(bytes, header);
+    if (encoded.error == varfile::EncodeError::text_too_long) {
+      model.out += "  text can not be longer than 65509 characters\n";
+      model.status = 2;
+      return model;
+    }
+    model.out += "  Determined length of text\n";
+    if (encoded.error == varfile::EncodeError::position_beyond_text) {
+      char line[96];
+      std::snprintf(line, sizeof line,
+                    "  position can not be greater than the length of the text:%5u\n",
+                    static_cast<unsigned>(encoded.text_length));
+      model.out += line;
+      model.status = 12;
+      return model;
+    }
+    model.out += "  Wrote header\n  Copyed text\n  Done";
+    result = encoded.bytes;
+  }
+  model.written.assign(result.begin(), result.end());
+  return model;
+}
+
 // Random command lines from the program's own words and some noise: every
-// run ends with one of its statuses, never a crash, and leaves no stray files.
+// run prints, returns and writes what the model says, and leaves no stray
+// files.
 TEST(Robustness, RandomCommandLines) {
   const std::vector<std::string> words = {
       "-ic",    "-ip",       "/ic",     "/ip",     "-o",  "-f",   "-v",    "-p",
@@ -586,20 +619,90 @@ TEST(Robustness, RandomCommandLines) {
   dir.write("var.89t", std::string(91, 'h') + "some\r text\r\0\xE0");
   dir.write(".TXT", notes);
   fs::create_directory(dir / "dir");
+  int modelled = 0;
   for (int run = 0; run < 150; ++run) {
     std::vector<std::string> args;
     const auto count = random() % 7;
     for (unsigned i = 0; i < count; ++i) args.push_back(words[random() % words.size()]);
+    const std::string keys = random() % 2 ? "y" : "";
     std::string shown;
     for (const std::string& arg : args) shown += "[" + arg + "] ";
-    SCOPED_TRACE(shown);
-    const Outcome outcome = run_mirvex(args, random() % 2 ? "y" : "", dir.path());
-    EXPECT_GE(outcome.status, 0);
-    EXPECT_LE(outcome.status, 12);
-    EXPECT_EQ(outcome.out.rfind(banner, 0), 0u);
+    SCOPED_TRACE(shown + "keys [" + keys + "]");
+    const ModelRun model = model_run(args, keys, dir);
+    if (model.writes_elsewhere) continue;  // nothing is written outside the test's directory
+    ++modelled;
+    const Outcome outcome = run_mirvex(args, keys, dir.path());
+    EXPECT_EQ(outcome.out, model.out);
+    EXPECT_EQ(outcome.status, model.status);
+    if (model.status == 0 && model.output) {
+      EXPECT_EQ(testing_support::read_file(*model.output), model.written);
+    }
     for (const auto& entry : fs::directory_iterator(dir.path()))
       EXPECT_NE(entry.path().filename().string().rfind(".mirvex-", 0), 0u) << "temporary file left";
   }
+  EXPECT_GT(modelled, 100);
+}
+
+// Random conversions: an input option and a few other options in any
+// order, on random texts (line ends of every kind, zero bytes, bytes above
+// 0x7F), into new, existing, linked and impossible outputs. Every run
+// prints, returns and writes what the model says.
+TEST(Robustness, RandomConversions) {
+  std::mt19937 random(20270101);
+  const auto pick = [&random](const auto& list) { return list[random() % std::size(list)]; };
+  const std::vector<std::vector<std::string>> inputs = {
+      {"-ic", "in.txt"}, {"/ic", "in.txt"}, {"-ip", "var.89t"}, {"-ip", "out.89t"}};
+  const std::vector<std::vector<std::string>> options = {{"-o", "out.89t"},
+                                                         {"-o", "out.txt"},
+                                                         {"-o", "new.89t"},
+                                                         {"-o", "in.txt"},
+                                                         {"-o", "dir"},
+                                                         {"-o", ""},
+                                                         {"-o", "link"},
+                                                         {"-p", "1"},
+                                                         {"-p", "7"},
+                                                         {"-p", "40"},
+                                                         {"-v", "Memo"},
+                                                         {"-v", "abcdefgh"},
+                                                         {"-f", "Work"},
+                                                         {"-8"},
+                                                         {"-9"},
+                                                         {"-P"},
+                                                         {"-d"}};
+  const std::string alphabet("ab \r\n\r\n\0\x80\xFF", 10);
+  TempDir dir;
+  fs::create_directory(dir / "dir");
+  dir.write("out.89t", "old");
+  if (!testing_support::testing_windows()) fs::create_symlink("out.89t", dir / "link");
+  std::vector<int> statuses;
+  for (int run = 0; run < 120; ++run) {
+    std::string text(random() % 60, ' ');
+    for (char& c : text) c = pick(alphabet);
+    dir.write("in.txt", text);
+    dir.write("var.89t", std::string(91, 'h') + text);
+    std::vector<std::string> args = pick(inputs);
+    for (auto extra = random() % 4; extra > 0; --extra) {
+      const auto& option = pick(options);
+      // Before or after the input option, as a user may type them.
+      args.insert(random() % 2 ? args.begin() : args.end(), option.begin(), option.end());
+    }
+    const std::string keys = pick(std::vector<std::string>{"y", "Y", "n", "", "Hi\ny"});
+    std::string shown;
+    for (const std::string& arg : args) shown += "[" + arg + "] ";
+    SCOPED_TRACE(shown + "keys [" + keys + "]");
+    const ModelRun model = model_run(args, keys, dir);
+    ASSERT_FALSE(model.writes_elsewhere);
+    const Outcome outcome = run_mirvex(args, keys, dir.path());
+    EXPECT_EQ(outcome.out, model.out);
+    EXPECT_EQ(outcome.status, model.status);
+    if (model.status == 0) {
+      EXPECT_EQ(testing_support::read_file(*model.output), model.written);
+    }
+    statuses.push_back(model.status);
+  }
+  // The runs reach the conversions and their failures, not just the command line.
+  for (const int status : {0, 3, 5, 6, 12})
+    EXPECT_NE(std::count(statuses.begin(), statuses.end(), status), 0) << status;
 }
 
 // Truncated and damaged variable files read back without a crash.
@@ -617,10 +720,16 @@ TEST(Robustness, TruncatedAndRandomVariableFiles) {
     }
     SCOPED_TRACE(run);
     dir.write("damaged.89t", file);
+    const bool asked = fs::exists(dir / "out.txt");
     const Outcome outcome = run_mirvex({"-ip", "damaged.89t", "-o", "out.txt"}, "y", dir.path());
+    EXPECT_EQ(outcome.out, banner + "Converting from damaged.89t to out.txt\n" +
+                               (asked ? question + "y\n" : "") + to_pc_progress);
     EXPECT_EQ(outcome.status, 0);
     const std::string text = dir.read("out.txt");
     EXPECT_EQ(text.find('\0'), std::string::npos);
+    const auto expected =
+        varfile::decode(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+    EXPECT_EQ(text, std::string(expected.begin(), expected.end()));
   }
 }
 

@@ -1,11 +1,12 @@
 #include "run_program.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -29,65 +30,79 @@ bool testing_windows() {
   return platform != nullptr && std::string_view(platform) == "windows";
 }
 
-Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
-                   const std::filesystem::path& directory) {
+namespace {
+
+std::vector<std::string> command(const std::vector<std::string>& args) {
   std::vector<std::string> argv;
   if (const char* runner = std::getenv("MIRVEX_RUNNER"); runner != nullptr && *runner != '\0')
     argv.emplace_back(runner);
   argv.push_back(program());
   argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+// Starts the program with the three descriptors as its standard input,
+// output and error. Signals are as a shell leaves them, at their defaults.
+pid_t spawn(std::vector<std::string> argv, const std::filesystem::path& directory,
+            const int (&standard)[3], const ChildSetup& setup) {
   std::vector<char*> raw;
   for (std::string& arg : argv) raw.push_back(arg.data());
   raw.push_back(nullptr);
-
-  int to_child[2];
-  int from_child[2];
-  int errors_from_child[2];
-  if (pipe(to_child) != 0 || pipe(from_child) != 0 || pipe(errors_from_child) != 0)
-    throw std::runtime_error("pipe");
-  std::signal(SIGPIPE, SIG_IGN);  // the program need not read all its input
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
-    dup2(to_child[0], STDIN_FILENO);
-    dup2(from_child[1], STDOUT_FILENO);
-    dup2(errors_from_child[1], STDERR_FILENO);
-    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1], errors_from_child[0],
-                   errors_from_child[1]})
-      close(fd);
+    for (int fd = 0; fd < 3; ++fd) dup2(standard[fd], fd);
+    for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM}) std::signal(sig, SIG_DFL);
     if (chdir(directory.c_str()) != 0) _exit(126);
+    if (setup) setup();
     execvp(raw[0], raw.data());
     _exit(127);
   }
-  close(to_child[0]);
-  close(from_child[1]);
-  close(errors_from_child[1]);
-  // Small inputs fit the pipe; a program that does not read them is fine.
-  const char* data = input.data();
-  std::size_t left = input.size();
-  while (left > 0) {
-    const ssize_t put = write(to_child[1], data, left);
+  return pid;
+}
+
+// Writes all of input to fd and closes it. Small inputs fit the pipe, so a
+// program that does not read them is fine.
+void feed(int fd, std::string_view input) {
+  while (!input.empty()) {
+    const ssize_t put = write(fd, input.data(), input.size());
     if (put <= 0) break;
-    data += put;
-    left -= static_cast<std::size_t>(put);
+    input.remove_prefix(static_cast<std::size_t>(put));
   }
-  close(to_child[1]);
+  close(fd);
+}
+
+int status_of(int wstatus) {
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+}  // namespace
+
+Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
+                   const std::filesystem::path& directory, const ChildSetup& setup) {
+  int to_child[2];
+  int from_child[2];
+  int errors[2];
+  if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0 ||
+      pipe2(errors, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
+  std::signal(SIGPIPE, SIG_IGN);  // the program need not read all its input
+  const pid_t pid = spawn(command(args), directory, {to_child[0], from_child[1], errors[1]}, setup);
+  for (int fd : {to_child[0], from_child[1], errors[1]}) close(fd);
+  feed(to_child[1], input);
+  // Both outputs are read as they come, so that neither pipe fills up.
   Outcome outcome;
-  // Both streams are drained together, so that neither pipe fills up.
-  pollfd streams[] = {{from_child[0], POLLIN, 0}, {errors_from_child[0], POLLIN, 0}};
-  std::string* collected[] = {&outcome.out, &outcome.err};
+  pollfd streams[2] = {{from_child[0], POLLIN, 0}, {errors[0], POLLIN, 0}};
+  std::string* texts[2] = {&outcome.out, &outcome.err};
   int open_streams = 2;
   while (open_streams > 0) {
-    if (poll(streams, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("poll");
-    }
+    if (poll(streams, 2, -1) < 0) break;
     for (int i = 0; i < 2; ++i) {
       if (streams[i].fd < 0 || streams[i].revents == 0) continue;
       char buffer[4096];
       const ssize_t got = read(streams[i].fd, buffer, sizeof buffer);
       if (got > 0) {
-        collected[i]->append(buffer, static_cast<std::size_t>(got));
+        texts[i]->append(buffer, static_cast<std::size_t>(got));
       } else {
         close(streams[i].fd);
         streams[i].fd = -1;
@@ -97,8 +112,71 @@ Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
   }
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
-  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  outcome.status = status_of(wstatus);
   return outcome;
+}
+
+RunningProgram::RunningProgram(const std::vector<std::string>& args, std::string_view input,
+                               const std::filesystem::path& directory) {
+  int to_child[2];
+  int from_child[2];
+  if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
+  std::signal(SIGPIPE, SIG_IGN);
+  pid_ = spawn(command(args), directory, {to_child[0], from_child[1], STDERR_FILENO}, {});
+  close(to_child[0]);
+  close(from_child[1]);
+  feed(to_child[1], input);
+  from_child_ = from_child[0];
+}
+
+RunningProgram::~RunningProgram() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close(from_child_);
+}
+
+bool RunningProgram::read_some(int wait_ms) {
+  pollfd ready{from_child_, POLLIN, 0};
+  if (poll(&ready, 1, wait_ms) <= 0) return false;
+  char buffer[4096];
+  const ssize_t got = read(from_child_, buffer, sizeof buffer);
+  if (got <= 0) return false;
+  out_.append(buffer, static_cast<std::size_t>(got));
+  return true;
+}
+
+bool RunningProgram::read_until(std::string_view marker) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!std::string_view(out_).ends_with(marker)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    read_some(100);
+  }
+  return true;
+}
+
+void RunningProgram::signal(int sig) {
+  if (pid_ > 0) kill(pid_, sig);
+}
+
+int RunningProgram::wait() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int wstatus = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(pid_, &wstatus, WNOHANG)) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid_, SIGKILL);
+      ended = waitpid(pid_, &wstatus, 0);
+      break;
+    }
+    read_some(20);
+  }
+  pid_ = -1;
+  while (read_some(0)) {
+  }
+  return ended > 0 ? status_of(wstatus) : -1;
 }
 
 TempDir::TempDir() {

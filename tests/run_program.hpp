@@ -1,8 +1,12 @@
 // Runs the built mirvex as a user would: exact arguments, standard input
-// and working directory; collects standard output and the exit status.
+// and working directory; collects standard output, standard error and the
+// exit status.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +19,39 @@ struct Outcome {
   std::string err;  // everything written on standard error
 };
 
+// Runs in the child just before the program starts, to set what a test
+// needs: a limit, the umask, the user, other descriptors.
+using ChildSetup = std::function<void()>;
+
 // The program under test: $MIRVEX_BINARY when set, else the one just built.
 // $MIRVEX_RUNNER, when set, names a program to run it with (wine).
 Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
-                   const std::filesystem::path& directory);
+                   const std::filesystem::path& directory, const ChildSetup& setup = {});
+
+// A run that the test watches while it goes on: standard output is read as
+// it comes, and the test may signal the program.
+class RunningProgram {
+ public:
+  RunningProgram(const std::vector<std::string>& args, std::string_view input,
+                 const std::filesystem::path& directory);
+  ~RunningProgram();  // a run still going is killed
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // Reads standard output until it ends with marker; false after ten seconds.
+  bool read_until(std::string_view marker);
+  void signal(int sig);
+  // Waits for the end (ten seconds at most, then kills): the exit status,
+  // or 128 + the signal that ended it. The rest of the output is read.
+  int wait();
+  [[nodiscard]] const std::string& out() const { return out_; }
+
+ private:
+  bool read_some(int wait_ms);
+  pid_t pid_ = -1;
+  int from_child_ = -1;
+  std::string out_;
+};
 
 // True when the program under test is the Windows build ($MIRVEX_PLATFORM
 // is windows), which runs under Wine and sees DOS paths.

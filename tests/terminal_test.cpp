@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "description_fixtures.hpp"
@@ -174,6 +175,97 @@ TEST(TerminalEditor, KeysAsTerminalsSendThem) {
   }
 }
 
+// Every key that a terminal sends as a sequence arrives as a DOS extended
+// key: 0, which the editor ignores, then its scan code, which it takes as a
+// character when above 0x27.
+TEST(TerminalEditor, EveryEscapeSequenceIsItsExtendedKey) {
+  struct Sequence {
+    const char* keys;
+    std::uint8_t scan;
+  };
+  const Sequence sequences[] = {
+      {"\x1B[A", 0x48},
+      {"\x1B[B", 0x50},
+      {"\x1B[C", 0x4D},
+      {"\x1B[D", 0x4B},
+      {"\x1B[H", 0x47},
+      {"\x1B[F", 0x4F},
+      {"\x1B[P", 0x3B},
+      {"\x1B[Q", 0x3C},
+      {"\x1B[R", 0x3D},
+      {"\x1B[S", 0x3E},
+      {"\x1B[Z", 0x0F},
+      {"\x1BOA", 0x48},
+      {"\x1BOB", 0x50},
+      {"\x1BOC", 0x4D},
+      {"\x1BOD", 0x4B},
+      {"\x1BOH", 0x47},
+      {"\x1BOF", 0x4F},
+      {"\x1BOP", 0x3B},
+      {"\x1BOQ", 0x3C},
+      {"\x1BOR", 0x3D},
+      {"\x1BOS", 0x3E},
+      {"\x1BOZ", 0x0F},
+      {"\x1B[1~", 0x47},
+      {"\x1B[7~", 0x47},
+      {"\x1B[2~", 0x52},
+      {"\x1B[3~", 0x53},
+      {"\x1B[4~", 0x4F},
+      {"\x1B[8~", 0x4F},
+      {"\x1B[5~", 0x49},
+      {"\x1B[6~", 0x51},
+      {"\x1B[11~", 0x3B},
+      {"\x1B[12~", 0x3C},
+      {"\x1B[13~", 0x3D},
+      {"\x1B[14~", 0x3E},
+      {"\x1B[15~", 0x3F},
+      {"\x1B[17~", 0x40},
+      {"\x1B[18~", 0x41},
+      {"\x1B[19~", 0x42},
+      {"\x1B[20~", 0x43},
+      {"\x1B[21~", 0x44},
+      {"\x1B[23~", 0x85},
+      {"\x1B[24~", 0x86},
+      {"\x1B[[A", 0x3B},
+      {"\x1B[[B", 0x3C},
+      {"\x1B[[C", 0x3D},
+      {"\x1B[[D", 0x3E},
+      {"\x1B[[E", 0x3F},
+      // With a modifier (Ctrl-Up) the parameters are passed over.
+      {"\x1B[1;5A", 0x48},
+  };
+  for (const Sequence& sequence : sequences) {
+    std::string shown;
+    for (const char* c = sequence.keys + 1; *c != '\0'; ++c) shown += *c;
+    SCOPED_TRACE("ESC " + shown);
+    TempDir dir;
+    dir.write("notes.txt", "Hello\r\n");
+    Terminal terminal;
+    terminal.start({"-ic", "notes.txt", "-d"}, dir);
+    terminal.read_until(prompt);
+    terminal.send(std::string("A") + sequence.keys + "B\r");
+    EXPECT_EQ(terminal.wait(), 0);
+    const std::string typed = sequence.scan > 0x27
+                                  ? std::string{'A', static_cast<char>(sequence.scan), 'B'}
+                                  : std::string("AB");
+    EXPECT_EQ(description_in(dir, "notes.89t"), padded(typed));
+  }
+}
+
+// A sequence whose bytes arrive a few milliseconds apart is still one key.
+TEST(TerminalEditor, SequenceInTwoPieces) {
+  TempDir dir;
+  dir.write("notes.txt", "Hello\r\n");
+  Terminal terminal;
+  terminal.start({"-ic", "notes.txt", "-d"}, dir);
+  terminal.read_until(prompt);
+  terminal.send("A\x1B[");
+  std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  terminal.send("3~B\r");
+  EXPECT_EQ(terminal.wait(), 0);
+  EXPECT_EQ(description_in(dir, "notes.89t"), padded("ASB"));
+}
+
 TEST(TerminalEditor, ScreenBytesOfTheFirstLine) {
   TempDir dir;
   dir.write("notes.txt", "Hello\r\nWorld\r\n");
@@ -222,6 +314,19 @@ TEST(TerminalQuestion, SingleKeyWithoutEnter) {
     EXPECT_EQ(dir.read("notes.89t").size(), replaced ? 7u + 95 : 3u);
     terminal.expect_settings_restored();
   }
+}
+
+// A key typed before the question appears answers it, as it would on DOS.
+TEST(TerminalQuestion, KeysTypedAheadAreKept) {
+  TempDir dir;
+  dir.write("notes.txt", "Hello\r\n");
+  dir.write("notes.89t", "old");
+  Terminal terminal;
+  terminal.send("y");  // waits in the terminal before the program even starts
+  terminal.start({"-ic", "notes.txt"}, dir);
+  EXPECT_EQ(terminal.wait(), 0);
+  EXPECT_EQ(dir.read("notes.89t").size(), 7u + 95);
+  terminal.expect_settings_restored();
 }
 
 // Ctrl-C or SIGTERM while a key is awaited: the terminal is put back, the

@@ -1,5 +1,5 @@
-#include "settings.hpp"
 #include "varfile.hpp"
+#include "settings.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,40 @@
+// What the program prints, shared by the black-box tests: the banner, the
+// usage text, the progress lines and the messages, byte for byte.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace testing_support::cli {
+
+inline const std::string banner = "TI <--> PC text conversion v1.5 by the Mirvex developers\n";
+inline const std::string usage =
+    "This program will convert between PC text file and TI text variables.\n"
+    "Usage:\n"
+    " mirvex -i[c,p] <inputfile> [-o filespec] [-p position] [-v variable] [-d]\n"
+    "  -i[c,p] <inputfile>    Convert to Calc format -ic, Convert to Pc format -ip\n"
+    "  -o <ouputfile>         specify output file\n"
+    "  -f <folder name>       folder of variable on calc\n"
+    "  -v <variable name>     name of variable on calc\n"
+    "  -p <position>          specify cursor position in variable on calc\n"
+    "  -8                     targets TI-89 <default>\n"
+    "  -9                     targets TI-92\n"
+    "  -P                     targets TI-92 Plus\n"
+    "  -d                     prompts for a description\n";
+inline const std::string to_calc_progress =
+    "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n  Done";
+inline const std::string to_pc_progress =
+    "  Files opened\n  Moved to start of text\n  Dumping text to file\n  Done\n";
+inline const std::string question = "output file already exists, overwrite? (y/n):";
+inline const std::string notes = "Hello\r\nWorld\r\n";
+inline constexpr std::string_view default_description_text =
+    "Converted using Mirvex v1.5             ";
+
+inline std::string bad_option(const std::string& arg) { return "  Bad Option: " + arg + "\n"; }
+inline const std::string not_found = "  input file not found\n";
+inline const std::string create_error = "  error creating output file\n";
+inline const std::string bad_position = "  Bad position (must be between 1 and 65510)\n";
+inline const std::string pc_options =
+    "  Options invalid when converting to PC text file: -d, -p, -f, and -v\n";
+
+}  // namespace testing_support::cli

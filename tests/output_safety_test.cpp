@@ -1,0 +1,679 @@
+// Black-box tests of what the program does to the files around it: the
+// input is never overwritten, failures leave the disk as it was, links,
+// devices and permissions are respected.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli_fixtures.hpp"
+#include "run_program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support::cli;
+using testing_support::ChildSetup;
+using testing_support::Outcome;
+using testing_support::read_file;
+using testing_support::run_mirvex;
+using testing_support::RunningProgram;
+using testing_support::TempDir;
+
+const std::string converting = banner + "Converting from notes.txt to notes.89t\n";
+const std::string to_calc_before_writing =
+    "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n";
+
+// Everything that the program writes to a descriptor, read once the writers are gone.
+std::string drain(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(got));
+  return text;
+}
+
+struct FileFacts {
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+};
+
+FileFacts facts_of(const fs::path& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return {};
+  return {st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777)};
+}
+
+// The variable file that notes.txt becomes.
+std::string notes_variable() {
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  if (run_mirvex({"-ic", "notes.txt"}, "", dir.path()).status != 0) return {};
+  return dir.read("notes.89t");
+}
+
+// The input itself, however it is named, is never the output.
+TEST(OutputSafety, RefusesToWriteOverTheInput) {
+  for (const std::string direction : {"-ic", "-ip"}) {
+    for (const std::string output : {"notes.txt", "./notes.txt", "link.txt", "hard.txt"}) {
+      SCOPED_TRACE(direction + " -o " + output);
+      TempDir dir;
+      dir.write("notes.txt", notes);
+      fs::create_symlink("notes.txt", dir / "link.txt");
+      fs::create_hard_link(dir / "notes.txt", dir / "hard.txt");
+      const auto before = dir.entries();
+      const Outcome run = run_mirvex({direction, "notes.txt", "-o", output}, "y", dir.path());
+      EXPECT_EQ(run.out, banner + "Converting from notes.txt to " +
+                             fs::path(output).filename().string() + "\n" + question + "y\n" +
+                             create_error);
+      EXPECT_EQ(run.status, 3);
+      EXPECT_EQ(dir.read("notes.txt"), notes);
+      EXPECT_EQ(dir.entries(), before);
+    }
+  }
+}
+
+TEST(OutputSafety, FailedWritesAreReportedAndLeaveNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string keys;
+    std::string out;
+  };
+  const std::string head = banner + "Converting from notes.txt to ";
+  const Case cases[] = {
+      {{"-ic", "notes.txt", "-o", "/dev/full"},
+       "y",
+       head + "full\n" +
+           "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n" +
+           create_error},
+      {{"-ip", "notes.txt", "-o", "/dev/full"},
+       "y",
+       head + "full\n" + "  Files opened\n  Moved to start of text\n  Dumping text to file\n" +
+           create_error},
+      {{"-ic", "notes.txt", "-o", "nodir/x.89t"}, "", head + "x.89t\n" + create_error},
+      {{"-ic", "notes.txt", "-o", ""}, "", head + "\n" + create_error},
+      {{"-ic", "notes.txt", "-o"}, "", head + "\n" + create_error},
+      // A directory is no file to replace: nothing to ask about.
+      {{"-ic", "notes.txt", "-o", "adir"}, "y", head + "adir\n" + create_error},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    TempDir dir;
+    // 91 bytes of header and a text, so that -ip has something to write.
+    dir.write("notes.txt", std::string(91, 'h') + "text\r x");
+    fs::create_directory(dir / "adir");
+    const auto before = dir.entries();
+    const Outcome run = run_mirvex(c.args, c.keys, dir.path());
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(dir.entries(), before);
+    EXPECT_TRUE(fs::is_empty(dir / "adir"));
+  }
+}
+
+TEST(OutputSafety, DevicesAreWrittenInPlace) {
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  // A device holds nothing to lose: no question, the keys stay unread.
+  const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "/dev/null"}, "y", dir.path());
+  EXPECT_EQ(run.out, banner + "Converting from notes.txt to null\n" + to_calc_progress);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(fs::exists("/dev/null"));
+  EXPECT_FALSE(fs::is_regular_file("/dev/null"));
+}
+
+TEST(OutputSafety, LinksAreWrittenThrough) {
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  dir.write("real.89t", "old");
+  fs::create_symlink("real.89t", dir / "link.89t");
+  const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "link.89t"}, "y", dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.89t"));
+  EXPECT_EQ(dir.read("real.89t").size(), notes.size() + 95);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.89t", "notes.txt", "real.89t"}));
+}
+
+// POSIX permissions and links to files not there yet.
+TEST(OutputSafety, PermissionsKeptAndDanglingLinksFollowed) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX file modes and links";
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  dir.write("real.89t", "old");
+  fs::permissions(dir / "real.89t",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(run_mirvex({"-ic", "notes.txt", "-o", "real.89t"}, "y", dir.path()).status, 0);
+  EXPECT_EQ(dir.read("real.89t").size(), notes.size() + 95);
+  EXPECT_EQ(fs::status(dir / "real.89t").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  // A link to a file not there yet creates it, and the link stays.
+  fs::create_symlink("new.89t", dir / "dangling.89t");
+  EXPECT_EQ(run_mirvex({"-ic", "notes.txt", "-o", "dangling.89t"}, "", dir.path()).status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.89t"));
+  EXPECT_EQ(dir.read("new.89t").size(), notes.size() + 95);
+}
+
+TEST(OutputSafety, NewFilesGetTheUsualPermissions) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX file modes";
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  const mode_t mask = umask(0);
+  umask(mask);
+  ASSERT_EQ(run_mirvex({"-ic", "notes.txt"}, "", dir.path()).status, 0);
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "notes.89t").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+}
+
+// The other names of a hard-linked output keep the old text; nothing is lost.
+TEST(OutputSafety, HardLinkedOutputIsReplaced) {
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  dir.write("notes.89t", "old");
+  fs::create_hard_link(dir / "notes.89t", dir / "other.89t");
+  EXPECT_EQ(run_mirvex({"-ic", "notes.txt"}, "y", dir.path()).status, 0);
+  EXPECT_EQ(dir.read("notes.89t"), notes_variable());
+  EXPECT_EQ(dir.read("other.89t"), "old");
+  EXPECT_EQ(fs::hard_link_count(dir / "other.89t"), 1u);
+}
+
+// A relative link is read from the directory it stands in.
+TEST(OutputSafety, RelativeLinksInSubdirectories) {
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  fs::create_directory(dir / "out");
+  dir.write("out/real.89t", "old");
+  fs::create_symlink("real.89t", dir / "out/link.89t");
+  const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "out/link.89t"}, "y", dir.path());
+  EXPECT_EQ(run.out, banner + "Converting from notes.txt to link.89t\n" + question + "y\n" +
+                         to_calc_progress);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "out/link.89t"));
+  EXPECT_EQ(dir.read("out/real.89t"), notes_variable());
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"notes.txt", "out"}));
+}
+
+// A new file gets 0666 less the umask, whatever the umask; a replaced one
+// keeps its own mode.
+TEST(OutputSafety, NewFilesFollowTheUmask) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX file modes";
+  for (const mode_t mask : {mode_t{027}, mode_t{000}, mode_t{077}}) {
+    SCOPED_TRACE(mask);
+    TempDir dir;
+    dir.write("notes.txt", notes);
+    dir.write("kept.89t", "old");
+    fs::permissions(dir / "kept.89t", static_cast<fs::perms>(0664));
+    const ChildSetup with_mask = [mask] { umask(mask); };
+    ASSERT_EQ(run_mirvex({"-ic", "notes.txt"}, "", dir.path(), with_mask).status, 0);
+    EXPECT_EQ(facts_of(dir / "notes.89t").mode, 0666 & ~mask);
+    ASSERT_EQ(run_mirvex({"-ic", "notes.txt", "-o", "kept.89t"}, "y", dir.path(), with_mask).status,
+              0);
+    EXPECT_EQ(facts_of(dir / "kept.89t").mode, 0664u);
+  }
+}
+
+// Runs the program as an ordinary user, as root can.
+ChildSetup as_user(uid_t user, gid_t group) {
+  return [user, group] {
+    if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0) _exit(125);
+  };
+}
+
+// Renaming over a file needs only the right to write its directory. An
+// ordinary user's run still replaces only a file that the user may write
+// and whose owner and group the replacement keeps; otherwise it is refused
+// like a file that cannot be created, and the file stays as it was.
+TEST(ProtectedTargets, OrdinaryUsersReplaceOnlyWhatTheyMayWrite) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX owners";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to make files of other owners and run as nobody";
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  const uid_t user = nobody->pw_uid;
+  const gid_t group = nobody->pw_gid;
+  {
+    TempDir probe;
+    ASSERT_EQ(chown(probe.path().c_str(), user, group), 0);
+    if (run_mirvex({}, "", probe.path(), as_user(user, group)).status != 4)
+      GTEST_SKIP() << "nobody cannot run the program here";
+  }
+  struct Case {
+    const char* why;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"the user's own file", user, group, 0640, true},
+      {"the user's own file, write-protected", user, group, 0444, false},
+      {"another user's file", 0, 0, 0644, false},
+      {"another user's file that anyone may write: it would change hands", 0, 0, 0666, false},
+      {"the user's file in a group not the user's: the group would change", user, 0, 0664, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    ASSERT_EQ(chown(dir.path().c_str(), user, group), 0);
+    dir.write("notes.txt", notes);
+    dir.write("notes.89t", "old");
+    ASSERT_EQ(chown((dir / "notes.89t").c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(chmod((dir / "notes.89t").c_str(), c.mode), 0);
+    const auto before = dir.entries();
+    const Outcome run = run_mirvex({"-ic", "notes.txt"}, "y", dir.path(), as_user(user, group));
+    EXPECT_EQ(run.out,
+              converting + question + "y\n" + (c.replaced ? to_calc_progress : create_error));
+    EXPECT_EQ(run.status, c.replaced ? 0 : 3);
+    EXPECT_EQ(dir.read("notes.89t"), c.replaced ? notes_variable() : "old");
+    const FileFacts after = facts_of(dir / "notes.89t");
+    EXPECT_EQ(after.owner, c.owner);
+    EXPECT_EQ(after.group, c.group);
+    EXPECT_EQ(after.mode, c.mode);
+    EXPECT_EQ(dir.entries(), before);
+  }
+}
+
+// Root may replace what root may write, as cp would; owner, group and mode stay.
+TEST(ProtectedTargets, RootReplacesWriteProtectedFiles) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX owners";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  dir.write("notes.89t", "old");
+  ASSERT_EQ(chown((dir / "notes.89t").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod((dir / "notes.89t").c_str(), 0444), 0);
+  const Outcome run = run_mirvex({"-ic", "notes.txt"}, "y", dir.path());
+  EXPECT_EQ(run.out, converting + question + "y\n" + to_calc_progress);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("notes.89t"), notes_variable());
+  const FileFacts after = facts_of(dir / "notes.89t");
+  EXPECT_EQ(after.owner, 65534u);
+  EXPECT_EQ(after.group, 65534u);
+  EXPECT_EQ(after.mode, 0444u);
+}
+
+// A read-only file is not replaced on Windows either.
+TEST(ProtectedTargets, ReadOnlyFilesOnWindows) {
+  if (!testing_support::testing_windows()) GTEST_SKIP() << "the read-only attribute";
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  dir.write("notes.89t", "old");
+  fs::permissions(dir / "notes.89t", fs::perms::owner_read | fs::perms::group_read);
+  const Outcome run = run_mirvex({"-ic", "notes.txt"}, "y", dir.path());
+  EXPECT_EQ(run.out, converting + question + "y\n" + create_error);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(dir.read("notes.89t"), "old");
+}
+
+// An output that is standard output's own pipe, however it is named,
+// carries the data and nothing else; every message goes to standard error.
+TEST(PipesByName, StandardOutputCarriesTheDataAlone) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX device names";
+  const std::string variable = notes_variable();
+  struct Case {
+    std::vector<std::string> args;
+    std::string data;
+    std::string messages;
+    int status;
+  };
+  const std::string from_variable = banner + "Converting from notes.89t to ";
+  const Case cases[] = {
+      {{"-ip", "notes.89t", "-o", "/dev/stdout"},
+       notes,
+       from_variable + "stdout\n" + to_pc_progress,
+       0},
+      {{"-ip", "notes.89t", "-o", "/dev/fd/1"}, notes, from_variable + "1\n" + to_pc_progress, 0},
+      {{"-ip", "notes.89t", "-o", "/proc/self/fd/1"},
+       notes,
+       from_variable + "1\n" + to_pc_progress,
+       0},
+      {{"-ic", "notes.txt", "-o", "/dev/stdout"},
+       variable,
+       banner + "Converting from notes.txt to stdout\n" + to_calc_progress,
+       0},
+      // A failure is a message like any other.
+      {{"-ic", "notes.txt", "-o", "/dev/stdout", "-p", "99"},
+       "",
+       banner + "Converting from notes.txt to stdout\n" + "  Files opened\n" +
+           "  Determined length of text\n" +
+           "  position can not be greater than the length of the text:   14\n",
+       12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    TempDir dir;
+    dir.write("notes.txt", notes);
+    dir.write("notes.89t", variable);
+    const auto before = dir.entries();
+    const Outcome run = run_mirvex(c.args, "y", dir.path());
+    EXPECT_EQ(run.out, c.data);
+    EXPECT_EQ(run.err, c.messages);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(dir.entries(), before);
+  }
+}
+
+// Standard output redirected to a file: the data is written there in
+// place, after what the file held, and the file is not replaced.
+TEST(PipesByName, StandardOutputThatIsAFile) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX device names";
+  TempDir dir;
+  dir.write("notes.89t", notes_variable());
+  dir.write("log.txt", "earlier\n");
+  const fs::path log = dir / "log.txt";
+  const ChildSetup append_to_log = [&log] {
+    const int fd = open(log.c_str(), O_WRONLY | O_APPEND);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(125);
+  };
+  const Outcome run =
+      run_mirvex({"-ip", "notes.89t", "-o", "/dev/stdout"}, "", dir.path(), append_to_log);
+  EXPECT_EQ(run.err, banner + "Converting from notes.89t to stdout\n" + to_pc_progress);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("log.txt"), "earlier\n" + notes);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"log.txt", "notes.89t"}));
+}
+
+// Pipes, sockets, FIFOs and terminals, reached by any path, are written in
+// place. None of them is asked about: the keys that would answer belong to
+// the reader of the data.
+TEST(PipesByName, OtherChannelsAreWrittenInPlaceWithoutAQuestion) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX device names";
+  enum class Channel { pipe, socket, fifo, terminal };
+  struct Case {
+    const char* why;
+    Channel channel;
+    std::string path;  // relative to the test's directory when not absolute
+  };
+  const Case cases[] = {
+      {"a pipe as /dev/fd/3", Channel::pipe, "/dev/fd/3"},
+      {"a pipe as /proc/self/fd/3", Channel::pipe, "/proc/self/fd/3"},
+      {"a socket as /dev/fd/3", Channel::socket, "/dev/fd/3"},
+      {"a socket as /proc/self/fd/3", Channel::socket, "/proc/self/fd/3"},
+      {"a named FIFO", Channel::fifo, "data.fifo"},
+      {"a link to a named FIFO", Channel::fifo, "link"},
+      {"a terminal", Channel::terminal, ""},
+  };
+  const std::string variable = notes_variable();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write("notes.89t", variable);
+    int ends[2] = {-1, -1};  // read, write
+    std::string path = c.path;
+    int terminal = -1;
+    switch (c.channel) {
+      case Channel::pipe: ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0); break;
+      case Channel::socket:
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        break;
+      case Channel::fifo:
+        ASSERT_EQ(mkfifo((dir / "data.fifo").c_str(), 0600), 0);
+        fs::create_symlink("data.fifo", dir / "link");
+        ends[0] = open((dir / "data.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        break;
+      case Channel::terminal: {
+        ends[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(ends[0], 0);
+        ASSERT_EQ(grantpt(ends[0]), 0);
+        ASSERT_EQ(unlockpt(ends[0]), 0);
+        path = ptsname(ends[0]);
+        // Held open in raw mode, so the bytes arrive as they were written.
+        terminal = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios raw{};
+        ASSERT_EQ(tcgetattr(terminal, &raw), 0);
+        cfmakeraw(&raw);
+        ASSERT_EQ(tcsetattr(terminal, TCSANOW, &raw), 0);
+        break;
+      }
+    }
+    ASSERT_GE(ends[0], 0);
+    const int write_end = ends[1];
+    const ChildSetup give_fd3 = [write_end] {
+      if (write_end >= 0 && dup2(write_end, 3) < 0) _exit(125);
+    };
+    const auto before = dir.entries();
+    const Outcome run = run_mirvex({"-ip", "notes.89t", "-o", path}, "", dir.path(), give_fd3);
+    if (ends[1] >= 0) close(ends[1]);
+    if (terminal >= 0) close(terminal);
+    EXPECT_EQ(run.out, banner + "Converting from notes.89t to " +
+                           std::string(fs::path(path).filename()) + "\n" + to_pc_progress);
+    EXPECT_EQ(run.status, 0);
+    if (c.channel == Channel::terminal || c.channel == Channel::fifo) {
+      // Nothing more will be written; read what is there without waiting.
+      fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    }
+    EXPECT_EQ(drain(ends[0]), notes);
+    close(ends[0]);
+    EXPECT_EQ(dir.entries(), before);
+  }
+}
+
+// Past the file-size limit a write fails like any other (SIGXFSZ does not
+// end the run): status 3, and the old file and the directory as they were.
+TEST(FileSizeLimit, RunEndsWithStatus3AndNoDebris) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX limits";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input_name;
+    std::string input;
+    std::string output_name;
+    std::string progress;
+  };
+  std::string big_variable(91, 'h');
+  for (int i = 0; i < 200; ++i) big_variable += "a line of text\r ";
+  const Case cases[] = {
+      {{"-ic", "big.txt"}, "big.txt", std::string(5000, 'x'), "big.89t", to_calc_before_writing},
+      {{"-ip", "big.89t"},
+       "big.89t",
+       big_variable,
+       "big.txt",
+       "  Files opened\n  Moved to start of text\n  Dumping text to file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    TempDir dir;
+    dir.write(c.input_name, c.input);
+    dir.write(c.output_name, "old");
+    const auto before = dir.entries();
+    const ChildSetup one_kilobyte = [] {
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = 1024;
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    };
+    const Outcome run = run_mirvex(c.args, "y", dir.path(), one_kilobyte);
+    EXPECT_EQ(run.out, banner + "Converting from " + c.input_name + " to " + c.output_name + "\n" +
+                           question + "y\n" + c.progress + create_error);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(dir.read(c.output_name), "old");
+    EXPECT_EQ(dir.entries(), before);
+  }
+}
+
+// A standard output whose reader has gone ends nothing: the conversion
+// runs, the messages are lost, and the status is the conversion's.
+TEST(ClosedStandardOutput, StatusIsTheConversions) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX signals";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    bool written;
+  };
+  const Case cases[] = {
+      {{"-ic", "notes.txt"}, 0, true},
+      {{"-ic", "missing.txt"}, 1, false},
+      {{"-ic", "notes.txt", "-o", "/dev/stdout"}, 3, false},  // the data has nowhere to go
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    TempDir dir;
+    dir.write("notes.txt", notes);
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    close(ends[0]);
+    const int write_end = ends[1];
+    const ChildSetup reader_gone = [write_end] {
+      if (dup2(write_end, STDOUT_FILENO) < 0) _exit(125);
+    };
+    const Outcome run = run_mirvex(c.args, "", dir.path(), reader_gone);
+    close(ends[1]);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(fs::exists(dir / "notes.89t"), c.written);
+    if (c.written) {
+      EXPECT_EQ(dir.read("notes.89t"), notes_variable());
+    }
+    EXPECT_EQ(dir.entries().size(), c.written ? 2u : 1u);
+  }
+}
+
+// A FIFO input that a writer holds open and sends nothing: the run stalls
+// after it made its temporary file.
+class StalledInput {
+ public:
+  explicit StalledInput(const TempDir& dir) : path_(dir / "notes.txt") {
+    if (mkfifo(path_.c_str(), 0600) != 0) std::abort();
+    // Opened for reading too, so that neither side waits for the other.
+    writer_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (writer_ < 0) std::abort();
+  }
+  ~StalledInput() { finish(""); }
+  StalledInput(const StalledInput&) = delete;
+  StalledInput& operator=(const StalledInput&) = delete;
+  // Sends the text and ends the input.
+  void finish(std::string_view text) {
+    if (writer_ < 0) return;
+    if (write(writer_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
+    close(std::exchange(writer_, -1));
+  }
+
+ private:
+  fs::path path_;
+  int writer_ = -1;
+};
+
+std::size_t temporary_files(const TempDir& dir) {
+  std::size_t count = 0;
+  for (const std::string& name : dir.entries()) count += name.starts_with(".mirvex-") ? 1 : 0;
+  return count;
+}
+
+// Each line reaches a log at once, so a run that a signal ends shows how
+// far it got; SIGTERM removes the temporary file and leaves an existing
+// output as it was.
+TEST(InterruptedRuns, SigtermRemovesTheTemporaryFile) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX signals and FIFOs";
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "an existing output" : "a new output");
+    TempDir dir;
+    StalledInput input(dir);
+    if (existing) dir.write("notes.89t", "old");
+    const auto before = dir.entries();
+    RunningProgram run({"-ic", "notes.txt"}, existing ? "y" : "", dir.path());
+    const std::string shown = converting + (existing ? question + "y\n" : "") + "  Files opened\n";
+    EXPECT_TRUE(run.read_until(shown)) << run.out();
+    EXPECT_EQ(temporary_files(dir), 1u);
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), 128 + SIGTERM);
+    EXPECT_EQ(run.out(), shown);
+    EXPECT_EQ(dir.entries(), before);
+    if (existing) {
+      EXPECT_EQ(dir.read("notes.89t"), "old");
+    }
+  }
+}
+
+// The temporary file cannot be renamed over the target, which has turned
+// into a directory that holds a file: the run fails, and leaves nothing.
+TEST(InterruptedRuns, FailedRenameLeavesNoTemporaryFile) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX FIFOs";
+  TempDir dir;
+  StalledInput input(dir);
+  RunningProgram run({"-ic", "notes.txt"}, "", dir.path());
+  EXPECT_TRUE(run.read_until(converting + "  Files opened\n")) << run.out();
+  fs::create_directories(dir / "notes.89t/inside");
+  input.finish(notes);
+  EXPECT_EQ(run.wait(), 3);
+  EXPECT_EQ(run.out(), converting + to_calc_before_writing + create_error);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"notes.89t", "notes.txt"}));
+  EXPECT_TRUE(fs::exists(dir / "notes.89t/inside"));
+}
+
+// A drive letter of Wine's, mapped to a directory for as long as it lives.
+class MappedDrive {
+ public:
+  explicit MappedDrive(const fs::path& root) {
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (prefix == nullptr || *prefix == '\0') return;
+    for (char letter = 'm'; letter < 'y'; ++letter) {
+      const fs::path device = fs::path(prefix) / "dosdevices" / (std::string(1, letter) + ":");
+      std::error_code error;
+      fs::create_symlink(root, device, error);
+      if (!error) {
+        device_ = device;
+        letter_ = static_cast<char>(std::toupper(letter));
+        return;
+      }
+    }
+  }
+  ~MappedDrive() {
+    std::error_code ignored;
+    if (!device_.empty()) fs::remove(device_, ignored);
+  }
+  MappedDrive(const MappedDrive&) = delete;
+  MappedDrive& operator=(const MappedDrive&) = delete;
+  // The drive's letter, or 0 when none could be mapped.
+  [[nodiscard]] char letter() const { return letter_; }
+
+ private:
+  fs::path device_;
+  char letter_ = 0;
+};
+
+// M:NEW.89t names NEW.89t in the current directory of drive M:, not in its
+// root: the temporary file goes beside the target. The run stalls on its
+// input while the test looks where the temporary file is.
+TEST(DriveRelativeNames, TemporaryFileBesideTheTarget) {
+  if (!testing_support::testing_windows()) GTEST_SKIP() << "drive letters";
+  TempDir root;
+  fs::create_directory(root / "sub");
+  const MappedDrive drive(root.path());
+  if (drive.letter() == 0) GTEST_SKIP() << "no Wine drive letter can be mapped ($WINEPREFIX)";
+  // Wine shows the current directory through the deepest drive: M:\sub.
+  const fs::path sub = root / "sub";
+  ASSERT_EQ(mkfifo((sub / "notes.txt").c_str(), 0600), 0);
+  const int writer = open((sub / "notes.txt").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::string output = std::string(1, drive.letter()) + ":NEW.89t";
+  RunningProgram run({"-ic", "notes.txt", "-o", output}, "", sub);
+  EXPECT_TRUE(run.read_until("  Files opened\n")) << run.out();
+  const auto temporaries_in = [](const fs::path& directory) {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(directory))
+      count += entry.path().filename().string().starts_with(".mirvex-") ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(temporaries_in(sub), 1u);
+  EXPECT_EQ(temporaries_in(root.path()), 0u);
+  ASSERT_EQ(write(writer, notes.data(), notes.size()), static_cast<ssize_t>(notes.size()));
+  close(writer);
+  EXPECT_EQ(run.wait(), 0);
+  EXPECT_EQ(run.out(), banner + "Converting from notes.txt to NEW.89t\n" + to_calc_progress);
+  EXPECT_EQ(read_file(sub / "NEW.89t"), notes_variable());
+  EXPECT_EQ(root.entries(), std::vector<std::string>{"sub"});
+}
+
+}  // namespace
