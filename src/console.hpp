@@ -5,19 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
-#ifndef _WIN32
-#include <termios.h>
-#endif
+#include "keys.hpp"
 
 namespace console {
-
-inline constexpr std::uint8_t key_enter = 0x0D;
-inline constexpr std::uint8_t key_escape = 0x1B;
-inline constexpr std::uint8_t key_backspace = 0x08;
-// An extended key (cursor, function keys) arrives as this byte, then its scan code.
-inline constexpr std::uint8_t key_extended = 0x00;
 
 // Makes standard input and output carry bytes unchanged, so that messages,
 // keys and line ends are the same on every platform; standard output is
@@ -39,13 +32,9 @@ class Keyboard {
   std::optional<std::uint8_t> getch();
 
  private:
-  bool terminal_ = false;
-  std::optional<std::uint8_t> pending_;  // the scan code of an extended key
-#ifndef _WIN32
-  std::optional<std::uint8_t> read_byte(int wait_ms);
-  std::optional<std::uint8_t> read_escape_sequence();
-  termios saved_{};
-#endif
+  // What the platform's console needs, defined where it is used.
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace console

@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -80,31 +81,39 @@ void prepare_streams() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-Keyboard::Keyboard() {
-  if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-  termios raw = saved_;
+struct Keyboard::State {
+  bool terminal = false;                // keys come from a terminal in single-key mode
+  std::optional<std::uint8_t> pending;  // the scan code of an extended key
+};
+
+Keyboard::Keyboard() : state_(std::make_unique<State>()) {
+  termios saved{};
+  if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  termios raw = saved;
   // Single keys without echo; Ctrl-C still interrupts and output is still
   // processed, so a line feed returns the cursor.
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  interrupt::guard_terminal(STDIN_FILENO, saved_);
+  // The settings to put back are kept where a signal can reach them too.
+  interrupt::guard_terminal(STDIN_FILENO, saved);
   // Keys typed before the question appeared are kept, as a DOS getch keeps them.
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
     interrupt::release_terminal();
     return;
   }
-  terminal_ = true;
+  state_->terminal = true;
 }
 
 Keyboard::~Keyboard() {
-  if (!terminal_) return;
+  if (!state_->terminal) return;
   std::fflush(stdout);
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-  interrupt::release_terminal();
+  interrupt::restore_terminal();
 }
 
-std::optional<std::uint8_t> Keyboard::read_byte(int wait_ms) {
+namespace {
+
+std::optional<std::uint8_t> read_byte(int wait_ms) {
   if (wait_ms >= 0) {
     pollfd ready{STDIN_FILENO, POLLIN, 0};
     int polled = 0;
@@ -122,9 +131,9 @@ std::optional<std::uint8_t> Keyboard::read_byte(int wait_ms) {
 }
 
 // After an ESC from the terminal: a lone Escape, or a key's whole sequence
-// turned into its scan code (left in pending_, with key_extended returned).
+// turned into its scan code (left in pending, with key_extended returned).
 // An unknown sequence is swallowed whole; nothing is returned for it.
-std::optional<std::uint8_t> Keyboard::read_escape_sequence() {
+std::optional<std::uint8_t> read_escape_sequence(std::optional<std::uint8_t>& pending) {
   const auto introducer = read_byte(sequence_wait_ms);
   if (!introducer) return key_escape;
   std::optional<std::uint8_t> scan;
@@ -155,21 +164,23 @@ std::optional<std::uint8_t> Keyboard::read_escape_sequence() {
   }
   // Anything else after ESC (Alt with a key) is dropped like an unknown sequence.
   if (!scan) return std::nullopt;
-  pending_ = scan;
+  pending = scan;
   return key_extended;
 }
 
+}  // namespace
+
 std::optional<std::uint8_t> Keyboard::getch() {
   std::fflush(stdout);
-  if (pending_) return std::exchange(pending_, std::nullopt);
+  if (state_->pending) return std::exchange(state_->pending, std::nullopt);
   for (;;) {
     const auto byte = read_byte(-1);
     if (!byte) return std::nullopt;
     if (*byte == '\n') return key_enter;
-    if (!terminal_) return *byte;
+    if (!state_->terminal) return *byte;
     if (*byte == 0x7F) return key_backspace;
     if (*byte != key_escape) return *byte;
-    if (const auto key = read_escape_sequence()) return key;
+    if (const auto key = read_escape_sequence(state_->pending)) return key;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "charset.hpp"
+#include "console.hpp"
 
 namespace editor {
 namespace {

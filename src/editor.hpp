@@ -8,8 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "console.hpp"
+#include "keys.hpp"
 #include "settings.hpp"
+
+namespace console {
+class Keyboard;
+}  // namespace console
 
 namespace editor {
 

@@ -69,6 +69,11 @@ OutputTarget::~OutputTarget() {
   if (standard_output_ >= 0) platform::close_file(standard_output_);
 }
 
+OutputFile::OutputFile(int fd, std::string target, std::string temporary)
+    : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)) {
+  if (!temporary_.empty()) interrupt::guard_temporary(temporary_.c_str());
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       target_(std::move(other.target_)),

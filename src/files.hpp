@@ -117,8 +117,9 @@ class OutputFile {
   bool commit();
 
  private:
-  OutputFile(int fd, std::string target, std::string temporary)
-      : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)) {}
+  // Takes the open output; a temporary one is guarded against signals
+  // until it is put in place or removed.
+  OutputFile(int fd, std::string target, std::string temporary);
   void discard();
   int fd_ = -1;
   std::string target_;     // the file that receives the result

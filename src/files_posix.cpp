@@ -14,7 +14,6 @@
 
 #include "files.hpp"
 #include "files_platform.hpp"
-#include "interrupt.hpp"
 
 namespace files {
 namespace {
@@ -191,7 +190,6 @@ std::optional<OutputFile> OutputFile::create(OutputTarget& target, const FileId&
   auto created = create_unique(directory_of(target.resolved_), replacing ? 0600 : 0666);
   if (!created) return std::nullopt;
   auto& [fd, temporary] = *created;
-  interrupt::guard_temporary(temporary.c_str());
   OutputFile output(fd, target.resolved_, std::move(temporary));
   // The replacement keeps the owner, the group and the permission bits; a
   // file that would change hands is not replaced.

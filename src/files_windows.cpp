@@ -10,7 +10,6 @@
 
 #include "files.hpp"
 #include "files_platform.hpp"
-#include "interrupt.hpp"
 
 namespace files {
 namespace {
@@ -144,7 +143,6 @@ std::optional<OutputFile> OutputFile::create(OutputTarget& target, const FileId&
     const int fd =
         _open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
-      interrupt::guard_temporary(temporary.c_str());
       return OutputFile(fd, target.resolved_, std::move(temporary));
     }
     if (errno != EEXIST) return std::nullopt;

@@ -66,6 +66,12 @@ void guard_terminal(int fd, const termios& saved) {
   terminal_guarded = 1;
 }
 
+void restore_terminal() {
+  if (terminal_guarded == 0) return;
+  tcsetattr(terminal_fd, TCSANOW, &terminal_saved);
+  terminal_guarded = 0;
+}
+
 void release_terminal() { terminal_guarded = 0; }
 #endif
 

@@ -10,8 +10,11 @@
 namespace interrupt {
 
 #ifndef _WIN32
-// Terminal settings to restore on SIGINT, SIGTERM, SIGHUP or SIGQUIT.
+// Terminal settings to restore on SIGINT, SIGTERM, SIGHUP or SIGQUIT, and
+// when the run is done with the terminal: the one copy of them is kept here.
 void guard_terminal(int fd, const termios& saved);
+// Puts the guarded settings back and stops guarding them.
+void restore_terminal();
 void release_terminal();
 #endif
 

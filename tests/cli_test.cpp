@@ -15,7 +15,7 @@
 
 #include "cli_fixtures.hpp"
 #include "cmdline.hpp"
-#include "console.hpp"
+#include "keys.hpp"
 #include "description_fixtures.hpp"
 #include "editor.hpp"
 #include "run_program.hpp"

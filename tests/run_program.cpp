@@ -94,24 +94,33 @@ Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
   Outcome outcome;
   pollfd streams[2] = {{from_child[0], POLLIN, 0}, {errors[0], POLLIN, 0}};
   std::string* texts[2] = {&outcome.out, &outcome.err};
-  int open_streams = 2;
-  while (open_streams > 0) {
-    if (poll(streams, 2, -1) < 0) break;
-    for (int i = 0; i < 2; ++i) {
-      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = read(streams[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        texts[i]->append(buffer, static_cast<std::size_t>(got));
-      } else {
-        close(streams[i].fd);
-        streams[i].fd = -1;
-        --open_streams;
-      }
+  const auto take = [&](int i) {
+    char buffer[4096];
+    const ssize_t got = read(streams[i].fd, buffer, sizeof buffer);
+    if (got > 0) {
+      texts[i]->append(buffer, static_cast<std::size_t>(got));
+      return true;
     }
+    close(streams[i].fd);
+    streams[i].fd = -1;
+    return false;
+  };
+  while (streams[0].fd >= 0) {
+    if (poll(streams, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i)
+      if (streams[i].fd >= 0 && streams[i].revents != 0) take(i);
   }
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
+  // Once the program has ended, all it wrote on standard error is in the
+  // pipe. What is left is not waited for: a helper it started (the Wine
+  // server) may hold the pipe open long after.
+  if (streams[1].fd >= 0) {
+    fcntl(streams[1].fd, F_SETFL, O_NONBLOCK);
+    while (take(1)) {
+    }
+    if (streams[1].fd >= 0) close(streams[1].fd);
+  }
   outcome.status = status_of(wstatus);
   return outcome;
 }

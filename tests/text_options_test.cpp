@@ -239,6 +239,8 @@ TEST(TodaysTexts, LimitAndCursorCountCalculatorBytes) {
 }
 
 TEST(TodaysTexts, NamesReachTheCalculatorConverted) {
+  if (testing_support::testing_windows())
+    GTEST_SKIP() << "Windows hands a program its arguments in the ANSI code page, not UTF-8";
   struct Case {
     std::vector<std::string> args;
     std::string input;
@@ -285,6 +287,8 @@ TEST(TodaysTexts, NamesReachTheCalculatorConverted) {
 // Under -u the names shown and derived on the PC are cut between
 // characters: 13 shown, 8 for the name of -ip's output.
 TEST(TodaysTexts, PcNamesAreCutBetweenCharacters) {
+  if (testing_support::testing_windows())
+    GTEST_SKIP() << "Windows hands a program its arguments in the ANSI code page, not UTF-8";
   std::string fifteen;
   for (int i = 0; i < 15; ++i) fifteen += "\xC3\xA9";
   const std::string thirteen = fifteen.substr(0, 26);
@@ -301,6 +305,8 @@ TEST(TodaysTexts, PcNamesAreCutBetweenCharacters) {
 }
 
 TEST(TodaysTexts, NamesThatCannotBeConvertedAreRefused) {
+  if (testing_support::testing_windows())
+    GTEST_SKIP() << "Windows hands a program its arguments in the ANSI code page, not UTF-8";
   struct Case {
     std::vector<std::string> args;
     std::string message;
