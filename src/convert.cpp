@@ -15,11 +15,18 @@ namespace {
 
 void progress(const char* line) { std::fputs(line, stdout); }
 
+// The output of a conversion, ready to be written, and the first line of
+// its progress; nothing when it cannot be created.
+std::optional<files::OutputFile> open_output(const files::InputFile& input,
+                                             files::OutputTarget& target) {
+  auto output = files::OutputFile::create(target, input.id());
+  if (output) progress("  Files opened\n");
+  return output;
+}
+
 // A hint for people, never a failure: it goes to standard error.
 void note(const char* line) { std::fprintf(stderr, "mirvex: note: %s\n", line); }
 
-// Blocks in which a variable file is read and its text written.
-constexpr std::size_t block_size = 1024 * 1024;
 // Blocks of calculator text turned into UTF-8 at a time.
 constexpr std::size_t utf8_block_size = 64 * 1024;
 
@@ -43,9 +50,8 @@ void note_surprises(std::span<const std::uint8_t> text, const Settings& settings
 }  // namespace
 
 Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTarget& target) {
-  auto output = files::OutputFile::create(target, input.id());
+  auto output = open_output(input, target);
   if (!output) return error10();
-  progress("  Files opened\n");
 
   // The text is read (or converted from UTF-8) to where it stands in the
   // file, and the file is built around it. Nothing after the longest text
@@ -134,36 +140,24 @@ class TextWriter {
 }  // namespace
 
 Result totxt(const Settings& settings, files::InputFile& input, files::OutputTarget& target) {
-  auto output = files::OutputFile::create(target, input.id());
+  auto output = open_output(input, target);
   if (!output) return error10();
-  progress("  Files opened\n");
   progress("  Moved to start of text\n");
   progress("  Dumping text to file\n");
 
-  // Each block is decoded where it was read, then written. The kernel
-  // copies to and from page boundaries markedly faster: the first block is
-  // read so that the text after the skipped header starts on one, and every
-  // later block too, so each is written from a page boundary of the buffer
-  // to one of the output.
-  constexpr std::size_t page = 4096;
-  struct alignas(page) Block {
-    std::uint8_t bytes[page + block_size];
-  };
-  const auto storage = std::make_unique_for_overwrite<Block>();
-  const auto block = std::span(storage->bytes).subspan(page);
-  auto into = std::span(storage->bytes).subspan(page - varfile::TextDecoder::skipped_size);
+  // Each block is decoded where it was read, then written; the text after
+  // the skipped header starts on a page boundary.
+  files::BlockReader blocks(input, varfile::TextDecoder::skipped_size);
   varfile::TextDecoder decoder;
   TextWriter writer(*output, settings);
   while (!decoder.finished()) {
-    const auto got = input.read(into);
-    if (!got) return error6();
-    if (*got == 0) break;
+    const auto block = blocks.next();
+    if (!block) return error6();
+    if (block->empty()) break;
     // The text is the part of the block the decoder turned into PC text.
-    const auto read = into.first(*got);
-    const auto text = decoder.decode(read);
-    const auto at = text.empty() ? 0 : static_cast<std::size_t>(text.data() - read.data());
-    if (!writer.write(read.subspan(at, text.size()))) return error10();
-    into = block;
+    const auto text = decoder.decode(*block);
+    const auto at = text.empty() ? 0 : static_cast<std::size_t>(text.data() - block->data());
+    if (!writer.write(block->subspan(at, text.size()))) return error10();
   }
   std::uint8_t last[1];
   const auto rest = decoder.finish();

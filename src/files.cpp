@@ -69,6 +69,19 @@ OutputTarget::~OutputTarget() {
   if (standard_output_ >= 0) platform::close_file(standard_output_);
 }
 
+BlockReader::BlockReader(InputFile& input, std::size_t lead)
+    : input_(input),
+      storage_(std::make_unique_for_overwrite<Block>()),
+      into_(std::span(storage_->bytes).subspan(page - std::min(lead, page))) {}
+
+std::optional<std::span<std::uint8_t>> BlockReader::next() {
+  const auto got = input_.read(into_);
+  if (!got) return std::nullopt;
+  const auto block = into_.first(*got);
+  into_ = std::span(storage_->bytes).subspan(page);
+  return block;
+}
+
 OutputFile::OutputFile(int fd, std::string target, std::string temporary)
     : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)) {
   if (!temporary_.empty()) interrupt::guard_temporary(temporary_.c_str());

@@ -63,6 +63,29 @@ class InputFile {
 };
 
 // What stands under the output path, looked at once for the whole run.
+// A file read in blocks of 1 MiB, each where the kernel copies fastest: on
+// a page boundary. The first block is read so that what follows its first
+// lead bytes (a header the caller skips) starts on one, so every later block
+// does too, and each lands on a page boundary of an output written from it.
+class BlockReader {
+ public:
+  static constexpr std::size_t block_size = 1024 * 1024;
+
+  BlockReader(InputFile& input, std::size_t lead);
+  // The next block, empty at the end of the file; nothing on error. It is
+  // the caller's to change until the next call.
+  std::optional<std::span<std::uint8_t>> next();
+
+ private:
+  static constexpr std::size_t page = 4096;
+  struct alignas(page) Block {
+    std::uint8_t bytes[page + block_size];
+  };
+  InputFile& input_;
+  std::unique_ptr<Block> storage_;
+  std::span<std::uint8_t> into_;  // where the next block is read
+};
+
 class OutputTarget {
  public:
   // Looks at the path, through any links. When it names the very file or
