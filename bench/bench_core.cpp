@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "charset.hpp"
 #include "settings.hpp"
 #include "varfile.hpp"
 
@@ -80,6 +81,67 @@ void DecodeBlock(benchmark::State& state, varfile::Scan scan) {
 BENCHMARK_CAPTURE(DecodeBlock, portable, varfile::Scan::portable);
 BENCHMARK_CAPTURE(DecodeBlock, sse2, varfile::Scan::sse2);
 BENCHMARK_CAPTURE(DecodeBlock, avx2, varfile::Scan::avx2);
+
+// 64 KB of UTF-8 notes in French, German and English, about one character
+// in sixteen beyond ASCII, with mathematical signs: what -u converts.
+std::string utf8_notes() {
+  const char* words[] = {"the",
+                         "motion",
+                         "of",
+                         "a",
+                         "body",
+                         "la",
+                         "vitesse",
+                         "d'un",
+                         "corps",
+                         "soumis",
+                         "\xC3\xA0",
+                         "une",
+                         "force",
+                         "d\xC3\xA9"
+                         "crite",
+                         "die",
+                         "K\xC3\xB6rpers",
+                         "f\xC3\xBCr",
+                         "gleich",
+                         "\xCF\x80",
+                         "\xE2\x89\xA4",
+                         "x\xCC\x85",
+                         "\xE2\x88\x9E",
+                         "\xC2\xB0"
+                         "C"};
+  constexpr std::size_t count = sizeof words / sizeof words[0];
+  std::mt19937 random(5);
+  std::string text;
+  while (text.size() < 65000) {
+    const int length = 4 + static_cast<int>(random() % 8);
+    for (int i = 0; i < length; ++i) text += std::string(words[random() % count]) + ' ';
+    text += '\n';
+  }
+  return text;
+}
+
+void FromUtf8(benchmark::State& state) {
+  const std::string text = utf8_notes();
+  const std::span in(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  std::vector<std::uint8_t> out(text.size());
+  for (auto _ : state) benchmark::DoNotOptimize(charset::from_utf8(in, out).written);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(FromUtf8);
+
+void ToUtf8(benchmark::State& state) {
+  const std::string text = utf8_notes();
+  std::vector<std::uint8_t> calculator(text.size());
+  calculator.resize(
+      charset::from_utf8({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+                         calculator)
+          .written);
+  std::vector<std::uint8_t> out(calculator.size() * charset::max_utf8_per_byte);
+  for (auto _ : state) benchmark::DoNotOptimize(charset::to_utf8(calculator, out.data()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(calculator.size()));
+}
+BENCHMARK(ToUtf8);
 
 void Checksum(benchmark::State& state) {
   const auto text = notes_text();
