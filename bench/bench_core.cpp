@@ -38,6 +38,27 @@ void Encode(benchmark::State& state) {
 }
 BENCHMARK(Encode);
 
+// What mirvex -ic does: the text read to its place in the file, measured
+// and built around in place. The text is put back, untimed, before each run.
+void EncodeInPlace(benchmark::State& state) {
+  auto text = notes_text();
+  if (text.back() == '\r') text.back() = '.';  // a lone CR at the end would gain a mark
+  const varfile::Header header{targets::TI89, "main", "notes", default_description, 1};
+  std::vector<std::uint8_t> file(text.size() + varfile::overhead);
+  std::copy(text.begin(), text.end(), file.begin() + varfile::text_offset + 1);
+  const auto placed = std::span(file).subspan(varfile::text_offset + 1, text.size());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(text.begin(), text.end(), placed.begin());
+    state.ResumeTiming();
+    const auto plan = varfile::plan_text(placed, header.position);
+    varfile::build_in_place(file, plan, header);
+    benchmark::DoNotOptimize(file.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(EncodeInPlace);
+
 void Decode(benchmark::State& state) {
   const auto text = notes_text();
   const auto file =
