@@ -321,7 +321,7 @@ std::optional<std::string> to_calculator(std::string_view utf8) {
       convert(in, {reinterpret_cast<std::uint8_t*>(calculator.data()), calculator.size()}, false);
   // A zero byte would end the conversion early; a name cannot hold one.
   if (converted.problem.kind != Problem::Kind::none ||
-      std::memchr(utf8.data(), 0, utf8.size()) != nullptr)
+      (!utf8.empty() && std::memchr(utf8.data(), 0, utf8.size()) != nullptr))
     return std::nullopt;
   calculator.resize(converted.written);
   return calculator;

@@ -320,6 +320,7 @@ TEST(TodaysTexts, NamesThatCannotBeConvertedAreRefused) {
       {{"-ic", "n.txt", "-v", nine_e, "-u"}, "  Bad variable name\n", 9},
       {{"-ic", "n.txt", "-v", "caf\xE9", "-u"}, "  Bad variable name\n", 9},  // not UTF-8
       {{"-ic", "n.txt", "-f", snowman, "-u"}, "  Bad folder name\n", 10},
+      {{"-ic", "n.txt", "-u", "-f"}, "  Bad folder name\n", 10},  // no value: an empty name
       {{"-ic", snowman + ".txt", "-u"}, "  Bad variable name\n", 9},
       // Without -u a name is its bytes: nine bytes are too many.
       {{"-ic", "n.txt", "-v", "caf\xC3\xA9\xC3\xA9\xC3\xA9"}, "  Bad variable name\n", 9},
