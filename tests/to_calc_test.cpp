@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli_fixtures.hpp"
+#include "example_file.hpp"
 #include "run_program.hpp"
 
 namespace {
@@ -15,20 +16,15 @@ using testing_support::run_mirvex;
 using testing_support::TempDir;
 
 using namespace testing_support::cli;
+namespace example = testing_support::example;
 
 TEST(ToCalc, WritesTheExampleFile) {
   TempDir dir;
-  dir.write("TEST", "AB\r\nC\r\n");
+  dir.write("TEST", std::string(example::pc_text));
   const Outcome run = run_mirvex({"-ic", "TEST"}, "", dir.path());
   EXPECT_EQ(run.out, banner + "Converting from TEST to TEST.89t\n" + to_calc_progress);
   EXPECT_EQ(run.status, 0);
-  const std::string expected =
-      std::string("**TI89**\x01\x00main\0\0\0\0", 18) + "Converted using Mirvex v1.5             " +
-      std::string(
-          "\x01\x00\x52\x00\x00\x00TEST\0\0\0\0\x0B\x00\x00\x00\x66\x00\x00\x00\xA5\x5A"
-          "\x00\x00\x00\x00\x00\x0C\x00\x01\x20\x41\x42\x0D\x20\x43\x0D\x20\x00\xE0\x2D\x02",
-          44);
-  EXPECT_EQ(dir.read("TEST.89t"), expected);
+  EXPECT_EQ(dir.read("TEST.89t"), example::file);
 }
 
 TEST(ToCalc, RefusedTextsLeaveTheDiskAsItWas) {

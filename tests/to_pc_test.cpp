@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli_fixtures.hpp"
+#include "example_file.hpp"
 #include "run_program.hpp"
 #include "varfile.hpp"
 
@@ -21,22 +22,17 @@ using testing_support::run_mirvex;
 using testing_support::TempDir;
 
 using namespace testing_support::cli;
+namespace example = testing_support::example;
 
 TEST(ToPc, GivesBackTheText) {
-  const std::string header = std::string("**TI89**\x01\x00main\0\0\0\0", 18) +
-                             std::string(default_description_text) +
-                             std::string(
-                                 "\x01\x00\x52\x00\x00\x00TEST\0\0\0\0\x0B\x00\x00\x00"
-                                 "\x66\x00\x00\x00\xA5\x5A\x00\x00\x00\x00\x00\x0C\x00\x01",
-                                 32);
+  const std::string& header = example::header;
   struct Case {
     const char* why;
     std::string file;
     std::string text;
   };
   const Case cases[] = {
-      {"the three-line example",
-       header + std::string("\x20\x41\x42\x0D\x20\x43\x0D\x20\x00\xE0\x2D\x02", 12), "AB\r\nC\r\n"},
+      {"the three-line example", example::file, std::string(example::pc_text)},
       {"a CR before the terminator: nothing after it",
        header + std::string("\x20\x41\x0D\x00\xE0\x2D\x02", 7), "A\r\n"},
       {"91 bytes give an empty text", header + " ", ""},

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "example_file.hpp"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -52,27 +54,9 @@ void expect_consistent(const Bytes& file) {
 }
 
 TEST(Encode, ThreeLineExampleIsByteExact) {
-  const auto file = varfile::encode(bytes("AB\r\nC\r\n"), test_header());
+  const auto file = varfile::encode(bytes(testing_support::example::pc_text), test_header());
   ASSERT_EQ(file.error, varfile::EncodeError::none);
-  const Bytes expected = concat({
-      bytes("**TI89**"),                                 // signature
-      {0x01, 0x00},                                      //
-      bytes(std::string("main\0\0\0\0", 8)),             // folder
-      bytes(default_description),                        // description
-      {0x01, 0x00},                                      // one variable
-      {0x52, 0x00, 0x00, 0x00},                          // its data at offset 82
-      bytes(std::string("TEST\0\0\0\0", 8)),             // variable name
-      {0x0B, 0x00, 0x00, 0x00},                          // text type, attribute, reserved
-      {0x66, 0x00, 0x00, 0x00},                          // file size 102
-      {0xA5, 0x5A},                                      //
-      {0x00, 0x00, 0x00, 0x00},                          //
-      {0x00, 0x0C},                                      // data size 12, big-endian
-      {0x00, 0x01},                                      // cursor 1, big-endian
-      {0x20, 0x41, 0x42, 0x0D, 0x20, 0x43, 0x0D, 0x20},  // the text in line form
-      {0x00, 0xE0},                                      // terminator, closing byte
-      {0x2D, 0x02},                                      // checksum 0x022D
-  });
-  EXPECT_EQ(file.bytes, expected);
+  EXPECT_EQ(file.bytes, bytes(testing_support::example::file));
   EXPECT_EQ(file.text_length, 7u);
 }
 
