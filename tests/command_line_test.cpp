@@ -135,12 +135,21 @@ TEST(CommandLine, LongestValuesAreAccepted) {
   const std::string spec78 = std::string(74, 'i') + ".txt";
   const std::string out78 = std::string(74, 'o') + ".89t";
   const Case cases[] = {
-      {{"-ic", "notes.txt", "-v", "Abcdefgh"}, "Abcdefgh.89t", 64, "Abcdefgh"},
-      {{"-ic", "notes.txt", "-f", "FolderAB"}, "notes.89t", 10, "FolderAB"},
-      {{"-ic", "notes.txt", "-f", "Work"}, "notes.89t", 10, std::string("Work\0\0\0\0", 8)},
-      {{"-ic", spec78}, "iiiiiiii.89t", 64, "iiiiiiii"},
-      {{"-ic", "notes.txt", "-o", out78}, out78, 64, std::string("notes\0\0\0", 8)},
-      {{"-ic", "notes.txt", "-p", "00014"}, "notes.89t", 88, std::string("\x00\x0E", 2)},
+      {{"-ic", "notes.txt", "-v", "Abcdefgh"}, "Abcdefgh.89t", varfile::varname_offset, "Abcdefgh"},
+      {{"-ic", "notes.txt", "-f", "FolderAB"}, "notes.89t", varfile::folder_offset, "FolderAB"},
+      {{"-ic", "notes.txt", "-f", "Work"},
+       "notes.89t",
+       varfile::folder_offset,
+       std::string("Work\0\0\0\0", 8)},
+      {{"-ic", spec78}, "iiiiiiii.89t", varfile::varname_offset, "iiiiiiii"},
+      {{"-ic", "notes.txt", "-o", out78},
+       out78,
+       varfile::varname_offset,
+       std::string("notes\0\0\0", 8)},
+      {{"-ic", "notes.txt", "-p", "00014"},
+       "notes.89t",
+       varfile::cursor_offset,
+       std::string("\x00\x0E", 2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -162,8 +171,9 @@ TEST(CommandLine, ValuesAreTakenFromTheNextArgument) {
   EXPECT_EQ(run.out, banner + "Converting from -ic to -9\n" + to_calc_progress);
   EXPECT_EQ(run.status, 0);
   const std::string file = dir.read("-9");
-  EXPECT_EQ(file.substr(0, 8), "**TI89**");
-  EXPECT_EQ(file.substr(64, 8), std::string("-d\0\0\0\0\0\0", 8));
+  EXPECT_EQ(file.substr(varfile::signature_offset, varfile::signature_size), "**TI89**");
+  EXPECT_EQ(file.substr(varfile::varname_offset, varfile::name_field_size),
+            std::string("-d\0\0\0\0\0\0", 8));
 }
 
 TEST(CommandLine, NamesAreDerivedFromTheInput) {
@@ -245,7 +255,7 @@ TEST(CommandLine, NamesAreDerivedFromTheInput) {
     EXPECT_EQ(run.status, 0);
     ASSERT_TRUE(fs::exists(dir / c.output));
     if (!to_pc) {
-      EXPECT_EQ(dir.read(c.output).substr(64, c.varname.size()), c.varname);
+      EXPECT_EQ(dir.read(c.output).substr(varfile::varname_offset, c.varname.size()), c.varname);
     }
   }
 }
@@ -266,7 +276,8 @@ TEST(PipedEditor, ReadsTheDescriptionFromStandardInput) {
     dir.write("notes.txt", notes);
     const Outcome run = run_mirvex({"-ic", "notes.txt", "-d"}, c.keys, dir.path());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(dir.read("notes.89t").substr(18, 40), c.description);
+    EXPECT_EQ(dir.read("notes.89t").substr(varfile::description_offset, description_length),
+              c.description);
   }
 }
 
@@ -280,7 +291,8 @@ TEST(PipedEditor, ScreenAndQuestionShareTheInput) {
                          "i <( 3/40)" + back9 + "\nConverting from notes.txt to notes.89t\n" +
                          question + "y\n" + to_calc_progress);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(dir.read("notes.89t").substr(18, 40), "Hi" + std::string(38, ' '));
+  EXPECT_EQ(dir.read("notes.89t").substr(varfile::description_offset, description_length),
+            "Hi" + std::string(38, ' '));
 }
 
 // Windows reads C:\\DOCS\\LETTER.TXT as a drive, directories and a file.
@@ -295,7 +307,7 @@ TEST(CommandLine, DosPathsOnWindows) {
   const Outcome run = run_mirvex({"-ic", docs + "\\LETTER.TXT", "-9"}, "", dir.path());
   EXPECT_EQ(run.out, banner + "Converting from LETTER.TXT to LETTER.92t\n" + to_calc_progress);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(dir.read("LETTER.92t").size(), notes.size() + 95);
+  EXPECT_EQ(dir.read("LETTER.92t").size(), notes.size() + varfile::overhead);
 
   const Outcome back = run_mirvex({"-ip", "LETTER.92t", "-o", docs + "\\BACK.TXT"}, "", dir.path());
   EXPECT_EQ(back.out, banner + "Converting from LETTER.92t to BACK.TXT\n" + to_pc_progress);
@@ -324,7 +336,7 @@ TEST(Overwrite, OnlyYesReplacesTheFile) {
         banner + "Converting from notes.txt to notes.89t\n" + question + c.echoed + "\n";
     EXPECT_EQ(run.out, asked + (c.replaced ? to_calc_progress : create_error));
     EXPECT_EQ(run.status, c.replaced ? 0 : 3);
-    EXPECT_EQ(dir.read("notes.89t").size(), c.replaced ? notes.size() + 95 : 3u);
+    EXPECT_EQ(dir.read("notes.89t").size(), c.replaced ? notes.size() + varfile::overhead : 3u);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"notes.89t", "notes.txt"}));
   }
 }
@@ -463,7 +475,7 @@ TEST(Robustness, RandomCommandLines) {
   std::mt19937 random(20261222);
   TempDir dir;
   dir.write("notes.txt", notes);
-  dir.write("var.89t", std::string(91, 'h') + "some\r text\r\0\xE0");
+  dir.write("var.89t", std::string(varfile::text_offset + 1, 'h') + "some\r text\r\0\xE0");
   dir.write(".TXT", notes);
   fs::create_directory(dir / "dir");
   int modelled = 0;
@@ -526,7 +538,7 @@ TEST(Robustness, RandomConversions) {
     std::string text(random() % 60, ' ');
     for (char& c : text) c = pick(alphabet);
     dir.write("in.txt", text);
-    dir.write("var.89t", std::string(91, 'h') + text);
+    dir.write("var.89t", std::string(varfile::text_offset + 1, 'h') + text);
     std::vector<std::string> args = pick(inputs);
     for (auto extra = random() % 4; extra > 0; --extra) {
       const auto& option = pick(options);

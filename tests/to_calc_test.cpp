@@ -8,6 +8,7 @@
 #include "cli_fixtures.hpp"
 #include "example_file.hpp"
 #include "run_program.hpp"
+#include "varfile.hpp"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST(ToCalc, PositionAtTheEndOfTheTextPasses) {
   dir.write("notes.txt", notes);
   const Outcome run = run_mirvex({"-ic", "notes.txt", "-p", "14"}, "", dir.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(dir.read("notes.89t").substr(88, 2), std::string("\x00\x0E", 2));
+  EXPECT_EQ(dir.read("notes.89t").substr(varfile::cursor_offset, 2), std::string("\x00\x0E", 2));
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(ToPc, GivesBackTheText) {
 // A file far larger than any buffer streams through and comes back whole.
 TEST(ToPc, LargeFilesStreamThrough) {
   std::string line = "a line of text that ends like a calculator line";
-  std::string file(91, '*');
+  std::string file(varfile::text_offset + 1, '*');
   std::string expected;
   for (int i = 0; i < 40000; ++i) {
     file += line + "\r ";
@@ -73,9 +73,10 @@ TEST(ToPc, LargeFilesStreamThrough) {
 TEST(ToPc, LineEndsAtBlockEdgesKeepTheirLineFeed) {
   for (std::size_t cr_at : {1048575u, 1048576u, 1048665u, 1048666u, 1048667u}) {
     SCOPED_TRACE(cr_at);
-    const std::string before(cr_at - 91, 'x');
+    const std::string before(cr_at - (varfile::text_offset + 1), 'x');
     TempDir dir;
-    dir.write("edge.89t", std::string(91, '*') + before + "\r next" + std::string("\0\xE0", 2));
+    dir.write("edge.89t", std::string(varfile::text_offset + 1, '*') + before + "\r next" +
+                              std::string("\0\xE0", 2));
     const Outcome run = run_mirvex({"-ip", "edge.89t", "-o", "edge.txt"}, "", dir.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(dir.read("edge.txt"), before + "\r\nnext");

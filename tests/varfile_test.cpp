@@ -33,6 +33,12 @@ Bytes text_of(const Bytes& file) {
   return {file.begin() + varfile::text_offset, file.end() - varfile::trailer_size};
 }
 
+// The bytes of a header field.
+std::string field(const Bytes& file, std::size_t offset, std::size_t size) {
+  return {file.begin() + static_cast<std::ptrdiff_t>(offset),
+          file.begin() + static_cast<std::ptrdiff_t>(offset + size)};
+}
+
 std::uint32_t be16_at(const Bytes& file, std::size_t at) {
   return static_cast<std::uint32_t>(file[at] << 8 | file[at + 1]);
 }
@@ -70,10 +76,12 @@ TEST(Encode, SignatureAndHeaderFieldsFollowTheSettings) {
     SCOPED_TRACE(c.signature);
     const varfile::Header header{c.target, "abcdefgh", "x", "short", 3};
     const auto file = varfile::encode(bytes("hello"), header).bytes;
-    EXPECT_EQ(std::string(file.begin(), file.begin() + 8), c.signature);
-    EXPECT_EQ(std::string(file.begin() + 10, file.begin() + 18), "abcdefgh");
-    EXPECT_EQ(std::string(file.begin() + 18, file.begin() + 58), "short" + std::string(35, ' '));
-    EXPECT_EQ(std::string(file.begin() + 64, file.begin() + 72), std::string("x\0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(field(file, varfile::signature_offset, varfile::signature_size), c.signature);
+    EXPECT_EQ(field(file, varfile::folder_offset, varfile::name_field_size), "abcdefgh");
+    EXPECT_EQ(field(file, varfile::description_offset, description_length),
+              "short" + std::string(35, ' '));
+    EXPECT_EQ(field(file, varfile::varname_offset, varfile::name_field_size),
+              std::string("x\0\0\0\0\0\0\0", 8));
     EXPECT_EQ(be16_at(file, varfile::cursor_offset), 3u);
     expect_consistent(file);
   }
@@ -117,7 +125,7 @@ TEST(Encode, ChecksumIsTheByteSumAroundTheCarry) {
     const Bytes text(length, 'x');
     const auto file = varfile::encode(text, test_header());
     ASSERT_EQ(file.error, varfile::EncodeError::none);
-    EXPECT_EQ(file.bytes.size(), length + 95);
+    EXPECT_EQ(file.bytes.size(), length + varfile::overhead);
     expect_consistent(file.bytes);
   }
 }
@@ -152,7 +160,7 @@ TEST(Encode, LengthLimitCountsCalculatorBytes) {
     EXPECT_EQ(file.error, c.error);
     if (c.error == varfile::EncodeError::none) {
       EXPECT_EQ(file.text_length, 65509u);
-      EXPECT_EQ(file.bytes.size(), 65509u + 95);
+      EXPECT_EQ(file.bytes.size(), 65509u + varfile::overhead);
       expect_consistent(file.bytes);
     } else {
       EXPECT_TRUE(file.bytes.empty());
@@ -239,7 +247,8 @@ TEST(Decode, CarriageReturnsDropForLfLineEnds) {
 }
 
 TEST(Decode, FilesGiveBackTheirPcText) {
-  const Bytes header(91, 0x55);  // not interpreted; includes the first line mark
+  // Not interpreted; includes the first line mark.
+  const Bytes header(varfile::text_offset + 1, 0x55);
   struct Case {
     const char* why;
     Bytes text;  // what follows the first line mark
