@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace testing_support::cli {
 
@@ -27,8 +26,6 @@ inline const std::string to_pc_progress =
     "  Files opened\n  Moved to start of text\n  Dumping text to file\n  Done\n";
 inline const std::string question = "output file already exists, overwrite? (y/n):";
 inline const std::string notes = "Hello\r\nWorld\r\n";
-inline constexpr std::string_view default_description_text =
-    "Converted using Mirvex v1.5             ";
 
 inline std::string bad_option(const std::string& arg) { return "  Bad Option: " + arg + "\n"; }
 inline const std::string not_found = "  input file not found\n";

@@ -20,6 +20,7 @@
 
 #include "cli_fixtures.hpp"
 #include "run_program.hpp"
+#include "varfile.hpp"
 
 namespace {
 
@@ -113,8 +114,8 @@ TEST(OutputSafety, FailedWritesAreReportedAndLeaveNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     TempDir dir;
-    // 91 bytes of header and a text, so that -ip has something to write.
-    dir.write("notes.txt", std::string(91, 'h') + "text\r x");
+    // The header, the first line mark and a text, so that -ip has something to write.
+    dir.write("notes.txt", std::string(varfile::text_offset + 1, 'h') + "text\r x");
     fs::create_directory(dir / "adir");
     const auto before = dir.entries();
     const Outcome run = run_mirvex(c.args, c.keys, dir.path());
@@ -144,7 +145,7 @@ TEST(OutputSafety, LinksAreWrittenThrough) {
   const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "link.89t"}, "y", dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(fs::is_symlink(dir / "link.89t"));
-  EXPECT_EQ(dir.read("real.89t").size(), notes.size() + 95);
+  EXPECT_EQ(dir.read("real.89t").size(), notes.size() + varfile::overhead);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.89t", "notes.txt", "real.89t"}));
 }
 
@@ -157,7 +158,7 @@ TEST(OutputSafety, PermissionsKeptAndDanglingLinksFollowed) {
   fs::permissions(dir / "real.89t",
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(run_mirvex({"-ic", "notes.txt", "-o", "real.89t"}, "y", dir.path()).status, 0);
-  EXPECT_EQ(dir.read("real.89t").size(), notes.size() + 95);
+  EXPECT_EQ(dir.read("real.89t").size(), notes.size() + varfile::overhead);
   EXPECT_EQ(fs::status(dir / "real.89t").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
@@ -165,7 +166,7 @@ TEST(OutputSafety, PermissionsKeptAndDanglingLinksFollowed) {
   fs::create_symlink("new.89t", dir / "dangling.89t");
   EXPECT_EQ(run_mirvex({"-ic", "notes.txt", "-o", "dangling.89t"}, "", dir.path()).status, 0);
   EXPECT_TRUE(fs::is_symlink(dir / "dangling.89t"));
-  EXPECT_EQ(dir.read("new.89t").size(), notes.size() + 95);
+  EXPECT_EQ(dir.read("new.89t").size(), notes.size() + varfile::overhead);
 }
 
 TEST(OutputSafety, NewFilesGetTheUsualPermissions) {
@@ -473,7 +474,7 @@ TEST(FileSizeLimit, RunEndsWithStatus3AndNoDebris) {
     std::string output_name;
     std::string progress;
   };
-  std::string big_variable(91, 'h');
+  std::string big_variable(varfile::text_offset + 1, 'h');
   for (int i = 0; i < 200; ++i) big_variable += "a line of text\r ";
   const Case cases[] = {
       {{"-ic", "big.txt"}, "big.txt", std::string(5000, 'x'), "big.89t", to_calc_before_writing},

@@ -17,6 +17,7 @@
 
 #include "description_fixtures.hpp"
 #include "run_program.hpp"
+#include "varfile.hpp"
 
 namespace {
 
@@ -140,7 +141,7 @@ class Terminal {
 const std::string prompt = "  enter a description: <( 1/40)" + back9;
 
 std::string description_in(const TempDir& dir, const std::string& file) {
-  return dir.read(file).substr(18, 40);
+  return dir.read(file).substr(varfile::description_offset, description_length);
 }
 
 TEST(TerminalEditor, KeysAsTerminalsSendThem) {
@@ -311,7 +312,7 @@ TEST(TerminalQuestion, SingleKeyWithoutEnter) {
     terminal.read_until("overwrite? (y/n):");
     terminal.send(key);
     EXPECT_EQ(terminal.wait(), replaced ? 0 : 3);
-    EXPECT_EQ(dir.read("notes.89t").size(), replaced ? 7u + 95 : 3u);
+    EXPECT_EQ(dir.read("notes.89t").size(), replaced ? 7u + varfile::overhead : 3u);
     terminal.expect_settings_restored();
   }
 }
@@ -325,7 +326,7 @@ TEST(TerminalQuestion, KeysTypedAheadAreKept) {
   terminal.send("y");  // waits in the terminal before the program even starts
   terminal.start({"-ic", "notes.txt"}, dir);
   EXPECT_EQ(terminal.wait(), 0);
-  EXPECT_EQ(dir.read("notes.89t").size(), 7u + 95);
+  EXPECT_EQ(dir.read("notes.89t").size(), 7u + varfile::overhead);
   terminal.expect_settings_restored();
 }
 

@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "program_fixtures.hpp"
+#include "cli_fixtures.hpp"
 #include "run_program.hpp"
 #include "varfile.hpp"
 
 namespace {
 
-using testing_support::bad_option;
-using testing_support::banner;
 using testing_support::Outcome;
 using testing_support::run_mirvex;
 using testing_support::TempDir;
-using testing_support::to_calc_progress;
-using testing_support::to_pc_progress;
+using testing_support::cli::bad_option;
+using testing_support::cli::banner;
+using testing_support::cli::to_calc_progress;
+using testing_support::cli::to_pc_progress;
 
 // The calculator text of a variable file, from the first line mark to the
 // text's terminating zero.
@@ -167,8 +167,7 @@ TEST(TodaysTexts, TextsThatCannotBeConvertedAreRefused) {
       if (existing) dir.write("t.89t", "keep me");
       const auto before = dir.entries();
       const Outcome run = run_mirvex({"-ic", "t.txt", "-u"}, "y", dir.path());
-      const std::string asked =
-          existing ? testing_support::overwrite_question + "y\n" : std::string();
+      const std::string asked = existing ? testing_support::cli::question + "y\n" : std::string();
       EXPECT_EQ(run.out, converting("t.txt", "t.89t") + asked + "  Files opened\n" + c.message);
       EXPECT_EQ(run.status, 13);
       EXPECT_EQ(dir.entries(), before);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "example_file.hpp"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -29,6 +31,12 @@ varfile::Header test_header(std::uint16_t position = 1, targets target = targets
 // byte before the terminating zero.
 Bytes text_of(const Bytes& file) {
   return {file.begin() + varfile::text_offset, file.end() - varfile::trailer_size};
+}
+
+// The bytes of a header field.
+std::string field(const Bytes& file, std::size_t offset, std::size_t size) {
+  return {file.begin() + static_cast<std::ptrdiff_t>(offset),
+          file.begin() + static_cast<std::ptrdiff_t>(offset + size)};
 }
 
 std::uint32_t be16_at(const Bytes& file, std::size_t at) {
@@ -52,27 +60,9 @@ void expect_consistent(const Bytes& file) {
 }
 
 TEST(Encode, ThreeLineExampleIsByteExact) {
-  const auto file = varfile::encode(bytes("AB\r\nC\r\n"), test_header());
+  const auto file = varfile::encode(bytes(testing_support::example::pc_text), test_header());
   ASSERT_EQ(file.error, varfile::EncodeError::none);
-  const Bytes expected = concat({
-      bytes("**TI89**"),                                 // signature
-      {0x01, 0x00},                                      //
-      bytes(std::string("main\0\0\0\0", 8)),             // folder
-      bytes(default_description),                        // description
-      {0x01, 0x00},                                      // one variable
-      {0x52, 0x00, 0x00, 0x00},                          // its data at offset 82
-      bytes(std::string("TEST\0\0\0\0", 8)),             // variable name
-      {0x0B, 0x00, 0x00, 0x00},                          // text type, attribute, reserved
-      {0x66, 0x00, 0x00, 0x00},                          // file size 102
-      {0xA5, 0x5A},                                      //
-      {0x00, 0x00, 0x00, 0x00},                          //
-      {0x00, 0x0C},                                      // data size 12, big-endian
-      {0x00, 0x01},                                      // cursor 1, big-endian
-      {0x20, 0x41, 0x42, 0x0D, 0x20, 0x43, 0x0D, 0x20},  // the text in line form
-      {0x00, 0xE0},                                      // terminator, closing byte
-      {0x2D, 0x02},                                      // checksum 0x022D
-  });
-  EXPECT_EQ(file.bytes, expected);
+  EXPECT_EQ(file.bytes, bytes(testing_support::example::file));
   EXPECT_EQ(file.text_length, 7u);
 }
 
@@ -86,10 +76,12 @@ TEST(Encode, SignatureAndHeaderFieldsFollowTheSettings) {
     SCOPED_TRACE(c.signature);
     const varfile::Header header{c.target, "abcdefgh", "x", "short", 3};
     const auto file = varfile::encode(bytes("hello"), header).bytes;
-    EXPECT_EQ(std::string(file.begin(), file.begin() + 8), c.signature);
-    EXPECT_EQ(std::string(file.begin() + 10, file.begin() + 18), "abcdefgh");
-    EXPECT_EQ(std::string(file.begin() + 18, file.begin() + 58), "short" + std::string(35, ' '));
-    EXPECT_EQ(std::string(file.begin() + 64, file.begin() + 72), std::string("x\0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(field(file, varfile::signature_offset, varfile::signature_size), c.signature);
+    EXPECT_EQ(field(file, varfile::folder_offset, varfile::name_field_size), "abcdefgh");
+    EXPECT_EQ(field(file, varfile::description_offset, description_length),
+              "short" + std::string(35, ' '));
+    EXPECT_EQ(field(file, varfile::varname_offset, varfile::name_field_size),
+              std::string("x\0\0\0\0\0\0\0", 8));
     EXPECT_EQ(be16_at(file, varfile::cursor_offset), 3u);
     expect_consistent(file);
   }
@@ -133,7 +125,7 @@ TEST(Encode, ChecksumIsTheByteSumAroundTheCarry) {
     const Bytes text(length, 'x');
     const auto file = varfile::encode(text, test_header());
     ASSERT_EQ(file.error, varfile::EncodeError::none);
-    EXPECT_EQ(file.bytes.size(), length + 95);
+    EXPECT_EQ(file.bytes.size(), length + varfile::overhead);
     expect_consistent(file.bytes);
   }
 }
@@ -168,7 +160,7 @@ TEST(Encode, LengthLimitCountsCalculatorBytes) {
     EXPECT_EQ(file.error, c.error);
     if (c.error == varfile::EncodeError::none) {
       EXPECT_EQ(file.text_length, 65509u);
-      EXPECT_EQ(file.bytes.size(), 65509u + 95);
+      EXPECT_EQ(file.bytes.size(), 65509u + varfile::overhead);
       expect_consistent(file.bytes);
     } else {
       EXPECT_TRUE(file.bytes.empty());
@@ -255,7 +247,8 @@ TEST(Decode, CarriageReturnsDropForLfLineEnds) {
 }
 
 TEST(Decode, FilesGiveBackTheirPcText) {
-  const Bytes header(91, 0x55);  // not interpreted; includes the first line mark
+  // Not interpreted; includes the first line mark.
+  const Bytes header(varfile::text_offset + 1, 0x55);
   struct Case {
     const char* why;
     Bytes text;  // what follows the first line mark

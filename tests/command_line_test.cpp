@@ -1,6 +1,7 @@
-// Black-box tests: the built program run with exact arguments, standard
-// input and files; its exact standard output, exit status and what it left
-// on disk.
+// Black-box tests of the command line: its options and their failures, the
+// names derived from the input, the description read from a pipe, the
+// overwrite question, and random command lines checked against a model of
+// the program built from its pure core.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,9 +16,9 @@
 
 #include "cli_fixtures.hpp"
 #include "cmdline.hpp"
-#include "keys.hpp"
 #include "description_fixtures.hpp"
 #include "editor.hpp"
+#include "keys.hpp"
 #include "run_program.hpp"
 #include "varfile.hpp"
 
@@ -134,12 +135,21 @@ TEST(CommandLine, LongestValuesAreAccepted) {
   const std::string spec78 = std::string(74, 'i') + ".txt";
   const std::string out78 = std::string(74, 'o') + ".89t";
   const Case cases[] = {
-      {{"-ic", "notes.txt", "-v", "Abcdefgh"}, "Abcdefgh.89t", 64, "Abcdefgh"},
-      {{"-ic", "notes.txt", "-f", "FolderAB"}, "notes.89t", 10, "FolderAB"},
-      {{"-ic", "notes.txt", "-f", "Work"}, "notes.89t", 10, std::string("Work\0\0\0\0", 8)},
-      {{"-ic", spec78}, "iiiiiiii.89t", 64, "iiiiiiii"},
-      {{"-ic", "notes.txt", "-o", out78}, out78, 64, std::string("notes\0\0\0", 8)},
-      {{"-ic", "notes.txt", "-p", "00014"}, "notes.89t", 88, std::string("\x00\x0E", 2)},
+      {{"-ic", "notes.txt", "-v", "Abcdefgh"}, "Abcdefgh.89t", varfile::varname_offset, "Abcdefgh"},
+      {{"-ic", "notes.txt", "-f", "FolderAB"}, "notes.89t", varfile::folder_offset, "FolderAB"},
+      {{"-ic", "notes.txt", "-f", "Work"},
+       "notes.89t",
+       varfile::folder_offset,
+       std::string("Work\0\0\0\0", 8)},
+      {{"-ic", spec78}, "iiiiiiii.89t", varfile::varname_offset, "iiiiiiii"},
+      {{"-ic", "notes.txt", "-o", out78},
+       out78,
+       varfile::varname_offset,
+       std::string("notes\0\0\0", 8)},
+      {{"-ic", "notes.txt", "-p", "00014"},
+       "notes.89t",
+       varfile::cursor_offset,
+       std::string("\x00\x0E", 2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -161,8 +171,9 @@ TEST(CommandLine, ValuesAreTakenFromTheNextArgument) {
   EXPECT_EQ(run.out, banner + "Converting from -ic to -9\n" + to_calc_progress);
   EXPECT_EQ(run.status, 0);
   const std::string file = dir.read("-9");
-  EXPECT_EQ(file.substr(0, 8), "**TI89**");
-  EXPECT_EQ(file.substr(64, 8), std::string("-d\0\0\0\0\0\0", 8));
+  EXPECT_EQ(file.substr(varfile::signature_offset, varfile::signature_size), "**TI89**");
+  EXPECT_EQ(file.substr(varfile::varname_offset, varfile::name_field_size),
+            std::string("-d\0\0\0\0\0\0", 8));
 }
 
 TEST(CommandLine, NamesAreDerivedFromTheInput) {
@@ -244,7 +255,7 @@ TEST(CommandLine, NamesAreDerivedFromTheInput) {
     EXPECT_EQ(run.status, 0);
     ASSERT_TRUE(fs::exists(dir / c.output));
     if (!to_pc) {
-      EXPECT_EQ(dir.read(c.output).substr(64, c.varname.size()), c.varname);
+      EXPECT_EQ(dir.read(c.output).substr(varfile::varname_offset, c.varname.size()), c.varname);
     }
   }
 }
@@ -265,7 +276,8 @@ TEST(PipedEditor, ReadsTheDescriptionFromStandardInput) {
     dir.write("notes.txt", notes);
     const Outcome run = run_mirvex({"-ic", "notes.txt", "-d"}, c.keys, dir.path());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(dir.read("notes.89t").substr(18, 40), c.description);
+    EXPECT_EQ(dir.read("notes.89t").substr(varfile::description_offset, description_length),
+              c.description);
   }
 }
 
@@ -279,7 +291,8 @@ TEST(PipedEditor, ScreenAndQuestionShareTheInput) {
                          "i <( 3/40)" + back9 + "\nConverting from notes.txt to notes.89t\n" +
                          question + "y\n" + to_calc_progress);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(dir.read("notes.89t").substr(18, 40), "Hi" + std::string(38, ' '));
+  EXPECT_EQ(dir.read("notes.89t").substr(varfile::description_offset, description_length),
+            "Hi" + std::string(38, ' '));
 }
 
 // Windows reads C:\\DOCS\\LETTER.TXT as a drive, directories and a file.
@@ -294,7 +307,7 @@ TEST(CommandLine, DosPathsOnWindows) {
   const Outcome run = run_mirvex({"-ic", docs + "\\LETTER.TXT", "-9"}, "", dir.path());
   EXPECT_EQ(run.out, banner + "Converting from LETTER.TXT to LETTER.92t\n" + to_calc_progress);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(dir.read("LETTER.92t").size(), notes.size() + 95);
+  EXPECT_EQ(dir.read("LETTER.92t").size(), notes.size() + varfile::overhead);
 
   const Outcome back = run_mirvex({"-ip", "LETTER.92t", "-o", docs + "\\BACK.TXT"}, "", dir.path());
   EXPECT_EQ(back.out, banner + "Converting from LETTER.92t to BACK.TXT\n" + to_pc_progress);
@@ -323,164 +336,10 @@ TEST(Overwrite, OnlyYesReplacesTheFile) {
         banner + "Converting from notes.txt to notes.89t\n" + question + c.echoed + "\n";
     EXPECT_EQ(run.out, asked + (c.replaced ? to_calc_progress : create_error));
     EXPECT_EQ(run.status, c.replaced ? 0 : 3);
-    EXPECT_EQ(dir.read("notes.89t").size(), c.replaced ? notes.size() + 95 : 3u);
+    EXPECT_EQ(dir.read("notes.89t").size(), c.replaced ? notes.size() + varfile::overhead : 3u);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"notes.89t", "notes.txt"}));
   }
 }
-
-TEST(ToCalc, WritesTheExampleFile) {
-  TempDir dir;
-  dir.write("TEST", "AB\r\nC\r\n");
-  const Outcome run = run_mirvex({"-ic", "TEST"}, "", dir.path());
-  EXPECT_EQ(run.out, banner + "Converting from TEST to TEST.89t\n" + to_calc_progress);
-  EXPECT_EQ(run.status, 0);
-  const std::string expected =
-      std::string("**TI89**\x01\x00main\0\0\0\0", 18) + "Converted using Mirvex v1.5             " +
-      std::string(
-          "\x01\x00\x52\x00\x00\x00TEST\0\0\0\0\x0B\x00\x00\x00\x66\x00\x00\x00\xA5\x5A"
-          "\x00\x00\x00\x00\x00\x0C\x00\x01\x20\x41\x42\x0D\x20\x43\x0D\x20\x00\xE0\x2D\x02",
-          44);
-  EXPECT_EQ(dir.read("TEST.89t"), expected);
-}
-
-TEST(ToCalc, RefusedTextsLeaveTheDiskAsItWas) {
-  struct Case {
-    const char* why;
-    std::string text;
-    std::vector<std::string> extra;
-    std::string message;
-    int status;
-  };
-  const Case cases[] = {
-      {"too long",
-       std::string(65510, 'a'),
-       {},
-       "  Files opened\n  text can not be longer than 65509 characters\n",
-       2},
-      {"empty",
-       "",
-       {},
-       "  Files opened\n  Determined length of text\n"
-       "  position can not be greater than the length of the text:    0\n",
-       12},
-      {"a lone CR gains a line mark: the length shown is the calculator's",
-       "A\rB",
-       {"-p", "5"},
-       "  Files opened\n  Determined length of text\n"
-       "  position can not be greater than the length of the text:    4\n",
-       12},
-      {"position past the end",
-       notes,
-       {"-p", "15"},
-       "  Files opened\n  Determined length of text\n"
-       "  position can not be greater than the length of the text:   14\n",
-       12},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    for (const bool existing : {false, true}) {
-      TempDir dir;
-      dir.write("notes.txt", c.text);
-      if (existing) dir.write("notes.89t", "keep me");
-      const auto before = dir.entries();
-      std::vector<std::string> args{"-ic", "notes.txt"};
-      args.insert(args.end(), c.extra.begin(), c.extra.end());
-      const Outcome run = run_mirvex(args, "y", dir.path());
-      EXPECT_EQ(run.out, banner + "Converting from notes.txt to notes.89t\n" +
-                             (existing ? question + "y\n" : "") + c.message);
-      EXPECT_EQ(run.status, c.status);
-      EXPECT_EQ(dir.entries(), before);
-      if (existing) {
-        EXPECT_EQ(dir.read("notes.89t"), "keep me");
-      }
-    }
-  }
-}
-
-TEST(ToCalc, PositionAtTheEndOfTheTextPasses) {
-  TempDir dir;
-  dir.write("notes.txt", notes);
-  const Outcome run = run_mirvex({"-ic", "notes.txt", "-p", "14"}, "", dir.path());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(dir.read("notes.89t").substr(88, 2), std::string("\x00\x0E", 2));
-}
-
-TEST(ToPc, GivesBackTheText) {
-  const std::string header = std::string("**TI89**\x01\x00main\0\0\0\0", 18) +
-                             std::string(default_description_text) +
-                             std::string(
-                                 "\x01\x00\x52\x00\x00\x00TEST\0\0\0\0\x0B\x00\x00\x00"
-                                 "\x66\x00\x00\x00\xA5\x5A\x00\x00\x00\x00\x00\x0C\x00\x01",
-                                 32);
-  struct Case {
-    const char* why;
-    std::string file;
-    std::string text;
-  };
-  const Case cases[] = {
-      {"the three-line example",
-       header + std::string("\x20\x41\x42\x0D\x20\x43\x0D\x20\x00\xE0\x2D\x02", 12), "AB\r\nC\r\n"},
-      {"a CR before the terminator: nothing after it",
-       header + std::string("\x20\x41\x0D\x00\xE0\x2D\x02", 7), "A\r\n"},
-      {"91 bytes give an empty text", header + " ", ""},
-      {"fewer than 91 bytes too", "short", ""},
-      {"an empty file", "", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    TempDir dir;
-    dir.write("TEST.89t", c.file);
-    const Outcome run = run_mirvex({"-ip", "TEST.89t"}, "", dir.path());
-    EXPECT_EQ(run.out, banner + "Converting from TEST.89t to TEST.txt\n" + to_pc_progress);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(dir.read("TEST.txt"), c.text);
-  }
-}
-
-// A file far larger than any buffer streams through and comes back whole.
-TEST(ToPc, LargeFilesStreamThrough) {
-  std::string line = "a line of text that ends like a calculator line";
-  std::string file(91, '*');
-  std::string expected;
-  for (int i = 0; i < 40000; ++i) {
-    file += line + "\r ";
-    expected += line + "\r\n";
-  }
-  file += std::string("\0\xE0\x12\x34", 4);
-  TempDir dir;
-  dir.write("big.89t", file);
-  const Outcome run = run_mirvex({"-ip", "big.89t", "-o", "big.txt"}, "", dir.path());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(dir.read("big.txt"), expected);
-}
-
-// A line end where one read of the file stops and the next begins: the
-// mark after the CR comes in the next block. The places are those of the
-// 1 MiB blocks, read from the start of the file or of the text.
-TEST(ToPc, LineEndsAtBlockEdgesKeepTheirLineFeed) {
-  for (std::size_t cr_at : {1048575u, 1048576u, 1048665u, 1048666u, 1048667u}) {
-    SCOPED_TRACE(cr_at);
-    const std::string before(cr_at - 91, 'x');
-    TempDir dir;
-    dir.write("edge.89t", std::string(91, '*') + before + "\r next" + std::string("\0\xE0", 2));
-    const Outcome run = run_mirvex({"-ip", "edge.89t", "-o", "edge.txt"}, "", dir.path());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(dir.read("edge.txt"), before + "\r\nnext");
-  }
-}
-
-TEST(RoundTrip, TextComesBackThroughBothDirections) {
-  TempDir dir;
-  const std::string text = "first\r\nsecond\rthird\r\n\r\n\x80\xFF\ttab\r\n";
-  dir.write("round.txt", text);
-  ASSERT_EQ(run_mirvex({"-ic", "round.txt", "-P"}, "", dir.path()).status, 0);
-  ASSERT_EQ(run_mirvex({"-ip", "round.9xt", "-o", "back.txt"}, "", dir.path()).status, 0);
-  EXPECT_EQ(dir.read("back.txt"), "first\r\nsecond\r\nthird\r\n\r\n\x80\xFF\ttab\r\n");
-}
-
-}  // namespace
-
-namespace {
 
 // A regular file under the name in the directory, through links; on
 // Windows the name's letter case does not matter.
@@ -616,7 +475,7 @@ TEST(Robustness, RandomCommandLines) {
   std::mt19937 random(20261222);
   TempDir dir;
   dir.write("notes.txt", notes);
-  dir.write("var.89t", std::string(91, 'h') + "some\r text\r\0\xE0");
+  dir.write("var.89t", std::string(varfile::text_offset + 1, 'h') + "some\r text\r\0\xE0");
   dir.write(".TXT", notes);
   fs::create_directory(dir / "dir");
   int modelled = 0;
@@ -679,7 +538,7 @@ TEST(Robustness, RandomConversions) {
     std::string text(random() % 60, ' ');
     for (char& c : text) c = pick(alphabet);
     dir.write("in.txt", text);
-    dir.write("var.89t", std::string(91, 'h') + text);
+    dir.write("var.89t", std::string(varfile::text_offset + 1, 'h') + text);
     std::vector<std::string> args = pick(inputs);
     for (auto extra = random() % 4; extra > 0; --extra) {
       const auto& option = pick(options);
@@ -703,34 +562,6 @@ TEST(Robustness, RandomConversions) {
   // The runs reach the conversions and their failures, not just the command line.
   for (const int status : {0, 3, 5, 6, 12})
     EXPECT_NE(std::count(statuses.begin(), statuses.end(), status), 0) << status;
-}
-
-// Truncated and damaged variable files read back without a crash.
-TEST(Robustness, TruncatedAndRandomVariableFiles) {
-  TempDir dir;
-  dir.write("notes.txt", "first line\r\nsecond\rthird\r\n");
-  ASSERT_EQ(run_mirvex({"-ic", "notes.txt"}, "", dir.path()).status, 0);
-  const std::string whole = dir.read("notes.89t");
-  std::mt19937 random(7);
-  for (int run = 0; run < 60; ++run) {
-    std::string file = whole.substr(0, random() % (whole.size() + 1));
-    if (run % 2 == 1) {
-      for (char& c : file)
-        if (random() % 8 == 0) c = static_cast<char>(random() % 256);
-    }
-    SCOPED_TRACE(run);
-    dir.write("damaged.89t", file);
-    const bool asked = fs::exists(dir / "out.txt");
-    const Outcome outcome = run_mirvex({"-ip", "damaged.89t", "-o", "out.txt"}, "y", dir.path());
-    EXPECT_EQ(outcome.out, banner + "Converting from damaged.89t to out.txt\n" +
-                               (asked ? question + "y\n" : "") + to_pc_progress);
-    EXPECT_EQ(outcome.status, 0);
-    const std::string text = dir.read("out.txt");
-    EXPECT_EQ(text.find('\0'), std::string::npos);
-    const auto expected =
-        varfile::decode(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
-    EXPECT_EQ(text, std::string(expected.begin(), expected.end()));
-  }
 }
 
 }  // namespace
