@@ -37,7 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Settings& s = parsed.settings;
   check(s.filename1.size() <= cmdline::max_file_spec && readable(s.filename1));
   check(s.folname.size() >= 1 && s.folname.size() <= 8);
-  check(s.varname.size() <= 8);
+  // Converting to PC text, the name only names the output, and under -u it
+  // is cut at 8 characters of UTF-8 rather than 8 bytes.
+  if (s.direction == Direction::to_pc && s.utf8)
+    check(s.varname.size() <= 4 * 8);
+  else
+    check(s.varname.size() <= 8);
   if (s.direction == Direction::to_calc) check(!s.varname.empty());
   check(s.position >= 1 && s.position <= 65510);
   check(s.description.size() == 40);
