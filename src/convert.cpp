@@ -117,7 +117,11 @@ class TextWriter {
   bool write(std::span<std::uint8_t> text) {
     if (settings_.lf_line_ends) text = text.first(varfile::drop_carriage_returns(text));
     if (!settings_.utf8) {
-      high_bytes_ = high_bytes_ || charset::has_high_bytes(text);
+      // The note looks at as much text as a variable can hold: a larger file
+      // is no calculator's, and scanning all of it would cost a pass.
+      const std::size_t looked_at = std::min(text.size(), varfile::max_text - examined_);
+      high_bytes_ = high_bytes_ || charset::has_high_bytes(text.first(looked_at));
+      examined_ += looked_at;
       return output_.write(text);
     }
     for (std::size_t at = 0; at < text.size(); at += utf8_block_size) {
@@ -135,6 +139,7 @@ class TextWriter {
   const Settings& settings_;
   std::unique_ptr<std::uint8_t[]> utf8_;
   bool high_bytes_ = false;
+  std::size_t examined_ = 0;  // bytes of text looked at for the note, up to max_text
 };
 
 }  // namespace
