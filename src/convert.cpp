@@ -36,14 +36,13 @@ constexpr std::size_t room = varfile::text_offset + 1;
 static_assert(room >= varfile::trailer_size);
 
 // Hints for a text that would not come out as its writer meant it.
-void note_surprises(std::span<const std::uint8_t> text, const Settings& settings,
-                    bool was_utf8_beyond_ascii) {
+void note_surprises(std::span<const std::uint8_t> text, const Settings& settings) {
   const auto has = [&](std::uint8_t byte) {
     return !text.empty() && std::memchr(text.data(), byte, text.size()) != nullptr;
   };
   if (!settings.lf_line_ends && has(varfile::line_feed) && !has(varfile::carriage_return))
     note("the lines of this text end in LF alone and become one calculator line; -l keeps them");
-  if (was_utf8_beyond_ascii)
+  if (!settings.utf8 && charset::has_utf8_beyond_ascii(text))
     note("this text holds UTF-8 characters, copied byte for byte; -u converts them");
 }
 
@@ -83,13 +82,10 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTa
   progress("  Determined length of text\n");
   if (plan.error == varfile::EncodeError::position_beyond_text)
     return error12(static_cast<unsigned>(plan.text_length));
-  const bool was_utf8_beyond_ascii =
-      !settings.utf8 && charset::has_utf8_beyond_ascii(text.first(plan.pc_size));
-  const bool grows = plan.file_size() > file.capacity;
+  note_surprises(text.first(plan.pc_size), settings);
+  // Marks added to lone line ends may need more room than the text had.
   file.reserve(plan.file_size());
   const std::span<std::uint8_t> bytes = file.all().first(plan.file_size());
-  if (grows) text = bytes.subspan(room, plan.pc_size);
-  note_surprises(text.first(plan.pc_size), settings, was_utf8_beyond_ascii);
   const varfile::Header header{settings.target, settings.folname, settings.varname,
                                settings.description, settings.position};
   varfile::build_in_place(bytes, plan, header);
