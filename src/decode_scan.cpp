@@ -22,13 +22,6 @@ namespace varfile {
 namespace scan {
 namespace {
 
-// The first byte of [from, to) equal to byte, or to.
-std::uint8_t* find(std::uint8_t* from, std::uint8_t* to, std::uint8_t byte) {
-  if (from == to) return to;  // an empty range may have no storage at all
-  void* hit = std::memchr(from, byte, static_cast<std::size_t>(to - from));
-  return hit != nullptr ? static_cast<std::uint8_t*>(hit) : to;
-}
-
 // From CR to CR with memchr: the reference that every other scan must
 // match, and the scan where no vector one exists.
 Scanned decode_portable(std::uint8_t* p, std::uint8_t* const end) {

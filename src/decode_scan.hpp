@@ -2,11 +2,21 @@
 // varfile.cpp: one portable, and vector ones on x86-64.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "varfile.hpp"
 
 namespace varfile::scan {
+
+// The first byte of [from, to) equal to byte, or to.
+template <typename Byte>
+Byte* find(Byte* from, Byte* to, std::uint8_t byte) {
+  if (from == to) return to;  // an empty range may have no storage at all
+  auto* hit = std::memchr(from, byte, static_cast<std::size_t>(to - from));
+  return hit != nullptr ? static_cast<Byte*>(hit) : to;
+}
 
 // Where a scan stopped.
 struct Scanned {

@@ -37,13 +37,7 @@ void put_name(std::uint8_t* at, std::string_view name) {
   std::copy_n(name.begin(), std::min(name.size(), name_field_size), at);
 }
 
-// The first byte of [from, to) equal to byte, or to.
-template <typename Byte>
-Byte* find(Byte* from, Byte* to, std::uint8_t byte) {
-  if (from == to) return to;  // an empty range may have no storage at all
-  auto* hit = std::memchr(from, byte, static_cast<std::size_t>(to - from));
-  return hit != nullptr ? static_cast<Byte*>(hit) : to;
-}
+using scan::find;
 
 // The part of the PC text that can reach the calculator: all before the
 // first zero byte, which the calculator's text cannot hold.
