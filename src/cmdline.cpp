@@ -1,7 +1,5 @@
 #include "cmdline.hpp"
 
-#include <array>
-
 #include "charset.hpp"
 #include "varfile.hpp"
 

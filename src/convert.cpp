@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "charset.hpp"
 #include "files.hpp"

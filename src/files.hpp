@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace files {
 
@@ -32,7 +31,7 @@ struct Buffer {
 
   [[nodiscard]] std::span<std::uint8_t> data() const { return {bytes.get() + room, size}; }
   [[nodiscard]] std::span<std::uint8_t> all() const { return {bytes.get(), capacity}; }
-  // Makes the buffer hold at least capacity bytes, keeping what it holds.
+  // Makes the buffer hold at least wanted bytes, keeping what it holds.
   void reserve(std::size_t wanted);
 };
 
@@ -62,7 +61,6 @@ class InputFile {
   std::uint64_t size_ = 0;  // of a regular file; 0 when unknown
 };
 
-// What stands under the output path, looked at once for the whole run.
 // A file read in blocks of 1 MiB, each where the kernel copies fastest: on
 // a page boundary. The first block is read so that what follows its first
 // lead bytes (a header the caller skips) starts on one, so every later block
@@ -86,6 +84,7 @@ class BlockReader {
   std::span<std::uint8_t> into_;  // where the next block is read
 };
 
+// What stands under the output path, looked at once for the whole run.
 class OutputTarget {
  public:
   // Looks at the path, through any links. When it names the very file or
