@@ -82,6 +82,16 @@ std::optional<std::span<std::uint8_t>> BlockReader::next() {
   return block;
 }
 
+std::optional<OutputFile> OutputFile::create(OutputTarget& target, const FileId& input) {
+  using Kind = OutputTarget::Kind;
+  if (target.kind_ == Kind::unusable || target.kind_ == Kind::directory) return std::nullopt;
+  if (target.kind_ != Kind::missing && target.id_ == input)
+    return std::nullopt;  // would destroy the input
+  if (target.standard_output_ >= 0)
+    return OutputFile(std::exchange(target.standard_output_, -1), target.path_, {});
+  return create_here(target);
+}
+
 OutputFile::OutputFile(int fd, std::string target, std::string temporary)
     : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)) {
   if (!temporary_.empty()) interrupt::guard_temporary(temporary_.c_str());

@@ -139,6 +139,9 @@ class OutputFile {
   bool commit();
 
  private:
+  // The platform's part of create: a device or pipe opened in place, or a
+  // temporary file made beside the target.
+  static std::optional<OutputFile> create_here(OutputTarget& target);
   // Takes the open output; a temporary one is guarded against signals
   // until it is put in place or removed.
   OutputFile(int fd, std::string target, std::string temporary);

@@ -111,13 +111,8 @@ std::optional<InputFile> InputFile::open(const std::string& path) {
                    sized ? static_cast<std::uint64_t>(size.QuadPart) : 0);
 }
 
-std::optional<OutputFile> OutputFile::create(OutputTarget& target, const FileId& input) {
+std::optional<OutputFile> OutputFile::create_here(OutputTarget& target) {
   using Kind = OutputTarget::Kind;
-  if (target.kind_ == Kind::unusable || target.kind_ == Kind::directory) return std::nullopt;
-  if (target.kind_ != Kind::missing && target.id_ == input)
-    return std::nullopt;  // would destroy the input
-  if (target.standard_output_ >= 0)
-    return OutputFile(std::exchange(target.standard_output_, -1), target.path_, {});
   if (target.kind_ == Kind::other) {
     // A device such as NUL or CON cannot be replaced; it is written in place.
     const int fd = _open(target.path_.c_str(), _O_WRONLY | _O_BINARY);
