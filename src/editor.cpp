@@ -1,6 +1,8 @@
 #include "editor.hpp"
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <span>
 
 #include "charset.hpp"
@@ -87,9 +89,14 @@ std::string DescriptionEditor::description() const {
   return result;
 }
 
-std::string edit_description(console::Keyboard& keyboard, bool utf8) {
+namespace {
+
+// Runs the editor on keys from read_key until Enter, Escape or the end of
+// the keys; show puts each change on the screen.
+std::string run_editor(const std::function<std::optional<std::uint8_t>()>& read_key, bool utf8,
+                       const std::function<void(std::string_view)>& show) {
   DescriptionEditor editor;
-  std::fputs(DescriptionEditor::start().c_str(), stdout);
+  show(DescriptionEditor::start());
   bool holding = false;  // a key read as part of a character that did not continue it
   std::uint8_t held = 0;
   bool scan_code_next = false;  // after the 0 of an extended key
@@ -100,7 +107,7 @@ std::string edit_description(console::Keyboard& keyboard, bool utf8) {
         holding = false;
         return held;
       }
-      return keyboard.getch().value_or(console::key_enter);
+      return read_key().value_or(console::key_enter);
     };
     const std::uint8_t code = next();
     std::string screen;
@@ -131,9 +138,26 @@ std::string edit_description(console::Keyboard& keyboard, bool utf8) {
         }
       }
     }
-    std::fwrite(screen.data(), 1, screen.size(), stdout);
+    show(screen);
   }
   return editor.description();
+}
+
+}  // namespace
+
+std::string edit_description(console::Keyboard& keyboard, bool utf8) {
+  return run_editor([&keyboard] { return keyboard.getch(); }, utf8,
+                    [](std::string_view screen) { std::fwrite(screen.data(), 1, screen.size(), stdout); });
+}
+
+std::string stored_description(std::span<const std::uint8_t> keys, bool utf8) {
+  std::size_t next = 0;
+  return run_editor(
+      [&]() -> std::optional<std::uint8_t> {
+        if (next == keys.size()) return std::nullopt;
+        return console::key_from_pipe(keys[next++]);
+      },
+      utf8, [](std::string_view) {});
 }
 
 }  // namespace editor

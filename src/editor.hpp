@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -49,5 +50,9 @@ class DescriptionEditor {
 // input, and returns the description. With utf8, a character's UTF-8 bytes
 // are one key, and one the calculator lacks is ignored.
 std::string edit_description(console::Keyboard& keyboard, bool utf8);
+
+// The description that the editor stores for keys read from a pipe, where
+// a line feed is Enter: what the page shows while the user types it.
+std::string stored_description(std::span<const std::uint8_t> keys, bool utf8);
 
 }  // namespace editor

@@ -7,6 +7,7 @@
 
 #include "files_platform.hpp"
 #include "interrupt.hpp"
+#include "unique_for_overwrite.hpp"
 
 namespace files {
 
@@ -23,7 +24,7 @@ std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> buffer) {
 
 void Buffer::reserve(std::size_t wanted) {
   if (wanted <= capacity) return;
-  auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(wanted);
+  auto larger = storage::make_unique_for_overwrite<std::uint8_t[]>(wanted);
   if (capacity > 0) std::memcpy(larger.get(), bytes.get(), capacity);
   bytes = std::move(larger);
   capacity = wanted;
@@ -71,7 +72,7 @@ OutputTarget::~OutputTarget() {
 
 BlockReader::BlockReader(InputFile& input, std::size_t lead)
     : input_(input),
-      storage_(std::make_unique_for_overwrite<Block>()),
+      storage_(storage::make_unique_for_overwrite<Block>()),
       into_(std::span(storage_->bytes).subspan(page - std::min(lead, page))) {}
 
 std::optional<std::span<std::uint8_t>> BlockReader::next() {

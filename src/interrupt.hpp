@@ -3,13 +3,13 @@
 // removes the file, and then lets the signal end the process as usual.
 #pragma once
 
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__wasi__)
 #include <termios.h>
 #endif
 
 namespace interrupt {
 
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__wasi__)
 // Terminal settings to restore on SIGINT, SIGTERM, SIGHUP or SIGQUIT, and
 // when the run is done with the terminal: the one copy of them is kept here.
 void guard_terminal(int fd, const termios& saved);

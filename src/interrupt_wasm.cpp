@@ -1,0 +1,10 @@
+// The page has no signals: a run goes from its start to its end, and the
+// directory it changed is handed back only then.
+#include "interrupt.hpp"
+
+namespace interrupt {
+
+void guard_temporary(const char* /*path*/) {}
+void release_temporary() {}
+
+}  // namespace interrupt

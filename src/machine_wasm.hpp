@@ -1,0 +1,55 @@
+// What the page's WebAssembly runs on, in place of an operating system: one
+// directory in memory holding only the files of the run, the keys as if
+// piped on standard input, and the files the run holds open. A fresh
+// instance of the module is made for every run, so nothing outlives one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace machine {
+
+// A file's bytes; the directory and open descriptors share it, as names
+// and descriptors share an inode.
+struct File {
+  std::uint64_t inode = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+struct Descriptor {
+  std::shared_ptr<File> file;
+  std::size_t offset = 0;  // of the next read; writes append
+};
+
+struct Machine {
+  std::map<std::string, std::shared_ptr<File>, std::less<>> directory;
+  std::map<int, Descriptor> descriptors;
+  std::vector<std::uint8_t> keys;
+  std::size_t next_key = 0;
+  std::uint64_t next_inode = 1;
+  int next_descriptor = 3;  // 0 to 2 are the standard streams
+
+  std::shared_ptr<File> new_file();
+  int open(std::shared_ptr<File> file);
+};
+
+// The one machine of this instance.
+Machine& instance();
+
+// Where a path leads in a machine with a single directory: to a name in
+// it, to the directory itself ("." or ".."), or nowhere that exists (any
+// other directory, or a name with a slash after it).
+struct Place {
+  enum class Kind : std::uint8_t { name, directory, nowhere };
+  Kind kind = Kind::nowhere;
+  std::string_view name;  // for Kind::name
+};
+Place resolve(std::string_view path);
+
+}  // namespace machine

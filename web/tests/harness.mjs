@@ -1,0 +1,98 @@
+// What the page's tests share: headless Chromium opened on the built page,
+// runs through window.mirvex.run, and runs of the native program in a
+// directory of its own that holds exactly the same files.
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { delimiter, join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { chromium } from "playwright-core";
+
+export const pagePath = process.env.MIRVEX_PAGE;
+export const nativeBinary = process.env.MIRVEX_BINARY;
+if (!pagePath || !nativeBinary) throw new Error("MIRVEX_PAGE and MIRVEX_BINARY must name the page and mirvex");
+export const pageUrl = pathToFileURL(pagePath).href;
+
+export const utf8 = (text) => new TextEncoder().encode(text);
+export const decode = (bytes) => new TextDecoder("utf-8").decode(bytes);
+
+// Debian's chromium-headless-shell, from $MIRVEX_CHROMIUM or the PATH.
+function chromiumPath() {
+  if (process.env.MIRVEX_CHROMIUM) return process.env.MIRVEX_CHROMIUM;
+  for (const directory of (process.env.PATH ?? "").split(delimiter)) {
+    const candidate = join(directory, "chromium-headless-shell");
+    if (directory !== "" && existsSync(candidate)) return candidate;
+  }
+  throw new Error("chromium-headless-shell is not on the PATH: run scripts/setup");
+}
+
+export async function launch() {
+  const args = [];
+  // Chromium's sandbox needs user namespaces that root on CI may not have.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  return chromium.launch({ executablePath: chromiumPath(), args });
+}
+
+// A page with the converter ready, and what it logged as errors.
+export async function openPage(browser, url = pageUrl, options = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, ...options.context });
+  const page = await context.newPage();
+  const errors = [];
+  const requests = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") errors.push(message.text());
+  });
+  page.on("pageerror", (error) => errors.push(String(error)));
+  page.on("request", (request) => requests.push(request.url()));
+  if (options.init) await page.addInitScript(options.init);
+  await page.goto(url);
+  await page.waitForFunction(() => window.mirvex !== undefined);
+  return { page, context, errors, requests };
+}
+
+const toBase64 = (bytes) => Buffer.from(bytes).toString("base64");
+const fromBase64 = (text) => new Uint8Array(Buffer.from(text, "base64"));
+
+// One run through the page's mirvex.run; files and keys are Uint8Arrays.
+export async function runInPage(page, args, files, keys) {
+  const encoded = Object.fromEntries(Object.entries(files).map(([name, data]) => [name, toBase64(data)]));
+  const result = await page.evaluate(
+    ([args, files, keys]) => {
+      const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+      const given = Object.fromEntries(Object.entries(files).map(([name, data]) => [name, bytes(data)]));
+      const run = window.mirvex.run(args, given, keys === null ? undefined : bytes(keys));
+      const text = (data) => btoa(Array.from(data, (byte) => String.fromCharCode(byte)).join(""));
+      return { ...run, files: Object.fromEntries(Object.entries(run.files).map(([n, d]) => [n, text(d)])) };
+    },
+    [args, encoded, keys === undefined ? null : toBase64(keys)],
+  );
+  result.files = Object.fromEntries(Object.entries(result.files).map(([name, data]) => [name, fromBase64(data)]));
+  return result;
+}
+
+// The same run of the native program, in an empty directory given exactly
+// those files, with the keys piped on standard input.
+export function runNative(args, files, keys) {
+  const directory = mkdtempSync(join(tmpdir(), "mirvex-web-"));
+  try {
+    for (const [name, data] of Object.entries(files)) writeFileSync(join(directory, name), data);
+    const run = spawnSync(nativeBinary, args, { cwd: directory, input: keys ?? new Uint8Array(0) });
+    if (run.error) throw run.error;
+    const after = {};
+    for (const name of readdirSync(directory).sort())
+      after[name] = new Uint8Array(readFileSync(join(directory, name)));
+    return { status: run.status, stdout: decode(run.stdout), stderr: decode(run.stderr), files: after };
+  } finally {
+    rmSync(directory, { recursive: true, force: true });
+  }
+}
+
+// Files as hex, so that a difference shows where it lies.
+export const comparable = (result) => ({
+  ...result,
+  files: Object.fromEntries(
+    Object.entries(result.files)
+      .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))
+      .map(([name, data]) => [name, Buffer.from(data).toString("hex")]),
+  ),
+});
