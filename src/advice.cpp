@@ -8,7 +8,9 @@
 #include "varfile.hpp"
 
 namespace advice {
+namespace {
 
+// A line feed with no carriage return before it: a line that ends in LF alone.
 bool has_lone_line_feed(std::span<const std::uint8_t> text) {
   // Most texts answer at their first line end.
   for (std::size_t at = 0; at < text.size(); ++at) {
@@ -19,6 +21,8 @@ bool has_lone_line_feed(std::span<const std::uint8_t> text) {
   }
   return false;
 }
+
+}  // namespace
 
 Kind kind_of(std::span<const std::uint8_t> file) {
   for (const targets model : {targets::TI89, targets::TI92, targets::TI92P}) {
@@ -31,7 +35,8 @@ Kind kind_of(std::span<const std::uint8_t> file) {
 }
 
 TextOptions text_options(std::span<const std::uint8_t> text) {
-  text = text.first(static_cast<std::size_t>(std::find(text.begin(), text.end(), 0) - text.begin()));
+  text =
+      text.first(static_cast<std::size_t>(std::find(text.begin(), text.end(), 0) - text.begin()));
   return {charset::has_utf8_beyond_ascii(text), has_lone_line_feed(text)};
 }
 

@@ -6,7 +6,6 @@
 #include <memory>
 #include <span>
 
-#include "advice.hpp"
 #include "charset.hpp"
 #include "files.hpp"
 #include "unique_for_overwrite.hpp"
@@ -36,10 +35,12 @@ constexpr std::size_t utf8_block_size = 64 * 1024;
 constexpr std::size_t room = varfile::text_offset + 1;
 static_assert(room >= varfile::trailer_size);
 
-// Hints for a text that would not come out as its writer meant it; the
-// page chooses its defaults from the same advice.
+// Hints for a text that would not come out as its writer meant it.
 void note_surprises(std::span<const std::uint8_t> text, const Settings& settings) {
-  if (!settings.lf_line_ends && advice::has_lone_line_feed(text))
+  const auto has = [&](std::uint8_t byte) {
+    return !text.empty() && std::memchr(text.data(), byte, text.size()) != nullptr;
+  };
+  if (!settings.lf_line_ends && has(varfile::line_feed) && !has(varfile::carriage_return))
     note("the lines of this text end in LF alone and become one calculator line; -l keeps them");
   if (!settings.utf8 && charset::has_utf8_beyond_ascii(text))
     note("this text holds UTF-8 characters, copied byte for byte; -u converts them");
@@ -106,7 +107,7 @@ class TextWriter {
       : output_(output), settings_(settings) {
     if (settings.utf8)
       utf8_ = storage::make_unique_for_overwrite<std::uint8_t[]>(utf8_block_size *
-                                                             charset::max_utf8_per_byte);
+                                                                 charset::max_utf8_per_byte);
   }
 
   bool write(std::span<std::uint8_t> text) {

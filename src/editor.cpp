@@ -146,8 +146,9 @@ std::string run_editor(const std::function<std::optional<std::uint8_t>()>& read_
 }  // namespace
 
 std::string edit_description(console::Keyboard& keyboard, bool utf8) {
-  return run_editor([&keyboard] { return keyboard.getch(); }, utf8,
-                    [](std::string_view screen) { std::fwrite(screen.data(), 1, screen.size(), stdout); });
+  return run_editor(
+      [&keyboard] { return keyboard.getch(); }, utf8,
+      [](std::string_view screen) { std::fwrite(screen.data(), 1, screen.size(), stdout); });
 }
 
 std::string stored_description(std::span<const std::uint8_t> keys, bool utf8) {

@@ -37,7 +37,7 @@ Place resolve(std::string_view path) {
     const std::size_t slash = std::min(path.find('/', at), path.size());
     const std::string_view part = path.substr(at, slash - at);
     at = slash + 1;
-    if (part.empty()) continue;  // a doubled slash
+    if (part.empty()) continue;                   // a doubled slash
     if (!last.empty() && last != ".") return {};  // inside another directory
     last = part;
   }

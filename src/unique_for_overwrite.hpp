@@ -13,14 +13,13 @@ namespace storage {
 using std::make_unique_for_overwrite;
 #else
 template <typename T>
-  requires std::is_unbounded_array_v<T>
-std::unique_ptr<T> make_unique_for_overwrite(std::size_t size) {
+requires std::is_unbounded_array_v<T> std::unique_ptr<T> make_unique_for_overwrite(
+    std::size_t size) {
   return std::unique_ptr<T>(new std::remove_extent_t<T>[size]);
 }
 
 template <typename T>
-  requires(!std::is_array_v<T>)
-std::unique_ptr<T> make_unique_for_overwrite() {
+requires(!std::is_array_v<T>) std::unique_ptr<T> make_unique_for_overwrite() {
   return std::unique_ptr<T>(new T);
 }
 #endif

@@ -52,6 +52,38 @@ TEST(Editor, KeysMakeTheDescription) {
   }
 }
 
+// Keys from a pipe, as the page hands them over: a line feed is Enter and
+// the end of the keys ends the editing too.
+TEST(Editor, StoredDescriptionOfPipedKeys) {
+  struct Case {
+    const char* why;
+    std::string_view keys;
+    bool utf8;
+    std::string description;
+  };
+  const Case cases[] = {
+      {"no keys", "", false, padded("")},
+      {"a line feed is Enter", "Chapter 3\nignored", false, padded("Chapter3")},
+      {"the end of the keys is Enter", "My File!", false, padded("MyFile")},
+      {"backspace and Escape",
+       "AB\bC\x1B"
+       "D",
+       false, padded("AC")},
+      {"without -u each byte of UTF-8 is a key", "caf\xC3\xA9", false, padded("caf\xC3\xA9")},
+      {"with -u a character is one key", "caf\xC3\xA9", true, padded("caf\xE9")},
+      {"with -u x and an overline are x-bar", "x\xCC\x85", true, padded("\x9A")},
+      {"with -u a character the calculator lacks is ignored",
+       "a\xE2\x80\x99"
+       "b",
+       true, padded("ab")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::span keys(reinterpret_cast<const std::uint8_t*>(c.keys.data()), c.keys.size());
+    EXPECT_EQ(editor::stored_description(keys, c.utf8), c.description);
+  }
+}
+
 TEST(Editor, ScreenShowsTextCounterAndCursor) {
   EXPECT_EQ(DescriptionEditor::start(), "  enter a description: <( 1/40)" + back9);
 
