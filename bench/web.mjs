@@ -1,0 +1,117 @@
+// The page's speed, on the longest UTF-8 text a variable holds (65509
+// calculator characters with LF line ends): how soon the page is ready, the
+// time of mirvex.run both ways, and the WebAssembly core against the native
+// core on the same text. Run by bench/web.sh.
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { launch, openPage, pageUrl, runNative, utf8 } from "../web/tests/harness.mjs";
+
+const [coreWasm, coreNative] = process.argv.slice(2);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Lines of 63 characters: each takes 65 calculator bytes with its CR and
+// the next line's mark; the last line fills the text to 65509.
+function longestText() {
+  const words = ["Café", "crème", "brûlée:", "π·r²", "≤", "3.15", "×", "naïve", "façade;", "Straße", "über", "x=α+β", "¿qué?"];
+  const line = (length, seed) => {
+    let text = "";
+    for (let i = seed; Array.from(text).length < length; ++i) text += `${words[i % words.length]} `;
+    return Array.from(text).slice(0, length).join("");
+  };
+  let text = "";
+  let lines = 0;
+  for (; (lines + 1) * 65 <= 65509; ++lines) text += `${line(63, lines)}\n`;
+  return text + line(65509 - lines * 65, lines);
+}
+
+const text = utf8(longestText());
+const files = { "notes.txt": text };
+const made = runNative(["-ic", "-u", "-l", "notes.txt"], files);
+if (made.status !== 0) throw new Error(made.stdout);
+const variable = made.files["notes.89t"];
+
+const browser = await launch();
+const figures = {};
+try {
+  // Ready: from the start of the navigation to window.mirvex, over ten openings.
+  const ready = [];
+  for (let i = 0; i < 10; ++i) {
+    const { page, context } = await openPage(browser, pageUrl, {
+      init: () => window.addEventListener("mirvex-ready", () => (window.readyAt = performance.now())),
+    });
+    ready.push(await page.evaluate(() => window.readyAt));
+    await context.close();
+  }
+  figures["page ready, ms (median of 10 openings)"] = median(ready).toFixed(1);
+
+  const { page } = await openPage(browser);
+  const time = (args, given, rounds) =>
+    page.evaluate(
+      ([args, given, rounds]) => {
+        const bytes = Object.fromEntries(
+          Object.entries(given).map(([name, data]) => [name, Uint8Array.from(atob(data), (c) => c.charCodeAt(0))]),
+        );
+        const times = [];
+        for (let i = 0; i < rounds; ++i) {
+          const start = performance.now();
+          const result = window.mirvex.run(args, bytes);
+          times.push(performance.now() - start);
+          if (result.status !== 0) throw new Error(result.stdout);
+        }
+        return times.sort((a, b) => a - b)[Math.floor(rounds / 2)];
+      },
+      [args, Object.fromEntries(Object.entries(given).map(([n, d]) => [n, Buffer.from(d).toString("base64")])), rounds],
+    );
+  figures["mirvex.run -ic -u -l, ms (median of 50)"] = (await time(["-ic", "-u", "-l", "notes.txt"], files, 50)).toFixed(2);
+  figures["mirvex.run -ip -u -l, ms (median of 50)"] = (await time(["-ip", "-u", "-l", "notes.89t"], { "notes.89t": variable }, 50)).toFixed(2);
+
+  // The core alone, rounds at a time, in the browser and natively.
+  const rounds = 200;
+  const inBrowser = await page.evaluate(
+    async ([module, data, rounds]) => {
+      const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+      const compiled = await WebAssembly.compile(bytes(module));
+      const imports = {};
+      for (const { module: from, name } of WebAssembly.Module.imports(compiled)) {
+        imports[from] ??= {};
+        imports[from][name] = () => 52;
+      }
+      const instance = await WebAssembly.instantiate(compiled, imports);
+      const exports = instance.exports;
+      exports._initialize();
+      const text = bytes(data);
+      const pointer = exports.bench_alloc(text.length);
+      new Uint8Array(exports.memory.buffer, pointer, text.length).set(text);
+      const result = [];
+      for (const direction of [0, 1]) {
+        exports.bench_rounds(pointer, text.length, direction, rounds / 10);  // warm up
+        const start = performance.now();
+        exports.bench_rounds(pointer, text.length, direction, rounds);
+        result.push((1000 * (performance.now() - start)) / rounds);
+      }
+      return result;
+    },
+    [readFileSync(coreWasm).toString("base64"), Buffer.from(text).toString("base64"), rounds],
+  );
+  const directory = mkdtempSync(join(tmpdir(), "mirvex-bench-"));
+  let native;
+  try {
+    writeFileSync(join(directory, "notes.txt"), text);
+    const run = spawnSync(coreNative, [join(directory, "notes.txt"), String(rounds)], { encoding: "utf8" });
+    native = run.stdout.trim().split("\n").map((line) => Number(line.split(" ")[2]));
+  } finally {
+    rmSync(directory, { recursive: true, force: true });
+  }
+  const megabytes = (microseconds) => (text.length / microseconds).toFixed(0);
+  for (const [index, direction] of ["to the calculator (-ic -u -l)", "to the PC (-ip -u -l)"].entries()) {
+    figures[`core ${direction}: WebAssembly, µs / MB/s`] = `${inBrowser[index].toFixed(1)} / ${megabytes(inBrowser[index])}`;
+    figures[`core ${direction}: native, µs / MB/s`] = `${native[index].toFixed(1)} / ${megabytes(native[index])}`;
+    figures[`core ${direction}: WebAssembly throughput / native`] = (native[index] / inBrowser[index]).toFixed(2);
+  }
+} finally {
+  await browser.close();
+}
+console.log(`text: ${text.length} bytes of UTF-8, 65509 calculator characters`);
+for (const [what, figure] of Object.entries(figures)) console.log(`${what}: ${figure}`);
