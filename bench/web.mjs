@@ -53,19 +53,18 @@ try {
         const bytes = Object.fromEntries(
           Object.entries(given).map(([name, data]) => [name, Uint8Array.from(atob(data), (c) => c.charCodeAt(0))]),
         );
-        const times = [];
+        // The clock of a page ticks in tenths of a millisecond: the mean of many runs.
+        const start = performance.now();
         for (let i = 0; i < rounds; ++i) {
-          const start = performance.now();
           const result = window.mirvex.run(args, bytes);
-          times.push(performance.now() - start);
           if (result.status !== 0) throw new Error(result.stdout);
         }
-        return times.sort((a, b) => a - b)[Math.floor(rounds / 2)];
+        return (performance.now() - start) / rounds;
       },
       [args, Object.fromEntries(Object.entries(given).map(([n, d]) => [n, Buffer.from(d).toString("base64")])), rounds],
     );
-  figures["mirvex.run -ic -u -l, ms (median of 50)"] = (await time(["-ic", "-u", "-l", "notes.txt"], files, 50)).toFixed(2);
-  figures["mirvex.run -ip -u -l, ms (median of 50)"] = (await time(["-ip", "-u", "-l", "notes.89t"], { "notes.89t": variable }, 50)).toFixed(2);
+  figures["mirvex.run -ic -u -l, ms (mean of 200)"] = (await time(["-ic", "-u", "-l", "notes.txt"], files, 200)).toFixed(3);
+  figures["mirvex.run -ip -u -l, ms (mean of 200)"] = (await time(["-ip", "-u", "-l", "notes.89t"], { "notes.89t": variable }, 200)).toFixed(3);
 
   // The core alone, rounds at a time, in the browser and natively.
   const rounds = 200;

@@ -58,6 +58,21 @@ describe("the page", () => {
     assert.deepEqual(requests, [pageUrl]);
   });
 
+  it("converts files dropped on it", async () => {
+    const { page, errors } = await openPage(browser);
+    await page.evaluate(([text]) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([text], "dropped.txt"));
+      const zone = document.getElementById("drop");
+      zone.dispatchEvent(new DragEvent("dragover", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      zone.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, [decode(notes)]);
+    const got = await download(page);
+    assert.equal(got.name, "dropped.89t");
+    assert.deepEqual(got.bytes, nativeOutput(["-ic", "-u", "-l", "dropped.txt"], { "dropped.txt": notes }, "dropped.89t"));
+    assert.deepEqual(errors, []);
+  });
+
   it("gives every control to the command line", async () => {
     const { page, errors } = await openPage(browser);
     await pick(page, { "plain.txt": plain });
