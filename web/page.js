@@ -28,6 +28,7 @@
   const chosen = { utf8: null, lf: null }; // set once the user changes a checkbox
   let links = []; // object URLs of the current downloads
   let nearestOption = false; // the command line knows -t
+  let progressLines = new Set(); // what conversions print on their way, failure or not
 
   function onWindows() {
     const platform = navigator.userAgentData?.platform || navigator.platform || "";
@@ -113,27 +114,46 @@
     return node;
   }
 
-  // The preview of a text, with the character at a line and column (as a
-  // failure names them: LF, CR LF and a lone CR end a line) marked.
-  function preview(label, text, place) {
+  // The preview of a text, with the characters at the places a failure
+  // names marked (lines end at LF, CR LF and a lone CR; columns count
+  // characters).
+  function preview(label, text, places = []) {
     const pre = element("pre", "preview");
     pre.tabIndex = 0;
     pre.setAttribute("aria-label", label);
-    if (!place) {
-      pre.textContent = text;
-      return pre;
+    const lines = text.split(/(\r\n|\r|\n)/); // each line, then its end
+    const marked = new Map(places.map(({ line, column }) => [`${line}:${column}`, { line, column }]));
+    let plain = "";
+    for (let index = 0; index < lines.length; ++index) {
+      if (index % 2 === 1) {
+        plain += lines[index];
+        continue;
+      }
+      const line = index / 2 + 1;
+      const characters = Array.from(lines[index]);
+      for (let column = 1; column <= characters.length + 1; ++column) {
+        const place = marked.get(`${line}:${column}`);
+        if (!place) {
+          plain += characters[column - 1] ?? "";
+          continue;
+        }
+        const mark = element("mark", "", characters[column - 1] ?? " ");
+        mark.title = `line ${line}, column ${column}`;
+        pre.append(plain, mark);
+        plain = "";
+      }
     }
-    const lines = text.split(/(\r\n|\r|\n)/);
-    let before = "";
-    for (let i = 0; i < 2 * (place.line - 1) && i < lines.length; ++i) before += lines[i];
-    const line = Array.from(lines[2 * (place.line - 1)] ?? "");
-    before += line.slice(0, place.column - 1).join("");
-    const marked = line[place.column - 1] ?? " ";
-    const after = text.slice(before.length + (line[place.column - 1] ?? "").length);
-    const mark = element("mark", "", marked);
-    mark.title = `line ${place.line}, column ${place.column}`;
-    pre.append(before, mark, after);
+    pre.append(plain);
     return pre;
+  }
+
+  // The lines of a failure's message: the last ones printed, after the
+  // conversion's progress, each without its two leading blanks.
+  function failureLines(stdout) {
+    const lines = stdout.split("\n").filter((line) => line !== "");
+    let first = lines.length;
+    while (first > 0 && lines[first - 1].startsWith("  ") && !progressLines.has(lines[first - 1])) --first;
+    return lines.slice(first).map((line) => line.slice(2));
   }
 
   function convert(file) {
@@ -157,10 +177,9 @@
       item.append(paragraph);
     } else {
       item.className = "failed";
-      // The failure's message is the last line the run printed.
-      const lines = result.stdout.split("\n").filter((line) => line !== "");
-      const message = (lines.at(-1) ?? `status ${result.status}`).replace(/^ {2}/, "");
-      item.append(element("p", "failure", message));
+      const message = failureLines(result.stdout);
+      for (const line of message.length > 0 ? message : [`status ${result.status}`])
+        item.append(element("p", "failure", line));
     }
     item.append(
       element("p", "", `UTF-8 text ${utf8.on ? "on" : "off"}: ${utf8.why}. ` +
@@ -174,9 +193,11 @@
     } else if (file.kind === "variable") {
       item.append(preview(`Text of ${file.name}`, calculatorText(file.bytes)));
     } else {
-      const at = /at line (\d+), column (\d+)/.exec(result.stdout);
-      const place = at ? { line: Number(at[1]), column: Number(at[2]) } : undefined;
-      item.append(preview(`Text of ${file.name}`, decode(file.bytes), place));
+      const places = Array.from(result.stdout.matchAll(/at line (\d+), column (\d+)/g), (at) => ({
+        line: Number(at[1]),
+        column: Number(at[2]),
+      }));
+      item.append(preview(`Text of ${file.name}`, decode(file.bytes), places));
     }
     return item;
   }
@@ -203,7 +224,17 @@
     ui.status.textContent = `${picked.length} ${picked.length === 1 ? "file" : "files"} converted.`;
   }
 
+  // The lines a conversion prints on its way, each way, as the program
+  // prints them in two small runs.
+  function learnProgress() {
+    const text = window.mirvex.run(["-ic", "a"], { a: encoder.encode("a") });
+    const back = window.mirvex.run(["-ip", "a.89t"], { "a.89t": text.files["a.89t"] });
+    const lines = (run) => run.stdout.split("\n").filter((line) => line.startsWith("  "));
+    return new Set([...lines(text), ...lines(back)]);
+  }
+
   function start() {
+    progressLines = learnProgress();
     nearestOption = window.mirvex.run(["-t"], {}).status !== 5;
     ui.nearestControl.hidden = !nearestOption;
     ui.files.disabled = false;

@@ -165,6 +165,19 @@ describe("the page", () => {
     assert.deepEqual(errors, []);
   });
 
+  it("shows every problem the program names, and marks each place", async () => {
+    const text = utf8("a\u2019b\r\nok \u201Cquoted\u201D\r\n\u2014\r\n");
+    const native = runNative(["-ic", "q.txt", "-u"], { "q.txt": text });
+    assert.equal(native.status, 13);
+    const named = native.stdout.split("\n").filter((line) => / at line \d+, column \d+ /.test(line));
+    const { page } = await openPage(browser);
+    await pick(page, { "q.txt": text });
+    const failures = await page.locator(".failure").allTextContents();
+    for (const line of named) assert.ok(failures.includes(line.slice(2)), `${line} is shown`);
+    assert.equal(await page.locator("mark").count(), named.length);
+    assert.equal(await page.locator("mark").first().textContent(), "\u2019");
+  });
+
   it("is used with the keyboard alone", async () => {
     const { page } = await openPage(browser);
     await pick(page, { "plain.txt": plain });
