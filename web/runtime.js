@@ -8,7 +8,7 @@
 //   mirvex.run(args, files, keys) -> {status, stdout, stderr, files}
 //     args:  the command line without the program's name, an array of strings
 //     files: {name: Uint8Array}, the directory the run sees as its current one
-//     keys:  optional Uint8Array, read as keys piped on standard input
+//     keys:  optional Uint8Array (or null), read as keys piped on standard input
 //   stdout and stderr are decoded as new TextDecoder("utf-8") decodes them;
 //   files is the directory after the run.
 "use strict";
@@ -99,7 +99,7 @@
           throw new TypeError(`a file name holds no "/" and names no directory: ${name}`);
         checkBytes(data, `the file ${name}`);
       }
-      if (keys !== undefined) checkBytes(keys, "keys");
+      if (keys !== undefined && keys !== null) checkBytes(keys, "keys");
 
       const { exports, bytes, lend, output } = instantiate(module);
       for (const arg of args) lend(encoder.encode(arg), exports.mirvex_argument);
@@ -109,7 +109,7 @@
           lend(data, (dataPointer) =>
             exports.mirvex_file(namePointer, encoded.length, dataPointer, data.length)));
       }
-      if (keys !== undefined) lend(keys, exports.mirvex_keys);
+      if (keys !== undefined && keys !== null) lend(keys, exports.mirvex_keys);
       const status = exports.mirvex_run();
       const after = {};
       const count = exports.mirvex_files();

@@ -178,6 +178,20 @@ describe("the page", () => {
     assert.equal(await page.locator("mark").first().textContent(), "\u2019");
   });
 
+  it("offers Nearest characters once the command line has -t, and passes it", async () => {
+    const { page } = await openPage(browser);
+    const nearest = page.getByLabel("Nearest characters");
+    if (runNative(["-t"], {}).status === 5) {
+      assert.equal(await nearest.isVisible(), false); // not an option of this program yet
+      return;
+    }
+    assert.equal(await nearest.isChecked(), false);
+    await pick(page, { "quote.txt": quote });
+    await nearest.check();
+    const got = await download(page);
+    assert.deepEqual(got.bytes, nativeOutput(["-ic", "quote.txt", "-u", "-l", "-t"], { "quote.txt": quote }, "quote.89t"));
+  });
+
   it("is used with the keyboard alone", async () => {
     const { page } = await openPage(browser);
     await pick(page, { "plain.txt": plain });
