@@ -181,6 +181,12 @@
       for (const line of message.length > 0 ? message : [`status ${result.status}`])
         item.append(element("p", "failure", line));
     }
+    // The same conversion on the command line.
+    const quote = (arg) => (/^[\w.,:+=@%/-]+$/.test(arg) ? arg : `'${arg.replace(/'/g, "'\\''")}'`);
+    const typed = keys ? `printf '%s\\n' ${quote(ui.description.value)} | ` : "";
+    const command = element("p", "command");
+    command.append("Command line: ", element("code", "", `${typed}mirvex ${args.map(quote).join(" ")}`));
+    item.append(command);
     item.append(
       element("p", "", `UTF-8 text ${utf8.on ? "on" : "off"}: ${utf8.why}. ` +
                        `LF line ends ${lf.on ? "on" : "off"}: ${lf.why}.`));

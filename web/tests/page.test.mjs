@@ -92,6 +92,11 @@ describe("the page", () => {
     assert.equal(got.name, "memo.9xt");
     const args = ["-ic", "plain.txt", "-P", "-f", "work", "-v", "memo", "-p", "5", "-d"];
     assert.deepEqual(got.bytes, nativeOutput(args, { "plain.txt": plain }, "memo.9xt", utf8("My list!")));
+    // The result says how to do the same at a shell.
+    assert.equal(
+      await page.locator(".command code").textContent(),
+      "printf '%s\\n' 'My list!' | mirvex -ic plain.txt -P -f work -v memo -p 5 -d",
+    );
 
     await page.getByLabel("Model").selectOption({ label: "TI-92" });
     await page.getByLabel("Variable").fill("");
