@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli_fixtures.hpp"
+#include "ordinary_user.hpp"
 #include "run_program.hpp"
 #include "varfile.hpp"
 
@@ -59,6 +60,11 @@ FileFacts facts_of(const fs::path& path) {
   return {st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777)};
 }
 
+ino_t inode_of(const fs::path& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 // The variable file that notes.txt becomes.
 std::string notes_variable() {
   TempDir dir;
@@ -67,7 +73,8 @@ std::string notes_variable() {
   return dir.read("notes.89t");
 }
 
-// The input itself, however it is named, is never the output.
+// The input itself, however it is named, is never the output; that is
+// certain before anything is asked, so nothing is.
 TEST(OutputSafety, RefusesToWriteOverTheInput) {
   for (const std::string direction : {"-ic", "-ip"}) {
     for (const std::string output : {"notes.txt", "./notes.txt", "link.txt", "hard.txt"}) {
@@ -79,8 +86,7 @@ TEST(OutputSafety, RefusesToWriteOverTheInput) {
       const auto before = dir.entries();
       const Outcome run = run_mirvex({direction, "notes.txt", "-o", output}, "y", dir.path());
       EXPECT_EQ(run.out, banner + "Converting from notes.txt to " +
-                             fs::path(output).filename().string() + "\n" + question + "y\n" +
-                             create_error);
+                             fs::path(output).filename().string() + "\n" + create_error);
       EXPECT_EQ(run.status, 3);
       EXPECT_EQ(dir.read("notes.txt"), notes);
       EXPECT_EQ(dir.entries(), before);
@@ -149,8 +155,8 @@ TEST(OutputSafety, LinksAreWrittenThrough) {
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.89t", "notes.txt", "real.89t"}));
 }
 
-// POSIX permissions and links to files not there yet.
-TEST(OutputSafety, PermissionsKeptAndDanglingLinksFollowed) {
+// POSIX permissions, and links to files not there yet.
+TEST(OutputSafety, PermissionsKeptAndDanglingLinksRefused) {
   if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX file modes and links";
   TempDir dir;
   dir.write("notes.txt", notes);
@@ -162,11 +168,16 @@ TEST(OutputSafety, PermissionsKeptAndDanglingLinksFollowed) {
   EXPECT_EQ(fs::status(dir / "real.89t").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
-  // A link to a file not there yet creates it, and the link stays.
+  // A link to a file not there yet creates nothing, as cp refuses to write
+  // through one: it may lead anywhere, and nobody asked for that file.
   fs::create_symlink("new.89t", dir / "dangling.89t");
-  EXPECT_EQ(run_mirvex({"-ic", "notes.txt", "-o", "dangling.89t"}, "", dir.path()).status, 0);
+  const auto before = dir.entries();
+  const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "dangling.89t"}, "y", dir.path());
+  EXPECT_EQ(run.out, banner + "Converting from notes.txt to dangling.89t\n" + create_error);
+  EXPECT_EQ(run.status, 3);
   EXPECT_TRUE(fs::is_symlink(dir / "dangling.89t"));
-  EXPECT_EQ(dir.read("new.89t").size(), notes.size() + varfile::overhead);
+  EXPECT_FALSE(fs::exists(dir / "new.89t"));
+  EXPECT_EQ(dir.entries(), before);
 }
 
 TEST(OutputSafety, NewFilesGetTheUsualPermissions) {
@@ -228,62 +239,65 @@ TEST(OutputSafety, NewFilesFollowTheUmask) {
   }
 }
 
-// Runs the program as an ordinary user, as root can.
-ChildSetup as_user(uid_t user, gid_t group) {
-  return [user, group] {
-    if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0) _exit(125);
-  };
-}
-
 // Renaming over a file needs only the right to write its directory. An
-// ordinary user's run still replaces only a file that the user may write
-// and whose owner and group the replacement keeps; otherwise it is refused
-// like a file that cannot be created, and the file stays as it was.
+// ordinary user's run replaces only a file that the user may write; where a
+// rename would lose its owner or group, or cannot be done, the file is
+// written in place. A file the user may not write is refused at once,
+// without a question, and stays as it was.
 TEST(ProtectedTargets, OrdinaryUsersReplaceOnlyWhatTheyMayWrite) {
-  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX owners";
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to make files of other owners and run as nobody";
-  const passwd* nobody = getpwnam("nobody");
-  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
-  const uid_t user = nobody->pw_uid;
-  const gid_t group = nobody->pw_gid;
-  {
-    TempDir probe;
-    ASSERT_EQ(chown(probe.path().c_str(), user, group), 0);
-    if (run_mirvex({}, "", probe.path(), as_user(user, group)).status != 4)
-      GTEST_SKIP() << "nobody cannot run the program here";
-  }
+  std::string why_not;
+  const auto user = testing_support::ordinary_user(why_not);
+  if (!user) GTEST_SKIP() << why_not;
+  enum class Way { renamed, rewritten, refused_at_once };
   struct Case {
     const char* why;
-    uid_t owner;
-    gid_t group;
+    bool own;        // the user's file, else root's
+    bool own_group;  // in the user's group, else root's
     mode_t mode;
-    bool replaced;
+    mode_t directory_mode;
+    Way outcome;
   };
   const Case cases[] = {
-      {"the user's own file", user, group, 0640, true},
-      {"the user's own file, write-protected", user, group, 0444, false},
-      {"another user's file", 0, 0, 0644, false},
-      {"another user's file that anyone may write: it would change hands", 0, 0, 0666, false},
-      {"the user's file in a group not the user's: the group would change", user, 0, 0664, false},
+      {"the user's own file", true, true, 0640, 0755, Way::renamed},
+      {"the user's own file, write-protected", true, true, 0444, 0755, Way::refused_at_once},
+      {"another user's file", false, false, 0644, 0755, Way::refused_at_once},
+      {"another user's file that anyone may write keeps its owner", false, false, 0666, 0755,
+       Way::rewritten},
+      {"the user's file in a group not the user's keeps its group", true, false, 0664, 0755,
+       Way::rewritten},
+      {"the user's file in a read-only directory", true, true, 0644, 0555, Way::rewritten},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
-    ASSERT_EQ(chown(dir.path().c_str(), user, group), 0);
+    user->give(dir.path());
     dir.write("notes.txt", notes);
     dir.write("notes.89t", "old");
-    ASSERT_EQ(chown((dir / "notes.89t").c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(
+        chown((dir / "notes.89t").c_str(), c.own ? user->uid : 0, c.own_group ? user->gid : 0), 0);
     ASSERT_EQ(chmod((dir / "notes.89t").c_str(), c.mode), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), c.directory_mode), 0);
+    const FileFacts before_facts = facts_of(dir / "notes.89t");
+    const ino_t inode = inode_of(dir / "notes.89t");
     const auto before = dir.entries();
-    const Outcome run = run_mirvex({"-ic", "notes.txt"}, "y", dir.path(), as_user(user, group));
+    const Outcome run =
+        run_mirvex({"-ic", "notes.txt"}, "y", dir.path(), user->become(), user->program);
+    const bool replaced = c.outcome != Way::refused_at_once;
     EXPECT_EQ(run.out,
-              converting + question + "y\n" + (c.replaced ? to_calc_progress : create_error));
-    EXPECT_EQ(run.status, c.replaced ? 0 : 3);
-    EXPECT_EQ(dir.read("notes.89t"), c.replaced ? notes_variable() : "old");
+              converting + (replaced ? question + "y\n" + to_calc_progress : create_error));
+    EXPECT_EQ(run.status, replaced ? 0 : 3);
+    EXPECT_EQ(dir.read("notes.89t"), replaced ? notes_variable() : "old");
     const FileFacts after = facts_of(dir / "notes.89t");
-    EXPECT_EQ(after.owner, c.owner);
-    EXPECT_EQ(after.group, c.group);
+    EXPECT_EQ(after.owner, before_facts.owner);
+    EXPECT_EQ(after.group, before_facts.group);
     EXPECT_EQ(after.mode, c.mode);
+    // Written in place, the file is the same file; renamed, a new one.
+    if (c.outcome == Way::rewritten) {
+      EXPECT_EQ(inode_of(dir / "notes.89t"), inode);
+    } else if (c.outcome == Way::renamed) {
+      EXPECT_NE(inode_of(dir / "notes.89t"), inode);
+    }
+    chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(dir.entries(), before);
   }
 }
