@@ -53,7 +53,8 @@ TEST(ClosedDescriptors, EveryCombinationGivesTheBytesOfANormalRun) {
       {"a new output", {"-ic", "a.txt", "-o", "a.89t"}, false},
       {"a new output with -d", {"-ic", "a.txt", "-o", "a.89t", "-d"}, false},
   };
-  const std::string text = "yes\r\nsecond\r\n";  // would answer the question itself
+  // It would answer the question itself, and its LF line ends bring a note.
+  const std::string text = "yes\nsecond\n";
   for (const Case& c : cases) {
     TempDir normal_dir;
     normal_dir.write("a.txt", text);
