@@ -40,23 +40,24 @@ extern "C" void on_signal(int sig) {
 // outside it. SIGPIPE and SIGXFSZ are ignored from the start, so that a
 // write fails instead.
 sigset_t terminating() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig :
-       {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU})
-    sigaddset(&set, sig);
+  constexpr int named[] = {
+      SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
 #ifdef SIGPOLL
-  sigaddset(&set, SIGPOLL);
+      SIGPOLL,
 #endif
 #ifdef SIGPWR
-  sigaddset(&set, SIGPWR);
+      SIGPWR,
 #endif
 #ifdef SIGSTKFLT
-  sigaddset(&set, SIGSTKFLT);
+      SIGSTKFLT,
 #endif
 #ifdef SIGLOST
-  sigaddset(&set, SIGLOST);
+      SIGLOST,
 #endif
+  };
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : named) sigaddset(&set, sig);
 #ifdef SIGRTMIN
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
 #endif

@@ -21,6 +21,7 @@
 #include "cli_fixtures.hpp"
 #include "ordinary_user.hpp"
 #include "run_program.hpp"
+#include "stalled_input.hpp"
 #include "varfile.hpp"
 
 namespace {
@@ -32,11 +33,9 @@ using testing_support::Outcome;
 using testing_support::read_file;
 using testing_support::run_mirvex;
 using testing_support::RunningProgram;
+using testing_support::StalledInput;
 using testing_support::TempDir;
-
-const std::string converting = banner + "Converting from notes.txt to notes.89t\n";
-const std::string to_calc_before_writing =
-    "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n";
+using testing_support::temporary_files;
 
 // Everything that the program writes to a descriptor, read once the writers are gone.
 std::string drain(int fd) {
@@ -284,7 +283,7 @@ TEST(ProtectedTargets, OrdinaryUsersReplaceOnlyWhatTheyMayWrite) {
         run_mirvex({"-ic", "notes.txt"}, "y", dir.path(), user->become(), user->program);
     const bool replaced = c.outcome != Way::refused_at_once;
     EXPECT_EQ(run.out,
-              converting + (replaced ? question + "y\n" + to_calc_progress : create_error));
+              converting_notes + (replaced ? question + "y\n" + to_calc_progress : create_error));
     EXPECT_EQ(run.status, replaced ? 0 : 3);
     EXPECT_EQ(dir.read("notes.89t"), replaced ? notes_variable() : "old");
     const FileFacts after = facts_of(dir / "notes.89t");
@@ -312,7 +311,7 @@ TEST(ProtectedTargets, RootReplacesWriteProtectedFiles) {
   ASSERT_EQ(chown((dir / "notes.89t").c_str(), 65534, 65534), 0);
   ASSERT_EQ(chmod((dir / "notes.89t").c_str(), 0444), 0);
   const Outcome run = run_mirvex({"-ic", "notes.txt"}, "y", dir.path());
-  EXPECT_EQ(run.out, converting + question + "y\n" + to_calc_progress);
+  EXPECT_EQ(run.out, converting_notes + question + "y\n" + to_calc_progress);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("notes.89t"), notes_variable());
   const FileFacts after = facts_of(dir / "notes.89t");
@@ -329,7 +328,7 @@ TEST(ProtectedTargets, ReadOnlyFilesOnWindows) {
   dir.write("notes.89t", "old");
   fs::permissions(dir / "notes.89t", fs::perms::owner_read | fs::perms::group_read);
   const Outcome run = run_mirvex({"-ic", "notes.txt"}, "y", dir.path());
-  EXPECT_EQ(run.out, converting + question + "y\n" + create_error);
+  EXPECT_EQ(run.out, converting_notes + question + "y\n" + create_error);
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(dir.read("notes.89t"), "old");
 }
@@ -555,37 +554,6 @@ TEST(ClosedStandardOutput, StatusIsTheConversions) {
   }
 }
 
-// A FIFO input that a writer holds open and sends nothing: the run stalls
-// after it made its temporary file.
-class StalledInput {
- public:
-  explicit StalledInput(const TempDir& dir) : path_(dir / "notes.txt") {
-    if (mkfifo(path_.c_str(), 0600) != 0) std::abort();
-    // Opened for reading too, so that neither side waits for the other.
-    writer_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
-    if (writer_ < 0) std::abort();
-  }
-  ~StalledInput() { finish(""); }
-  StalledInput(const StalledInput&) = delete;
-  StalledInput& operator=(const StalledInput&) = delete;
-  // Sends the text and ends the input.
-  void finish(std::string_view text) {
-    if (writer_ < 0) return;
-    if (write(writer_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
-    close(std::exchange(writer_, -1));
-  }
-
- private:
-  fs::path path_;
-  int writer_ = -1;
-};
-
-std::size_t temporary_files(const TempDir& dir) {
-  std::size_t count = 0;
-  for (const std::string& name : dir.entries()) count += name.starts_with(".mirvex-") ? 1 : 0;
-  return count;
-}
-
 // Each line reaches a log at once, so a run that a signal ends shows how
 // far it got; SIGTERM removes the temporary file and leaves an existing
 // output as it was.
@@ -598,7 +566,8 @@ TEST(InterruptedRuns, SigtermRemovesTheTemporaryFile) {
     if (existing) dir.write("notes.89t", "old");
     const auto before = dir.entries();
     RunningProgram run({"-ic", "notes.txt"}, existing ? "y" : "", dir.path());
-    const std::string shown = converting + (existing ? question + "y\n" : "") + "  Files opened\n";
+    const std::string shown =
+        converting_notes + (existing ? question + "y\n" : "") + "  Files opened\n";
     EXPECT_TRUE(run.read_until(shown)) << run.out();
     EXPECT_EQ(temporary_files(dir), 1u);
     run.signal(SIGTERM);
@@ -618,11 +587,11 @@ TEST(InterruptedRuns, FailedRenameLeavesNoTemporaryFile) {
   TempDir dir;
   StalledInput input(dir);
   RunningProgram run({"-ic", "notes.txt"}, "", dir.path());
-  EXPECT_TRUE(run.read_until(converting + "  Files opened\n")) << run.out();
+  EXPECT_TRUE(run.read_until(converting_notes + "  Files opened\n")) << run.out();
   fs::create_directories(dir / "notes.89t/inside");
   input.finish(notes);
   EXPECT_EQ(run.wait(), 3);
-  EXPECT_EQ(run.out(), converting + to_calc_before_writing + create_error);
+  EXPECT_EQ(run.out(), converting_notes + to_calc_before_writing + create_error);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"notes.89t", "notes.txt"}));
   EXPECT_TRUE(fs::exists(dir / "notes.89t/inside"));
 }

@@ -34,10 +34,6 @@ using testing_support::Outcome;
 using testing_support::run_mirvex;
 using testing_support::TempDir;
 
-const std::string converting = banner + "Converting from notes.txt to notes.89t\n";
-const std::string to_calc_before_writing =
-    "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n";
-
 struct stat stat_of(const fs::path& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) throw std::runtime_error("stat " + path.string());
@@ -76,7 +72,7 @@ TEST(KeptOnReplacement, AclAndExtendedAttributes) {
   const mode_t mode = stat_of(output).st_mode & 07777;
   const ino_t inode = stat_of(output).st_ino;
   const Outcome run = run_mirvex({"-ic", "notes.txt"}, "y", dir.path());
-  EXPECT_EQ(run.out, converting + question + "y\n" + to_calc_progress);
+  EXPECT_EQ(run.out, converting_notes + question + "y\n" + to_calc_progress);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("notes.89t").size(), notes.size() + varfile::overhead);
   EXPECT_NE(stat_of(output).st_ino, inode);  // a new file
@@ -210,7 +206,7 @@ TEST(WrittenInPlace, FailuresPutTheOldContentBack) {
     const Outcome run =
         run_mirvex({"-ic", "../notes.txt", "-o", "notes.89t"}, "y", dir, setup, user->program);
     const bool written = c.trouble == Trouble::none;
-    EXPECT_EQ(run.out, converting + question + "y\n" +
+    EXPECT_EQ(run.out, converting_notes + question + "y\n" +
                            (written ? to_calc_progress : to_calc_before_writing + create_error));
     EXPECT_EQ(run.status, written ? 0 : 3);
     const std::string content = testing_support::read_file(dir / "notes.89t");
@@ -243,7 +239,7 @@ TEST(WrittenInPlace, NeverForAHardLinkedFile) {
   const Outcome run =
       run_mirvex({"-ic", "notes.txt"}, "y", dir.path(), user->become(), user->program);
   chmod(dir.path().c_str(), 0755);
-  EXPECT_EQ(run.out, converting + question + "y\n" + create_error);
+  EXPECT_EQ(run.out, converting_notes + question + "y\n" + create_error);
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(dir.read("notes.89t"), "old");
   EXPECT_EQ(dir.read("other.89t"), "old");
@@ -342,7 +338,7 @@ TEST(SameInode, OnTwoFileSystemsIsNotTheSameFile) {
     GTEST_SKIP() << "the two file systems gave their first files different inode numbers";
   ASSERT_NE(input.st_dev, output.st_dev);
   const Outcome run = run_mirvex({"-ic", "a/notes.txt", "-o", "b/notes.89t"}, "y", dir.path());
-  EXPECT_EQ(run.out, converting + question + "y\n" + to_calc_progress);
+  EXPECT_EQ(run.out, converting_notes + question + "y\n" + to_calc_progress);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(testing_support::read_file(dir / "b/notes.89t").size(),
             notes.size() + varfile::overhead);

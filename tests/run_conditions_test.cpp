@@ -16,6 +16,7 @@
 
 #include "cli_fixtures.hpp"
 #include "run_program.hpp"
+#include "stalled_input.hpp"
 
 namespace {
 
@@ -25,11 +26,10 @@ using testing_support::ChildSetup;
 using testing_support::Outcome;
 using testing_support::run_mirvex;
 using testing_support::RunningProgram;
+using testing_support::StalledInput;
 using testing_support::TempDir;
+using testing_support::temporary_files;
 
-const std::string converting = banner + "Converting from notes.txt to notes.89t\n";
-const std::string to_calc_before_writing =
-    "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n";
 const std::string no_keys_note =
     "mirvex: note: standard input holds the text and there is no terminal: no key can be read\n";
 
@@ -160,35 +160,6 @@ TEST(KeysNeverFromTheInput, StandardInputThatIsTheInput) {
   }
 }
 
-// A FIFO input that a writer holds open and sends nothing: the run stalls
-// after it made its temporary file.
-class StalledInput {
- public:
-  explicit StalledInput(const TempDir& dir) : path_(dir / "notes.txt") {
-    if (mkfifo(path_.c_str(), 0600) != 0) std::abort();
-    writer_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
-    if (writer_ < 0) std::abort();
-  }
-  ~StalledInput() { finish(""); }
-  StalledInput(const StalledInput&) = delete;
-  StalledInput& operator=(const StalledInput&) = delete;
-  void finish(std::string_view text) {
-    if (writer_ < 0) return;
-    if (write(writer_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
-    close(std::exchange(writer_, -1));
-  }
-
- private:
-  fs::path path_;
-  int writer_ = -1;
-};
-
-std::size_t temporary_files(const TempDir& dir) {
-  std::size_t count = 0;
-  for (const std::string& name : dir.entries()) count += name.starts_with(".mirvex-") ? 1 : 0;
-  return count;
-}
-
 // No core files in the test's directory.
 void without_core() {
   const rlimit none{0, 0};
@@ -208,7 +179,7 @@ TEST(EverySignal, EndsTheRunWithoutDebris) {
     StalledInput input(dir);
     const auto before = dir.entries();
     RunningProgram run({"-ic", "notes.txt"}, "", dir.path(), without_core);
-    ASSERT_TRUE(run.read_until(converting + "  Files opened\n")) << run.out();
+    ASSERT_TRUE(run.read_until(converting_notes + "  Files opened\n")) << run.out();
     EXPECT_EQ(temporary_files(dir), 1u);
     run.signal(sig);
     EXPECT_EQ(run.wait(), 128 + sig);
@@ -226,12 +197,12 @@ TEST(EverySignal, IgnoredAtStartStaysIgnored) {
     std::signal(SIGUSR1, SIG_IGN);
   };
   RunningProgram run({"-ic", "notes.txt"}, "", dir.path(), ignoring);
-  ASSERT_TRUE(run.read_until(converting + "  Files opened\n")) << run.out();
+  ASSERT_TRUE(run.read_until(converting_notes + "  Files opened\n")) << run.out();
   run.signal(SIGHUP);
   run.signal(SIGUSR1);
   input.finish(notes);
   EXPECT_EQ(run.wait(), 0);
-  EXPECT_EQ(run.out(), converting + to_calc_progress);
+  EXPECT_EQ(run.out(), converting_notes + to_calc_progress);
   EXPECT_EQ(dir.read("notes.89t").size(), notes.size() + 95);
 }
 
@@ -247,11 +218,11 @@ TEST(AppearingFiles, AreNotReplaced) {
     if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(125);
   };
   RunningProgram run({"-ic", "notes.txt"}, "", dir.path(), errors_to_log);
-  ASSERT_TRUE(run.read_until(converting + "  Files opened\n")) << run.out();
+  ASSERT_TRUE(run.read_until(converting_notes + "  Files opened\n")) << run.out();
   dir.write("notes.89t", "appeared");
   input.finish(notes);
   EXPECT_EQ(run.wait(), 3);
-  EXPECT_EQ(run.out(), converting + to_calc_before_writing + create_error);
+  EXPECT_EQ(run.out(), converting_notes + to_calc_before_writing + create_error);
   EXPECT_EQ(dir.read("notes.89t"), "appeared");
   EXPECT_EQ(dir.read("err.log"), "mirvex: note: 'notes.89t' appeared during the run and is kept\n");
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"err.log", "notes.89t", "notes.txt"}));
