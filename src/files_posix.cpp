@@ -292,15 +292,22 @@ std::optional<OutputFile> OutputFile::create_here(const OutputTarget& target, Fa
   }
   // The usual way: a new file beside the old one, which takes all that the
   // old one has, renamed over it once complete.
-  if (auto created = create_unique(directory, 0600)) {
+  auto created = create_unique(directory, 0600);
+  int error = errno;
+  if (created) {
     auto& [fd, temporary] = *created;
     OutputFile output(fd, target.resolved_, std::move(temporary), Way::rename_over);
     if (keep_what_the_file_has(existing, target.resolved_, output.fd_, output.temporary_, old)) {
       ::close(existing);
       return output;
     }
+    error = errno;
+  } else if (error != EACCES && error != EPERM) {
+    // Not a directory closed to this user, but a failure (a full disk):
+    // the run fails as any other write would.
+    ::close(existing);
+    return refuse(Step::create, error);
   }
-  const int error = errno;
   // A rename would lose something of the file, or cannot be done: the
   // result goes into the file itself. Not for a file of several names,
   // whose other names keep the old text, and only where the old text can
