@@ -320,7 +320,7 @@ TEST(ProtectedTargets, RootReplacesWriteProtectedFiles) {
   EXPECT_EQ(after.mode, 0444u);
 }
 
-// A read-only file is not replaced on Windows either.
+// A read-only file is not replaced on Windows either, and not asked about.
 TEST(ProtectedTargets, ReadOnlyFilesOnWindows) {
   if (!testing_support::testing_windows()) GTEST_SKIP() << "the read-only attribute";
   TempDir dir;
@@ -328,7 +328,7 @@ TEST(ProtectedTargets, ReadOnlyFilesOnWindows) {
   dir.write("notes.89t", "old");
   fs::permissions(dir / "notes.89t", fs::perms::owner_read | fs::perms::group_read);
   const Outcome run = run_mirvex({"-ic", "notes.txt"}, "y", dir.path());
-  EXPECT_EQ(run.out, converting_notes + question + "y\n" + create_error);
+  EXPECT_EQ(run.out, converting_notes + create_error);
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(dir.read("notes.89t"), "old");
 }
