@@ -141,11 +141,7 @@ class OutputTarget {
   std::string resolved_;  // the file itself, or where a new file goes
   Kind kind_ = Kind::unusable;
   FileId id_;
-  std::uint32_t mode_ = 0;        // POSIX mode bits
-  std::uint32_t attributes_ = 0;  // Windows file attributes
-  std::uint32_t owner_ = 0;
-  std::uint32_t group_ = 0;
-  std::uint64_t links_ = 1;       // names of an existing file
+  std::uint32_t attributes_ = 0;  // Windows file attributes of an existing file
   bool writable_ = false;         // this process may write the existing file
   int access_error_ = 0;          // why it may not be written or looked at
   bool standard_output_ = false;  // the same file or pipe as standard output

@@ -191,14 +191,9 @@ OutputTarget OutputTarget::examine(const std::string& path) {
     if (link && errno == ENOENT) target.kind_ = Kind::dangling_link;
     return target;
   }
-  const auto take = [&target](const struct stat& facts) {
-    target.id_ = id_of(facts);
-    target.mode_ = facts.st_mode;
-    target.owner_ = facts.st_uid;
-    target.group_ = facts.st_gid;
-    target.links_ = facts.st_nlink;
-  };
-  take(st);
+  // Owner, group, mode and links are read again from the file itself when
+  // it is written: only what tells it apart is kept here.
+  target.id_ = id_of(st);
   if (S_ISDIR(st.st_mode)) {
     target.kind_ = Kind::directory;
     return target;
@@ -225,7 +220,7 @@ OutputTarget OutputTarget::examine(const std::string& path) {
     target.access_error_ = errno;
     target.kind_ = Kind::unusable;
   } else {
-    take(st);
+    target.id_ = id_of(st);
     if (auto name = name_of_open_file(fd, path, target.id_)) {
       target.resolved_ = std::move(*name);
     } else {

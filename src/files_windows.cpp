@@ -83,7 +83,6 @@ OutputTarget OutputTarget::examine(const std::string& path) {
   CloseHandle(existing);
   target.id_ = id.value_or(FileId{});
   target.attributes_ = described ? info.dwFileAttributes : 0;
-  target.links_ = described ? info.nNumberOfLinks : 1;
   // A read-only file is not replaced, nor one this process may not write.
   if (target.kind_ == Kind::regular) {
     const HANDLE writable = CreateFileA(target.resolved_.c_str(), GENERIC_WRITE,
