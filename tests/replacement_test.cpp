@@ -221,6 +221,61 @@ TEST(WrittenInPlace, FailuresPutTheOldContentBack) {
   }
 }
 
+// A result larger than a megabyte waits in an unnamed file under $TMPDIR
+// until it is written in place; nothing is left there. Without room there
+// the run fails before the file is touched.
+TEST(WrittenInPlace, LargeResultsWaitUnderTmpdir) {
+  std::string why_not;
+  const auto user = testing_support::ordinary_user(why_not);
+  if (!user) GTEST_SKIP() << why_not;
+  std::string text;
+  while (text.size() < 3 * 1024 * 1024) text += "a line of notes, long enough to count\r\n";
+  std::string variable(varfile::text_offset, 'h');
+  variable += ' ';
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    variable += text.substr(at, end - at) + "\r ";
+    at = end + 2;
+  }
+  for (const bool tmpdir_writable : {true, false}) {
+    SCOPED_TRACE(tmpdir_writable ? "a $TMPDIR the user may write" : "a $TMPDIR closed to the user");
+    TempDir dir;
+    fs::permissions(dir.path(), static_cast<fs::perms>(0755));
+    write_file(dir / "notes.89t", variable);
+    fs::create_directory(dir / "tmp");
+    if (tmpdir_writable) user->give(dir / "tmp");
+    fs::create_directory(dir / "out");
+    user->give(dir / "out");
+    write_file(dir / "out/notes.txt", "old");
+    user->give(dir / "out/notes.txt");
+    ASSERT_EQ(chmod((dir / "out").c_str(), 0555), 0);
+    const ino_t inode = stat_of(dir / "out/notes.txt").st_ino;
+    const ChildSetup become = user->become();
+    const std::string tmpdir = (dir / "tmp").string();
+    const ChildSetup setup = [become, tmpdir] {
+      setenv("TMPDIR", tmpdir.c_str(), 1);
+      become();
+    };
+    const Outcome run = run_mirvex({"-ip", "../notes.89t", "-o", "notes.txt"}, "y", dir / "out",
+                                   setup, user->program);
+    chmod((dir / "out").c_str(), 0755);
+    const std::string head = banner + "Converting from notes.89t to notes.txt\n" + question + "y\n";
+    if (tmpdir_writable) {
+      EXPECT_EQ(run.out, head + to_pc_progress);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(testing_support::read_file(dir / "out/notes.txt"), text);
+    } else {
+      EXPECT_EQ(run.out, head +
+                             "  Files opened\n  Moved to start of text\n  Dumping text to file\n" +
+                             create_error);
+      EXPECT_EQ(run.status, 3);
+      EXPECT_EQ(testing_support::read_file(dir / "out/notes.txt"), "old");
+    }
+    EXPECT_EQ(stat_of(dir / "out/notes.txt").st_ino, inode);
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+  }
+}
+
 // A hard-linked file is never written in place, where its other names
 // would change too: in a directory the user may not write it is refused,
 // and both names keep the old text.
