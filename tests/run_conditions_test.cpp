@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,6 +246,34 @@ TEST(MessagesStay, WhenOutputAndStandardOutputAreTheSameDevice) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
   }
+}
+
+// The same socket as standard output carries the data alone; the messages
+// go to standard error.
+TEST(MessagesMove, WhenOutputIsStandardOutputsSocket) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX sockets";
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  ASSERT_EQ(run_mirvex({"-ic", "notes.txt"}, "", dir.path()).status, 0);
+  const std::string variable = dir.read("notes.89t");
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  const int program_end = ends[1];
+  const ChildSetup out_to_socket = [program_end] {
+    if (dup2(program_end, STDOUT_FILENO) < 0) _exit(125);
+  };
+  const Outcome run =
+      run_mirvex({"-ic", "notes.txt", "-o", "/dev/stdout"}, "", dir.path(), out_to_socket);
+  close(ends[1]);
+  EXPECT_EQ(run.err, banner + "Converting from notes.txt to stdout\n" + to_calc_progress);
+  EXPECT_EQ(run.status, 0);
+  std::string data;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(ends[0], buffer, sizeof buffer)) > 0)
+    data.append(buffer, static_cast<std::size_t>(got));
+  close(ends[0]);
+  EXPECT_EQ(data, variable);
 }
 
 }  // namespace
