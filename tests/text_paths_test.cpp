@@ -236,6 +236,30 @@ TEST(Utf8, OptionBeforeTheFileConvertsTheNames) {
   }
 }
 
+// Under -u names are cut at characters as the calculator counts them, x-bar
+// one of them: -ip's output is named after 8, the "Converting from" line
+// shows 13, and a bad byte after the eighth does not spoil a derived name.
+TEST(Utf8, NamesAreCutAtCalculatorCharacters) {
+  if (testing_support::testing_windows())
+    GTEST_SKIP() << "Windows hands a program its arguments in the ANSI code page, not UTF-8";
+  std::string bars;  // fifteen x-bars, three bytes each
+  for (int i = 0; i < 15; ++i) bars += "x\xCC\x85";
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  ASSERT_EQ(run_mirvex({"-ic", "notes.txt"}, "", dir.path()).status, 0);
+  dir.write(bars + ".89t", dir.read("notes.89t"));
+  const Outcome back = run_mirvex({"-ip", bars + ".89t", "-u"}, "", dir.path());
+  EXPECT_EQ(back.out, banner + "Converting from " + bars.substr(0, 13 * 3) + " to " +
+                          bars.substr(0, 8 * 3) + ".txt\n" + to_pc_progress);
+  EXPECT_EQ(back.status, 0);
+  EXPECT_EQ(dir.read(bars.substr(0, 8 * 3) + ".txt"), notes);
+
+  dir.write("abcdefgh\xFFz.txt", notes);
+  const Outcome there = run_mirvex({"-ic", "abcdefgh\xFFz.txt", "-u"}, "", dir.path());
+  EXPECT_EQ(there.status, 0);
+  EXPECT_EQ(dir.read("abcdefgh.89t").substr(varfile::varname_offset, 8), "abcdefgh");
+}
+
 // Under -d -u, a key that begins a UTF-8 character but does not finish it
 // is dropped, and the ASCII key after it is still typed.
 TEST(Utf8, IncompleteKeyThenAnAsciiKey) {
