@@ -11,16 +11,25 @@ namespace console {
 // flushed when it ends.
 void prepare_streams() {}
 
-struct Keyboard::State {};
+// Standard output is never a file of the directory.
+std::optional<int> hand_standard_output_to_data() { return std::nullopt; }
 
-Keyboard::Keyboard() : state_(std::make_unique<State>()) {}
+struct Keyboard::State {
+  bool keys = true;  // there is no terminal to read keys from instead
+};
+
+Keyboard::Keyboard(bool from_terminal) : state_(std::make_unique<State>()) {
+  state_->keys = !from_terminal;
+}
+
+bool Keyboard::has_keys() const { return state_->keys; }
 
 Keyboard::~Keyboard() { std::fflush(stdout); }
 
 std::optional<std::uint8_t> Keyboard::getch() {
   std::fflush(stdout);
   machine::Machine& machine = machine::instance();
-  if (machine.next_key == machine.keys.size()) return std::nullopt;
+  if (!state_->keys || machine.next_key == machine.keys.size()) return std::nullopt;
   return key_from_pipe(machine.keys[machine.next_key++]);
 }
 

@@ -1,7 +1,10 @@
 // The file layer of the page: the directory in memory that the run sees as
-// its current directory. It answers as the POSIX layer does for the same
-// names in a directory that holds only the same files; there are no links,
-// devices, permissions or other directories.
+// its current directory. It answers as the POSIX layer does, down to the
+// error numbers, for the same names in a directory that holds only the
+// same files; there are no links, devices, permissions or other
+// directories, and a name in another directory fails as in one that is
+// not there.
+#include <cerrno>
 #include <string_view>
 #include <utility>
 
@@ -29,21 +32,24 @@ Machine& instance() {
 }
 
 Place resolve(std::string_view path) {
-  // Only the one directory exists: an absolute path leads nowhere.
-  if (path.empty() || path.front() == '/') return {};
-  const bool trailing_slash = path.back() == '/';
+  using enum Place::Kind;
+  // Only the one directory exists: an absolute path leads elsewhere.
+  if (path.empty() || path.front() == '/') return {elsewhere, {}};
+  const auto& files = instance().directory;
   std::string_view last;
   for (std::size_t at = 0; at < path.size();) {
     const std::size_t slash = std::min(path.find('/', at), path.size());
     const std::string_view part = path.substr(at, slash - at);
     at = slash + 1;
-    if (part.empty()) continue;                   // a doubled slash
-    if (!last.empty() && last != ".") return {};  // inside another directory
+    if (part.empty()) continue;  // a doubled slash
+    if (!last.empty() && last != ".")
+      return {last != ".." && files.contains(last) ? through_file : elsewhere, {}};
     last = part;
   }
-  if (last == "." || last == "..") return {Place::Kind::directory, {}};
-  if (trailing_slash) return {};  // a file is no directory
-  return {Place::Kind::name, last};
+  if (last == "." || last == "..") return {directory, {}};
+  // A name with a slash after it must be a directory.
+  if (path.back() == '/') return {files.contains(last) ? through_file : elsewhere, {}};
+  return {name, last};
 }
 
 }  // namespace machine
@@ -61,22 +67,40 @@ std::shared_ptr<machine::File> find(std::string_view name) {
   return entry == directory.end() ? nullptr : entry->second;
 }
 
+machine::Descriptor* descriptor(int fd) {
+  auto& descriptors = machine::instance().descriptors;
+  const auto open = descriptors.find(fd);
+  if (open != descriptors.end()) return &open->second;
+  errno = EBADF;
+  return nullptr;
+}
+
 }  // namespace
 
 OutputTarget OutputTarget::examine(const std::string& path) {
+  using machine::Place;
   OutputTarget target;
   target.path_ = path;
-  const machine::Place place = machine::resolve(path);
+  if (path.empty()) return target;
+  const Place place = machine::resolve(path);
   switch (place.kind) {
-    case machine::Place::Kind::nowhere: break;
-    case machine::Place::Kind::directory: target.kind_ = Kind::directory; break;
-    case machine::Place::Kind::name:
+    case Place::Kind::elsewhere:
+      // Not there, as a file in a directory that is not there: creating it fails.
+      target.kind_ = Kind::missing;
+      target.resolved_ = path;
+      target.access_error_ = ENOENT;
+      break;
+    case Place::Kind::through_file: target.access_error_ = ENOTDIR; break;
+    case Place::Kind::directory: target.kind_ = Kind::directory; break;
+    case Place::Kind::name:
       target.resolved_ = place.name;
       if (const auto file = find(place.name)) {
         target.kind_ = Kind::regular;
         target.id_ = id_of(*file);
+        target.writable_ = true;
       } else {
         target.kind_ = Kind::missing;
+        target.access_error_ = ENOENT;
       }
       break;
   }
@@ -84,65 +108,106 @@ OutputTarget OutputTarget::examine(const std::string& path) {
 }
 
 std::optional<InputFile> InputFile::open(const std::string& path) {
-  const machine::Place place = machine::resolve(path);
-  if (place.kind != machine::Place::Kind::name) return std::nullopt;
-  auto file = find(place.name);
-  if (!file) return std::nullopt;
+  using machine::Place;
+  const Place place = machine::resolve(path);
+  auto file = place.kind == Place::Kind::name ? find(place.name) : nullptr;
+  if (!file) {
+    errno = place.kind == Place::Kind::directory      ? EISDIR
+            : place.kind == Place::Kind::through_file ? ENOTDIR
+                                                      : ENOENT;
+    return std::nullopt;
+  }
   const FileId id = id_of(*file);
   const std::uint64_t size = file->bytes.size();
   return InputFile(machine::instance().open(std::move(file)), id, size);
 }
 
-std::optional<OutputFile> OutputFile::create_here(OutputTarget& target) {
+// Standard input is the keys, never a file of the directory.
+bool InputFile::is_standard_input() const { return false; }
+
+std::optional<OutputFile> OutputFile::create_here(const OutputTarget& target, Failure& failure) {
+  using Kind = OutputTarget::Kind;
   // The output is made under a name of its own and renamed into place once
   // complete, as on disk, so a failed run leaves the directory as it was.
+  if (machine::resolve(target.resolved_).kind != machine::Place::Kind::name) {
+    failure = {Failure::Step::create, ENOENT};
+    return std::nullopt;
+  }
   machine::Machine& machine = machine::instance();
   std::string temporary;
   for (std::uint64_t n = 0; temporary.empty() || machine.directory.contains(temporary); ++n)
     temporary = ".mirvex-" + std::to_string(n);
   auto file = machine.new_file();
   machine.directory.emplace(temporary, file);
-  return OutputFile(machine.open(std::move(file)), target.resolved_, std::move(temporary));
+  return OutputFile(machine.open(std::move(file)), target.resolved_, std::move(temporary),
+                    target.kind_ == Kind::regular ? Way::rename_over : Way::rename_new);
 }
 
 namespace platform {
 
 std::optional<std::size_t> read_some(int fd, std::span<std::uint8_t> buffer) {
-  auto& descriptors = machine::instance().descriptors;
-  const auto open = descriptors.find(fd);
-  if (open == descriptors.end()) return std::nullopt;
-  machine::Descriptor& descriptor = open->second;
-  const std::vector<std::uint8_t>& bytes = descriptor.file->bytes;
+  machine::Descriptor* open = descriptor(fd);
+  if (open == nullptr) return std::nullopt;
+  const std::vector<std::uint8_t>& bytes = open->file->bytes;
   const std::size_t count =
-      std::min(buffer.size(), bytes.size() - std::min(bytes.size(), descriptor.offset));
-  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(descriptor.offset), count,
-              buffer.begin());
-  descriptor.offset += count;
+      std::min(buffer.size(), bytes.size() - std::min(bytes.size(), open->offset));
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(open->offset), count, buffer.begin());
+  open->offset += count;
   return count;
 }
 
 bool write_all(int fd, std::span<const std::uint8_t> bytes) {
-  auto& descriptors = machine::instance().descriptors;
-  const auto open = descriptors.find(fd);
-  if (open == descriptors.end()) return false;
-  auto& file = open->second.file->bytes;
-  file.insert(file.end(), bytes.begin(), bytes.end());
+  machine::Descriptor* open = descriptor(fd);
+  if (open == nullptr) return false;
+  std::vector<std::uint8_t>& file = open->file->bytes;
+  if (file.size() < open->offset + bytes.size()) file.resize(open->offset + bytes.size());
+  std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(open->offset));
+  open->offset += bytes.size();
   return true;
 }
 
-bool close_file(int fd) { return machine::instance().descriptors.erase(fd) == 1; }
+bool close_file(int fd) {
+  if (machine::instance().descriptors.erase(fd) == 1) return true;
+  errno = EBADF;
+  return false;
+}
 
-bool replace_file(const std::string& from, const std::string& to) {
+int replace_file(const std::string& from, const std::string& to) {
   auto& directory = machine::instance().directory;
   const auto entry = directory.find(from);
-  if (entry == directory.end()) return false;
+  if (entry == directory.end()) return ENOENT;
   auto file = std::move(entry->second);
   directory.erase(entry);
   directory.insert_or_assign(to, std::move(file));
-  return true;
+  return 0;
+}
+
+int place_new_file(const std::string& from, const std::string& to) {
+  if (machine::instance().directory.contains(to)) return EEXIST;
+  return replace_file(from, to);
 }
 
 void remove_file(const std::string& path) { machine::instance().directory.erase(path); }
+
+int unnamed_file() {
+  machine::Machine& machine = machine::instance();
+  return machine.open(machine.new_file());
+}
+
+bool rewind(int fd) {
+  machine::Descriptor* open = descriptor(fd);
+  if (open != nullptr) open->offset = 0;
+  return open != nullptr;
+}
+
+bool truncate_file(int fd, std::uint64_t size) {
+  machine::Descriptor* open = descriptor(fd);
+  if (open != nullptr) open->file->bytes.resize(static_cast<std::size_t>(size));
+  return open != nullptr;
+}
+
+// Memory holds what it was given at once.
+bool sync_file(int fd) { return descriptor(fd) != nullptr; }
 
 }  // namespace platform
 }  // namespace files

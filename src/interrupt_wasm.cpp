@@ -6,5 +6,8 @@ namespace interrupt {
 
 void guard_temporary(const char* /*path*/) {}
 void release_temporary() {}
+void hold_signals() {}
+bool signal_arrived() { return false; }
+void release_signals() {}
 
 }  // namespace interrupt

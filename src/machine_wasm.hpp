@@ -24,7 +24,7 @@ struct File {
 
 struct Descriptor {
   std::shared_ptr<File> file;
-  std::size_t offset = 0;  // of the next read; writes append
+  std::size_t offset = 0;  // of the next read or write
 };
 
 struct Machine {
@@ -43,11 +43,12 @@ struct Machine {
 Machine& instance();
 
 // Where a path leads in a machine with a single directory: to a name in
-// it, to the directory itself ("." or ".."), or nowhere that exists (any
-// other directory, or a name with a slash after it).
+// it, to the directory itself ("." or ".."), into a directory that is not
+// there (any other directory: ENOENT), or through a file as if it were a
+// directory (ENOTDIR).
 struct Place {
-  enum class Kind : std::uint8_t { name, directory, nowhere };
-  Kind kind = Kind::nowhere;
+  enum class Kind : std::uint8_t { name, directory, elsewhere, through_file };
+  Kind kind = Kind::elsewhere;
   std::string_view name;  // for Kind::name
 };
 Place resolve(std::string_view path);

@@ -106,6 +106,11 @@ const cases = () => {
     { args: ["-ic", "notes.txt", "-o", "sub/notes.89t"], files },
     { args: ["-ic", "sub/notes.txt"], files },
     { args: ["-ic", "notes.txt/"], files },
+    { args: ["-ic", "notes.txt/x"], files },
+    { args: ["-ic", "sub/"], files },
+    { args: ["-ic", "notes.txt", "-o", "notes.txt/x.89t"], files },
+    { args: ["-ic", "notes.txt", "-o", "sub/"], files },
+    { args: ["-ic", "notes.txt", "-o", "./sub/../x.89t"], files },
     { args: ["-ic", "."], files },
     { args: ["-ic", ".."], files },
     // The description editor, keys piped.

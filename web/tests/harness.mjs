@@ -77,7 +77,8 @@ export function runNative(args, files, keys) {
   try {
     for (const [name, data] of Object.entries(files)) writeFileSync(join(directory, name), data);
     const run = spawnSync(nativeBinary, args, { cwd: directory, input: keys ?? new Uint8Array(0) });
-    if (run.error) throw run.error;
+    // Keys the program did not read may find the pipe closed: so they would in a shell.
+    if (run.error && !(run.error.code === "EPIPE" && run.status !== null)) throw run.error;
     const after = {};
     for (const name of readdirSync(directory).sort())
       after[name] = new Uint8Array(readFileSync(join(directory, name)));
