@@ -23,9 +23,11 @@ void any_bytes(std::span<const std::uint8_t> in) {
   Bytes out(in.size());
   const auto converted = charset::from_utf8(in, out);
   check(converted.written <= in.size());
-  if (converted.problem.kind != charset::Problem::Kind::none) {
-    check(converted.problem.line >= 1 && converted.problem.column >= 1);
-    check(converted.problem.line <= in.size() + 1 && converted.problem.column <= in.size() + 1);
+  if (!converted.problems.empty()) {
+    for (const charset::Problem& problem : converted.problems.listed) {
+      check(problem.line >= 1 && problem.column >= 1);
+      check(problem.line <= in.size() + 1 && problem.column <= in.size() + 1);
+    }
     return;
   }
   // What converted comes back the same through UTF-8.
@@ -34,7 +36,7 @@ void any_bytes(std::span<const std::uint8_t> in) {
   utf8.resize(charset::to_utf8(out, utf8.data()));
   Bytes again(utf8.size());
   const auto reconverted = charset::from_utf8(utf8, again);
-  check(reconverted.problem.kind == charset::Problem::Kind::none);
+  check(reconverted.problems.empty());
   again.resize(reconverted.written);
   check(again == out);
 }
@@ -58,7 +60,7 @@ void calculator_text(std::span<const std::uint8_t> in) {
                                            pc.size());
   Bytes text(utf8.size());
   const auto converted = charset::from_utf8(utf8, text);
-  check(converted.problem.kind == charset::Problem::Kind::none);
+  check(converted.problems.empty());
   text.resize(converted.written);
   check(text == calculator);
   const varfile::Header header{targets::TI89, "main", "t", "", 0};

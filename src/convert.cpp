@@ -7,6 +7,7 @@
 #include <span>
 
 #include "charset.hpp"
+#include "decode_scan.hpp"
 #include "files.hpp"
 #include "varfile.hpp"
 
@@ -34,15 +35,64 @@ constexpr std::size_t utf8_block_size = 64 * 1024;
 constexpr std::size_t room = varfile::text_offset + 1;
 static_assert(room >= varfile::trailer_size);
 
+// The number of the first line that ends in LF alone, in a text whose
+// other lines end in CR LF; 0 when there is none.
+std::size_t first_lone_line_feed(std::span<const std::uint8_t> text) {
+  const std::uint8_t* const begin = text.data();
+  const std::uint8_t* const end = begin + text.size();
+  bool has_cr_lf = false;
+  const std::uint8_t* lone = nullptr;
+  for (const std::uint8_t* p = varfile::scan::find(begin, end, varfile::line_feed); p != end;
+       p = varfile::scan::find(p + 1, end, varfile::line_feed)) {
+    const bool after_cr = p != begin && p[-1] == varfile::carriage_return;
+    has_cr_lf = has_cr_lf || after_cr;
+    if (!after_cr && lone == nullptr) lone = p;
+    if (has_cr_lf && lone != nullptr) break;
+  }
+  if (!has_cr_lf || lone == nullptr) return 0;
+  // Every line before it ends in a CR, alone or before its LF.
+  return 1 + static_cast<std::size_t>(std::count(begin, lone, varfile::carriage_return));
+}
+
 // Hints for a text that would not come out as its writer meant it.
 void note_surprises(std::span<const std::uint8_t> text, const Settings& settings) {
   const auto has = [&](std::uint8_t byte) {
     return !text.empty() && std::memchr(text.data(), byte, text.size()) != nullptr;
   };
-  if (!settings.lf_line_ends && has(varfile::line_feed) && !has(varfile::carriage_return))
-    note("the lines of this text end in LF alone and become one calculator line; -l keeps them");
+  if (!settings.lf_line_ends && has(varfile::line_feed)) {
+    if (!has(varfile::carriage_return)) {
+      note("the lines of this text end in LF alone and become one calculator line; -l keeps them");
+    } else if (const std::size_t line = first_lone_line_feed(text)) {
+      std::fprintf(stderr,
+                   "mirvex: note: this text mixes CR LF and LF line ends; line %zu is the first "
+                   "to end in LF alone, which joins the next line; -l keeps such lines\n",
+                   line);
+    }
+  }
   if (!settings.utf8 && charset::has_utf8_beyond_ascii(text))
     note("this text holds UTF-8 characters, copied byte for byte; -u converts them");
+  if (!settings.utf8 && charset::has_c1_bytes_outside_utf8(text))
+    note(
+        "this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator shows as Greek "
+        "letters and symbols; a Windows text is converted first with iconv -f CP1252 -t UTF-8, "
+        "then with -u");
+}
+
+// What -t did, once, with the place of the first character it replaced.
+void note_replaced(const charset::Converted& converted) {
+  if (converted.replaced == 0) return;
+  std::fprintf(stderr,
+               "mirvex: note: %zu characters without a calculator equivalent were replaced by "
+               "their nearest, the first at line %zu, column %zu\n",
+               converted.replaced, converted.first_replaced.line, converted.first_replaced.column);
+}
+
+// Many bytes that are not UTF-8 look like a text in a Windows code page.
+void note_not_utf8(const charset::Problems& problems) {
+  if (problems.not_utf8 > charset::Problems::max_listed)
+    note(
+        "this text does not look like UTF-8; a Windows text is converted first with "
+        "iconv -f CP1252 -t UTF-8");
 }
 
 }  // namespace
@@ -56,6 +106,7 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTa
   // that can be accepted matters.
   files::Buffer file;
   std::span<std::uint8_t> text;
+  charset::Converted converted;
   if (!settings.utf8) {
     auto read = input.read_up_to(varfile::max_input_needed, room);
     if (!read) return error6();
@@ -65,11 +116,18 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTa
     const auto read = input.read_up_to(varfile::max_utf8_input_needed, 0);
     if (!read) return error6();
     const std::span<const std::uint8_t> utf8 = read->data();
+    // A character's nearest text may take more bytes than its UTF-8 (a
+    // fraction of two bytes is three characters), never more than twice as many.
+    const std::size_t most = settings.nearest ? 2 * utf8.size() : utf8.size();
     file.room = room;
-    file.reserve(room + std::min(utf8.size(), varfile::max_input_needed) + room);
-    const auto converted =
-        charset::from_utf8(utf8, {file.bytes.get() + room, file.capacity - 2 * room});
-    if (converted.problem.kind != charset::Problem::Kind::none) return error14(converted.problem);
+    file.reserve(room + std::min(most, varfile::max_input_needed) + room);
+    converted =
+        charset::from_utf8(utf8, {file.bytes.get() + room, file.capacity - 2 * room},
+                           settings.nearest ? charset::Lacking::nearest : charset::Lacking::refuse);
+    if (!converted.problems.empty()) {
+      note_not_utf8(converted.problems);
+      return error14(std::move(converted.problems));
+    }
     file.size = converted.written;
     text = file.data();
   }
@@ -82,6 +140,7 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTa
   if (plan.error == varfile::EncodeError::position_beyond_text)
     return error12(static_cast<unsigned>(plan.text_length));
   note_surprises(text.first(plan.pc_size), settings);
+  note_replaced(converted);
   // Marks added to lone line ends may need more room than the text had.
   file.reserve(plan.file_size());
   const std::span<std::uint8_t> bytes = file.all().first(plan.file_size());

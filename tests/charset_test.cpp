@@ -15,14 +15,18 @@ Bytes bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 struct Result {
   std::string text;  // the calculator bytes written
-  Problem problem;
+  Problem problem;   // the first problem, kind none when there is none
+  charset::Converted converted;
 };
 
-Result convert(std::string_view utf8, std::size_t room = 1000) {
+Result convert(std::string_view utf8, std::size_t room = 1000,
+               charset::Lacking lacking = charset::Lacking::refuse) {
   Bytes out(room);
-  const auto converted = charset::from_utf8(bytes(utf8), out);
+  auto converted = charset::from_utf8(bytes(utf8), out, lacking);
+  const Problem first =
+      converted.problems.listed.empty() ? Problem{} : converted.problems.listed.front();
   return {std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(converted.written)),
-          converted.problem};
+          first, std::move(converted)};
 }
 
 // Characters and their bytes, both ways; the odd ones are why the table is
