@@ -86,14 +86,6 @@ constexpr auto direct_bytes = [] {
   return bytes;
 }();
 
-// ASCII characters that are their own calculator byte; the rest of ASCII
-// (vertical tab, most control codes, DEL) has none.
-constexpr auto ascii_is_byte = [] {
-  std::array<bool, 128> is_byte{};
-  for (unsigned byte = 1; byte < is_byte.size(); ++byte) is_byte[byte] = characters[byte] == byte;
-  return is_byte;
-}();
-
 struct alignas(8) Utf8 {
   std::array<char, max_utf8_per_byte> bytes;
   std::uint8_t size;
