@@ -10,6 +10,7 @@
 #include "decode_scan.hpp"
 #include "files.hpp"
 #include "varfile.hpp"
+#include "varfile_check.hpp"
 
 namespace {
 
@@ -196,6 +197,37 @@ class TextWriter {
   std::size_t examined_ = 0;  // bytes of text looked at for the note, up to max_text
 };
 
+// Tells what is not so of a file read as a text variable; the text it gave
+// was written all the same.
+void note_findings(const varfile::Findings& found) {
+  const auto length = static_cast<unsigned long long>(found.length);
+  if (found.too_short) {
+    std::fprintf(stderr,
+                 "mirvex: note: this file of %llu bytes is shorter than a variable file can be; "
+                 "its bytes after offset 90 were copied\n",
+                 length);
+    return;
+  }
+  if (found.no_signature)
+    note(
+        "this file has no **TI89**, **TI92** or **TI92P* signature; its bytes after offset 90 "
+        "were copied");
+  if (found.variables)
+    std::fprintf(stderr,
+                 "mirvex: note: this file holds %u variables, not one: a group or backup file\n",
+                 *found.variables);
+  if (found.type)
+    std::fprintf(stderr, "mirvex: note: this variable is of type 0x%02X, not 0x0B text\n",
+                 *found.type);
+  if (found.sizes)
+    std::fprintf(stderr,
+                 "mirvex: note: the size fields of this file disagree with its length of %llu "
+                 "bytes\n",
+                 length);
+  if (found.unterminated) note("the text runs to the end of the file without its zero terminator");
+  if (found.checksum) note("the checksum of this file does not match its bytes");
+}
+
 }  // namespace
 
 Result totxt(const Settings& settings, files::InputFile& input, files::OutputTarget& target) {
@@ -208,11 +240,17 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputTar
   // the skipped header starts on a page boundary.
   files::BlockReader blocks(input, varfile::TextDecoder::skipped_size);
   varfile::TextDecoder decoder;
+  varfile::FileCheck check;
   TextWriter writer(*output, settings);
+  bool at_end = false;
   while (!decoder.finished()) {
     const auto block = blocks.next();
     if (!block) return error6();
-    if (block->empty()) break;
+    if (block->empty()) {
+      at_end = true;
+      break;
+    }
+    check.feed(*block);  // before the decoder changes it
     // The text is the part of the block the decoder turned into PC text.
     const auto text = decoder.decode(*block);
     const auto at = text.empty() ? 0 : static_cast<std::size_t>(text.data() - block->data());
@@ -222,6 +260,15 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputTar
   const auto rest = decoder.finish();
   std::copy(rest.begin(), rest.end(), last);
   if (!writer.write(std::span(last, rest.size())) || !output->commit()) return error10();
+  // The checks need the rest of a file that may be a variable's: its length
+  // and checksum. A read that fails leaves them untold.
+  while (!at_end && check.wants_more()) {
+    const auto block = blocks.next();
+    if (!block) break;
+    at_end = block->empty();
+    check.feed(*block);
+  }
+  note_findings(check.finish(decoder.finished(), at_end));
   if (writer.held_high_bytes())
     note("this text holds bytes above 0x7F, copied byte for byte; -u writes them as UTF-8");
   progress("  Done\n");
