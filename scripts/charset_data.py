@@ -109,7 +109,9 @@ def nearest(ch):
 replacements = {}
 for cp in code_points:
     ch = chr(cp)
-    if is_mark(ch) or composed_byte(ch) is not None or ud.normalize("NFKD", ch) == ch:
+    if is_mark(ch) or composed_byte(ch) is not None:
+        continue
+    if ud.normalize("NFKD", ch) == ch and cp != FRACTION_SLASH:
         continue
     r = nearest(ch)
     if r is not None:
