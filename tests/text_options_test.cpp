@@ -16,22 +16,13 @@ using testing_support::run_mirvex;
 using testing_support::TempDir;
 using testing_support::cli::bad_option;
 using testing_support::cli::banner;
+using testing_support::cli::converting;
+using testing_support::cli::text_of;
 using testing_support::cli::to_calc_progress;
 using testing_support::cli::to_pc_progress;
 
-// The calculator text of a variable file, from the first line mark to the
-// text's terminating zero.
-std::string text_of(const std::string& file) {
-  const std::size_t start = varfile::text_offset;
-  return file.substr(start, file.size() - varfile::trailer_size - start);
-}
-
 std::string field(const std::string& file, std::size_t offset) {
   return file.substr(offset, varfile::name_field_size);
-}
-
-std::string converting(const std::string& from, const std::string& to) {
-  return banner + "Converting from " + from + " to " + to + "\n";
 }
 
 // A new user's text: UTF-8, LF line ends.

@@ -18,17 +18,10 @@ using testing_support::run_mirvex;
 using testing_support::TempDir;
 using testing_support::cli::bad_option;
 using testing_support::cli::banner;
+using testing_support::cli::converting;
+using testing_support::cli::text_of;
 using testing_support::cli::to_calc_progress;
 using testing_support::cli::to_pc_progress;
-
-std::string text_of(const std::string& file) {
-  const std::size_t start = varfile::text_offset;
-  return file.substr(start, file.size() - varfile::trailer_size - start);
-}
-
-std::string converting(const std::string& from, const std::string& to) {
-  return banner + "Converting from " + from + " to " + to + "\n";
-}
 
 // Runs -ic on one text in a fresh directory.
 Outcome to_calc(const std::string& text, const std::vector<std::string>& options,
