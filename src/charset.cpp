@@ -50,13 +50,14 @@ constexpr std::uint8_t composition(char32_t base, char32_t mark) {
 }
 
 // The canonical decomposition of a code point outside the calculator's set
-// that is part of one of its characters, if it is one.
-constexpr const data::Decomposition* decomposition(char32_t character) {
+// that is part of one of its characters; first is 0 where it is not one.
+constexpr data::Decomposition decomposition(char32_t character) {
   const data::Decomposition* found = std::lower_bound(
       std::begin(data::decompositions), std::end(data::decompositions), character,
       [](const data::Decomposition& entry, char32_t wanted) { return entry.character < wanted; });
-  if (found == std::end(data::decompositions) || found->character != character) return nullptr;
-  return found;
+  if (found == std::end(data::decompositions) || found->character != character)
+    return {character, 0, 0};
+  return *found;
 }
 
 constexpr std::uint8_t listed_byte(char32_t character) {
@@ -71,9 +72,9 @@ constexpr std::uint8_t listed_byte(char32_t character) {
 // point: its own, or that of its decomposition; 0 where there is none.
 constexpr std::uint8_t composed_byte(char32_t character) {
   if (const std::uint8_t byte = listed_byte(character)) return byte;
-  const data::Decomposition* parts = decomposition(character);
-  if (parts == nullptr) return 0;
-  return parts->second == 0 ? listed_byte(parts->first) : composition(parts->first, parts->second);
+  const data::Decomposition parts = decomposition(character);
+  if (parts.first == 0) return 0;
+  return parts.second == 0 ? listed_byte(parts.first) : composition(parts.first, parts.second);
 }
 
 // The calculator byte of each character below U+0800, which UTF-8 writes in
@@ -185,10 +186,10 @@ bool takes_marks(char32_t character) {
 // The marks that a mark stands for in canonical decomposition (U+0341 is
 // U+0301); most stand for themselves.
 std::u32string_view parts_of_mark(const char32_t& mark, std::array<char32_t, 2>& parts) {
-  const data::Decomposition* decomposed = decomposition(mark);
-  if (decomposed == nullptr || !is_mark(decomposed->first)) return {&mark, 1};
-  parts = {decomposed->first, decomposed->second};
-  return {parts.data(), decomposed->second == 0 ? std::size_t{1} : std::size_t{2}};
+  const data::Decomposition decomposed = decomposition(mark);
+  if (decomposed.first == 0 || !is_mark(decomposed.first)) return {&mark, 1};
+  parts = {decomposed.first, decomposed.second};
+  return {parts.data(), decomposed.second == 0 ? std::size_t{1} : std::size_t{2}};
 }
 
 // What people type for characters the calculator lacks and that have no
@@ -422,12 +423,12 @@ class Converter {
     if (mark == 0) return calculator_byte(base);
     // Canonically, a base of two code points and a mark are three: no
     // character of the calculator.
-    const data::Decomposition* parts = decomposition(base);
-    if (parts != nullptr && parts->second != 0) return std::nullopt;
+    const data::Decomposition parts = decomposition(base);
+    if (parts.second != 0) return std::nullopt;
     std::array<char32_t, 2> mark_parts{};
     const std::u32string_view marks = parts_of_mark(mark, mark_parts);
     if (marks.size() != 1) return std::nullopt;
-    if (const std::uint8_t byte = composition(parts != nullptr ? parts->first : base, marks[0]))
+    if (const std::uint8_t byte = composition(parts.first != 0 ? parts.first : base, marks[0]))
       return byte;
     return std::nullopt;
   }
