@@ -39,7 +39,8 @@ Findings FileCheck::finish(bool terminated, bool complete) const {
   found.no_signature = signature != varfile::signature(targets::TI89) &&
                        signature != varfile::signature(targets::TI92) &&
                        signature != varfile::signature(targets::TI92P);
-  const unsigned variables = header_[entries_offset] | header_[entries_offset + 1] << 8;
+  const unsigned variables = static_cast<unsigned>(header_[entries_offset]) |
+                             static_cast<unsigned>(header_[entries_offset + 1]) << 8;
   if (variables != 1) found.variables = variables;
   if (header_[type_offset] != text_type) found.type = header_[type_offset];
   found.unterminated = !terminated;
@@ -62,7 +63,8 @@ Findings FileCheck::finish(bool terminated, bool complete) const {
   // The checksum is the sum of the bytes from the data size through the
   // closing byte, or 255 more where a one-short data size carried into its
   // high byte.
-  const auto stored = static_cast<std::uint16_t>(last_[0] | last_[1] << 8);
+  const auto stored = static_cast<std::uint16_t>(static_cast<unsigned>(last_[0]) |
+                                                 static_cast<unsigned>(last_[1]) << 8);
   const auto sum = static_cast<std::uint16_t>(sum_ - last_[0] - last_[1]);
   const std::uint64_t text_bytes = length_ - overhead;
   const bool carried =

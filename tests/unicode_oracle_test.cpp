@@ -247,7 +247,8 @@ TEST(UnicodeOracle, ACharacterAndAMarkComposeAsNfcComposes) {
   for (char32_t c = 0x20; c < 0x7F; ++c) bases.push_back(c);
   for (const auto& [c, byte] : calculator_characters())
     if (c >= 0x80) bases.push_back(c);
-  for (const char32_t c : {0x212A, 0x212B, 0x2126, 0x0233}) bases.push_back(c);  // composed alone
+  for (const char32_t c : {U'\x212A', U'\x212B', U'\x2126', U'\x0233'})
+    bases.push_back(c);  // composed alone
   std::vector<char32_t> marks;
   for (const char32_t c : known_code_points())
     if (icu_mark(c)) marks.push_back(c);
