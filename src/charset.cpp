@@ -38,20 +38,32 @@ static_assert(std::adjacent_find(by_character.begin(), by_character.end(),
               "each character has one byte");
 
 // The calculator character that a base and a mark compose to, in
-// canonical composition; 0 where there is none.
+// canonical composition, in a table: every base that composes is ASCII and
+// every mark lies in U+0300 to U+033F. 0 where there is none.
+constexpr char32_t first_composing_mark = 0x300;
+constexpr std::size_t composing_marks = 0x40;
+static_assert(std::all_of(std::begin(data::compositions), std::end(data::compositions),
+                          [](const data::Composition& entry) {
+                            return entry.base < 128 && entry.mark >= first_composing_mark &&
+                                   entry.mark < first_composing_mark + composing_marks;
+                          }));
+constexpr auto composition_table = [] {
+  std::array<std::uint8_t, 128 * composing_marks> table{};
+  for (const data::Composition& entry : data::compositions)
+    table[entry.base * composing_marks + (entry.mark - first_composing_mark)] = entry.byte;
+  return table;
+}();
+
 constexpr std::uint8_t composition(char32_t base, char32_t mark) {
-  const data::Composition* found = std::lower_bound(
-      std::begin(data::compositions), std::end(data::compositions), std::pair(base, mark),
-      [](const data::Composition& entry, std::pair<char32_t, char32_t> wanted) {
-        return std::pair<char32_t, char32_t>(entry.base, entry.mark) < wanted;
-      });
-  if (found == std::end(data::compositions) || found->base != base || found->mark != mark) return 0;
-  return found->byte;
+  if (base >= 128 || mark < first_composing_mark || mark >= first_composing_mark + composing_marks)
+    return 0;
+  return composition_table[base * composing_marks + (mark - first_composing_mark)];
 }
 
 // The canonical decomposition of a code point outside the calculator's set
 // that is part of one of its characters; first is 0 where it is not one.
 constexpr data::Decomposition decomposition(char32_t character) {
+  if (character < std::begin(data::decompositions)->character) return {character, 0, 0};
   const data::Decomposition* found = std::lower_bound(
       std::begin(data::decompositions), std::end(data::decompositions), character,
       [](const data::Decomposition& entry, char32_t wanted) { return entry.character < wanted; });
@@ -76,6 +88,27 @@ constexpr std::uint8_t composed_byte(char32_t character) {
   if (parts.first == 0) return 0;
   return parts.second == 0 ? listed_byte(parts.first) : composition(parts.first, parts.second);
 }
+
+// The blocks of sixteen code points of the Basic Multilingual Plane that
+// hold a mark, and those that hold nothing else, a bit each: most
+// characters are told from them at once.
+struct MarkBlocks {
+  std::array<std::uint64_t, 64> some{};
+  std::array<std::uint64_t, 64> all{};
+};
+constexpr MarkBlocks mark_blocks = [] {
+  MarkBlocks blocks;
+  for (const std::uint32_t range : data::mark_ranges) {
+    const char32_t first = range >> 11;
+    const char32_t last = first + (range & 0x7FFu);
+    for (char32_t c = first; c <= last && c < 0x10000; c += 16 - (c & 15)) {
+      const std::uint64_t bit = std::uint64_t{1} << (c >> 4 & 63);
+      blocks.some[c >> 10] |= bit;
+      if ((c & 15) == 0 && last - c >= 15) blocks.all[c >> 10] |= bit;
+    }
+  }
+  return blocks;
+}();
 
 // The calculator byte of each character below U+0800, which UTF-8 writes in
 // one or two bytes; 0 where there is none.
@@ -326,7 +359,8 @@ class Converter {
       : in_(in),
         out_(out),
         lacking_(lacking),
-        i_(drop_mark && starts_with_byte_order_mark(in) ? 3 : 0),
+        start_(drop_mark && starts_with_byte_order_mark(in) ? 3 : 0),
+        i_(start_),
         places_(in, i_) {}
 
   Converted run() {
@@ -335,12 +369,13 @@ class Converter {
           copy_plain_run(&in_[i_], std::min(in_.size() - i_, out_.size() - w_), &out_[w_]);
       i_ += run;
       w_ += run;
-      // The run's last character goes with the marks after it.
-      if (run > 0 && i_ < in_.size() && in_[i_ - 1] >= 0x20 && mark_at(i_)) {
+      if (i_ == in_.size()) break;
+      if (w_ == out_.size()) {
+        // The last character takes the marks after it along.
+        if (!mark_at(i_) || !follows_base()) break;
         --i_;
         --w_;
       }
-      if (i_ == in_.size() || w_ == out_.size()) break;
       const std::uint8_t byte = in_[i_];
       if (byte == 0) break;  // the end of the text
       if (byte >= 0xC2 && byte <= 0xDF && i_ + 1 < in_.size() && is_continuation(in_[i_ + 1]) &&
@@ -352,6 +387,15 @@ class Converter {
           out_[w_++] = calculator;
           i_ += 2;
           continue;
+        }
+        // The one mark after an ASCII letter, composed with it: x-bar, or
+        // a decomposed accented letter.
+        if (follows_base()) {
+          if (const std::uint8_t composed = composition(in_[i_ - 1], character)) {
+            out_[w_ - 1] = composed;
+            i_ += 2;
+            continue;
+          }
         }
       }
       sequence();
@@ -368,9 +412,21 @@ class Converter {
     return decoded.kind == Decoded::Kind::character && is_mark(decoded.character);
   }
 
+  // True when a printable ASCII character stands before i_, which the runs
+  // put out as one byte: a mark at i_ belongs to it.
+  [[nodiscard]] bool follows_base() const {
+    return i_ > start_ && in_[i_ - 1] >= 0x20 && in_[i_ - 1] < 0x7F;
+  }
+
   // Converts the character at i_ together with the marks after it.
   void sequence() {
-    const Decoded decoded = decode_one(in_.subspan(i_));
+    Decoded decoded = decode_one(in_.subspan(i_));
+    if (decoded.kind == Decoded::Kind::character && is_mark(decoded.character) && follows_base()) {
+      // The mark belongs to the ASCII character a run put out before it.
+      --i_;
+      --w_;
+      decoded = decode_one(in_.subspan(i_));
+    }
     if (decoded.kind != Decoded::Kind::character) {
       // Decoding goes on after the maximal ill-formed subsequence.
       problem(Problem::Kind::not_utf8, 0, i_);
@@ -383,7 +439,7 @@ class Converter {
     std::size_t marks = 0;
     std::array<char32_t, 2> first{};     // the first two marks
     std::array<std::size_t, 2> where{};  // and their offsets
-    while (takes_marks(base) && end < in_.size()) {
+    while (takes_marks(base) && end < in_.size() && in_[end] >= first_mark_lead) {
       const Decoded next = decode_one(in_.subspan(end));
       if (next.kind != Decoded::Kind::character || !is_mark(next.character)) break;
       if (marks < first.size()) {
@@ -483,6 +539,7 @@ class Converter {
   std::span<const std::uint8_t> in_;
   std::span<std::uint8_t> out_;
   Lacking lacking_;
+  std::size_t start_;  // where the text begins, after a byte-order mark
   std::size_t i_;
   std::size_t w_ = 0;
   Places places_;
@@ -514,6 +571,11 @@ std::optional<std::uint8_t> compose(std::uint8_t byte, char32_t mark) {
 
 bool is_mark(char32_t character) {
   if (character < 0x300) return false;
+  if (character < 0x10000) {
+    const unsigned bit = character >> 4 & 63;
+    if ((mark_blocks.some[character >> 10] >> bit & 1) == 0) return false;
+    if ((mark_blocks.all[character >> 10] >> bit & 1) != 0) return true;
+  }
   const std::uint32_t* after =
       std::upper_bound(std::begin(data::mark_ranges), std::end(data::mark_ranges), character,
                        [](char32_t wanted, std::uint32_t range) { return wanted < range >> 11; });
