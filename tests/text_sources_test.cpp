@@ -69,6 +69,13 @@ TEST(TextsFromEverywhere, DecomposedNamesAndDescriptions) {
   EXPECT_EQ(derived.status, 0);
   const std::string file = dir.read("cafe\xCC\x81.89t");
   EXPECT_EQ(file.substr(varfile::varname_offset, 8), std::string("caf\xE9\0\0\0\0", 8));
+  // Eight characters as the calculator counts them, a letter and its mark one.
+  const std::string resume = "Re\xCC\x81sume\xCC\x81";
+  dir.write(resume + "12345.txt", "text");
+  ASSERT_EQ(run_mirvex({"-ic", resume + "12345.txt", "-u"}, "", dir.path()).status, 0);
+  EXPECT_EQ(dir.read(resume + "12.89t").substr(varfile::varname_offset, 8),
+            "R\xE9sum\xE9"
+            "12");
 
   const Outcome given = run_mirvex(
       {"-ic", "cafe\xCC\x81.txt", "-u", "-v", "x\xCC\x84", "-f", "A\xCC\x8A", "-o", "n.89t", "-d"},
