@@ -7,10 +7,27 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "cmdline.hpp"
 #include "keys.hpp"
 
 namespace console {
+
+// The arguments after the program's name: as given on POSIX; on Windows
+// read from the command line as UTF-16 and turned into UTF-8.
+std::vector<std::string> arguments(int argc, char** argv);
+
+// How a name given without -u is spelled in bytes: nothing to convert on
+// POSIX, the ANSI code page on Windows.
+cmdline::LocalCodePage local_code_page();
+
+// Writes a file name on standard output: on a Windows console as the
+// characters of its UTF-8 spelling, whatever the console's code page;
+// everywhere else as its bytes.
+void write_name(std::string_view spelling, std::string_view bytes);
 
 // Makes standard input and output carry bytes unchanged, so that messages,
 // keys and line ends are the same on every platform; standard output is
@@ -22,7 +39,8 @@ void prepare_streams();
 // it was on every way out, a signal included.
 class Keyboard {
  public:
-  Keyboard();
+  // With utf8 a character typed on a console arrives as its UTF-8 bytes.
+  explicit Keyboard(bool utf8 = false);
   ~Keyboard();
   Keyboard(const Keyboard&) = delete;
   Keyboard& operator=(const Keyboard&) = delete;

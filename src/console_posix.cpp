@@ -66,6 +66,19 @@ std::optional<std::uint8_t> scan_code_for_number(int number) {
 
 }  // namespace
 
+std::vector<std::string> arguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+// A name given on POSIX is its bytes.
+cmdline::LocalCodePage local_code_page() { return {}; }
+
+void write_name(std::string_view /*spelling*/, std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
 void prepare_streams() {
   // POSIX streams carry bytes unchanged already. The messages are few, so
   // each line is written as soon as it is complete: a log or a pipe shows
@@ -86,7 +99,7 @@ struct Keyboard::State {
   std::optional<std::uint8_t> pending;  // the scan code of an extended key
 };
 
-Keyboard::Keyboard() : state_(std::make_unique<State>()) {
+Keyboard::Keyboard(bool /*utf8*/) : state_(std::make_unique<State>()) {
   termios saved{};
   if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved) != 0) return;
   termios raw = saved;

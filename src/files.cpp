@@ -100,7 +100,8 @@ OutputFile::OutputFile(int fd, std::string target, std::string temporary)
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       target_(std::move(other.target_)),
-      temporary_(std::exchange(other.temporary_, {})) {}
+      temporary_(std::exchange(other.temporary_, {})),
+      replaces_(other.replaces_) {}
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -124,7 +125,7 @@ bool OutputFile::commit() {
     return false;
   }
   if (temporary_.empty()) return true;  // written in place
-  if (!platform::replace_file(temporary_, target_)) {
+  if (!platform::replace_file(temporary_, target_, replaces_)) {
     discard();
     return false;
   }

@@ -149,6 +149,7 @@ class OutputFile {
   int fd_ = -1;
   std::string target_;     // the file that receives the result
   std::string temporary_;  // empty when the output is written in place
+  bool replaces_ = false;  // the target was an existing file when the run began
 };
 
 }  // namespace files

@@ -16,8 +16,9 @@ std::optional<std::size_t> read_some(int fd, std::span<std::uint8_t> buffer);
 bool write_all(int fd, std::span<const std::uint8_t> bytes);
 // Closes the file; false if the close reports an error.
 bool close_file(int fd);
-// Puts the file from in place of to, replacing it.
-bool replace_file(const std::string& from, const std::string& to);
+// Puts the file from in place of to, replacing it when existing says the
+// run found a file there to replace.
+bool replace_file(const std::string& from, const std::string& to, bool existing);
 void remove_file(const std::string& path);
 
 }  // namespace files::platform

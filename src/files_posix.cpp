@@ -217,7 +217,8 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 bool close_file(int fd) { return ::close(fd) == 0; }
 
-bool replace_file(const std::string& from, const std::string& to) {
+// rename replaces the target in one step, whether it was there or not.
+bool replace_file(const std::string& from, const std::string& to, bool /*existing*/) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 

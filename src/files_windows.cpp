@@ -10,9 +10,13 @@
 
 #include "files.hpp"
 #include "files_platform.hpp"
+#include "windows_text.hpp"
 
 namespace files {
 namespace {
+
+using windows_text::narrow;
+using windows_text::widen;
 
 std::optional<FileId> id_of(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
@@ -24,18 +28,18 @@ std::optional<FileId> id_of(HANDLE handle) {
 
 // Opens what stands under a path, file or directory, only to look at it.
 HANDLE open_to_inspect(const std::string& path) {
-  return CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  return CreateFileW(widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 // The path of the file itself, through any symbolic link, so that a link
 // is written through and stays a link.
 std::string final_path(HANDLE handle, const std::string& path) {
-  char buffer[MAX_PATH * 4];
+  wchar_t buffer[MAX_PATH * 4];
   const DWORD length =
-      GetFinalPathNameByHandleA(handle, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
-  if (length == 0 || length >= sizeof buffer) return path;
-  return {buffer, length};
+      GetFinalPathNameByHandleW(handle, buffer, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= MAX_PATH * 4) return path;
+  return narrow({buffer, length});
 }
 
 std::string directory_of(const std::string& path) {
@@ -47,10 +51,10 @@ std::string directory_of(const std::string& path) {
 // The absolute path: C:NAME lies in drive C's current directory, not in its
 // root, and the temporary file must go beside the file it replaces.
 std::string full_path(const std::string& path) {
-  char buffer[MAX_PATH * 4];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-  if (length == 0 || length >= sizeof buffer) return path;
-  return {buffer, length};
+  wchar_t buffer[MAX_PATH * 4];
+  const DWORD length = GetFullPathNameW(widen(path).c_str(), MAX_PATH * 4, buffer, nullptr);
+  if (length == 0 || length >= MAX_PATH * 4) return path;
+  return narrow({buffer, length});
 }
 
 // Keeps standard output for the data and sends what is printed on it to
@@ -101,7 +105,7 @@ OutputTarget OutputTarget::examine(const std::string& path) {
 
 std::optional<InputFile> InputFile::open(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);  // fails on a directory
+  const int fd = _wopen(widen(path).c_str(), _O_RDONLY | _O_BINARY);  // fails on a directory
   if (fd < 0) return std::nullopt;
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   const auto id = id_of(handle);
@@ -115,14 +119,14 @@ std::optional<OutputFile> OutputFile::create_here(OutputTarget& target) {
   using Kind = OutputTarget::Kind;
   if (target.kind_ == Kind::other) {
     // A device such as NUL or CON cannot be replaced; it is written in place.
-    const int fd = _open(target.path_.c_str(), _O_WRONLY | _O_BINARY);
+    const int fd = _wopen(widen(target.path_).c_str(), _O_WRONLY | _O_BINARY);
     if (fd < 0) return std::nullopt;
     return OutputFile(fd, target.path_, {});
   }
   if (target.kind_ == Kind::regular) {
     // A read-only file is not replaced, nor one this process may not write.
     if ((target.mode_ & FILE_ATTRIBUTE_READONLY) != 0) return std::nullopt;
-    const HANDLE writable = CreateFileA(target.resolved_.c_str(), GENERIC_WRITE,
+    const HANDLE writable = CreateFileW(widen(target.resolved_).c_str(), GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (writable == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -135,10 +139,12 @@ std::optional<OutputFile> OutputFile::create_here(OutputTarget& target) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "%06llx", (seed + attempt * 7919ull) & 0xFFFFFFull);
     std::string temporary = directory + "\\.mirvex-" + suffix;
-    const int fd =
-        _open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    const int fd = _wopen(widen(temporary).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                          _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
-      return OutputFile(fd, target.resolved_, std::move(temporary));
+      OutputFile file(fd, target.resolved_, std::move(temporary));
+      file.replaces_ = target.kind_ == Kind::regular;
+      return file;
     }
     if (errno != EEXIST) return std::nullopt;
   }
@@ -168,11 +174,26 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 bool close_file(int fd) { return _close(fd) == 0; }
 
-bool replace_file(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+bool replace_file(const std::string& from, const std::string& to, bool existing) {
+  const std::wstring source = widen(from);
+  const std::wstring target = widen(to);
+  // The file that was there is replaced as a whole; it keeps its
+  // attributes and security, as a file written in place would.
+  if (existing && ReplaceFileW(target.c_str(), source.c_str(), nullptr,
+                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0)
+    return true;
+  // Gone meanwhile, or not there from the start: the file is put in place
+  // only where none stands, so one that appeared meanwhile is kept.
+  if (existing && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+  if (MoveFileExW(source.c_str(), target.c_str(), 0) != 0) return true;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+    std::fputs("mirvex: note: the output file appeared while converting; it is left as it was\n",
+               stderr);
+  return false;
 }
 
-void remove_file(const std::string& path) { DeleteFileA(path.c_str()); }
+void remove_file(const std::string& path) { DeleteFileW(widen(path).c_str()); }
 
 }  // namespace platform
 }  // namespace files

@@ -18,12 +18,20 @@
 
 namespace {
 
+// Where the whole documentation is: the manual page, or on Windows the
+// README that comes with mirvex.exe.
+#ifdef _WIN32
+constexpr const char* documentation = "README.txt beside mirvex.exe";
+#else
+constexpr const char* documentation = "man mirvex";
+#endif
+
 // One line on standard error for those who ask as other tools are asked;
 // standard output and the status stay those of a bad option.
 void hint_at_help(std::string_view option) {
   if (option != "--help" && option != "-h" && option != "--version") return;
-  std::fprintf(stderr, "mirvex %s: run mirvex without arguments for the usage, or see man mirvex\n",
-               std::string(mirvex_version).c_str());
+  std::fprintf(stderr, "mirvex %s: run mirvex without arguments for the usage, or see %s\n",
+               std::string(mirvex_version).c_str(), documentation);
 }
 
 // A run converts one file; the names it did not use are said once.
@@ -34,7 +42,12 @@ void note_passed_over(const std::vector<std::string>& arguments) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void print_name(std::string_view name) { std::fwrite(name.data(), 1, name.size(), stdout); }
+// A name in the "Converting from" line, as the platform's console shows it.
+void print_name(std::string_view spec, const Settings& settings,
+                const cmdline::LocalCodePage& local) {
+  const std::string_view name = cmdline::short_name(spec, settings.utf8, local);
+  console::write_name(name, cmdline::echoed(name, settings.utf8, local));
+}
 
 // Asks before an existing output is replaced; only y or Y says yes.
 bool overwrite_confirmed(console::Keyboard& keyboard) {
@@ -48,24 +61,31 @@ bool overwrite_confirmed(console::Keyboard& keyboard) {
 // The whole run, up to its result; every way out passes through here.
 Result run(int argc, char** argv) {
   console::prepare_streams();
-  std::vector<std::string_view> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const std::vector<std::string> arguments = console::arguments(argc, argv);
+  const std::vector<std::string_view> args(arguments.begin(), arguments.end());
+  const cmdline::LocalCodePage local = console::local_code_page();
   // The output is looked at before anything is printed: when it is standard
   // output itself, every message goes to standard error instead. Only an
   // -u or -l where the input belongs needs a look at the disk to be read.
   std::optional<files::OutputTarget> target;
-  const auto preview = cmdline::parse(args, [](const std::string& path) {
-    return !cmdline::may_be_option(path) || files::InputFile::open(path).has_value();
-  });
+  const auto preview = cmdline::parse(
+      args,
+      [](const std::string& path) {
+        return !cmdline::may_be_option(path) || files::InputFile::open(path).has_value();
+      },
+      local);
   if (preview.result.ok()) target.emplace(files::OutputTarget::examine(preview.settings.filename2));
   std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
   // The input that the command line finds to open is the one converted.
   std::optional<files::InputFile> input;
-  cmdline::Parsed parsed = cmdline::parse(args, [&input](const std::string& path) {
-    input.reset();
-    if (auto opened = files::InputFile::open(path)) input.emplace(std::move(*opened));
-    return input.has_value();
-  });
+  cmdline::Parsed parsed = cmdline::parse(
+      args,
+      [&input](const std::string& path) {
+        input.reset();
+        if (auto opened = files::InputFile::open(path)) input.emplace(std::move(*opened));
+        return input.has_value();
+      },
+      local);
   note_passed_over(parsed.passed_over);
   if (parsed.result.status == Status::bad_option)
     hint_at_help(std::get<std::string>(parsed.result.detail));
@@ -78,16 +98,16 @@ Result run(int argc, char** argv) {
   // single-key mode until the last question is answered.
   std::optional<console::Keyboard> keyboard;
   if (settings.ask_description)
-    settings.description = editor::edit_description(keyboard.emplace(), settings.utf8);
+    settings.description = editor::edit_description(keyboard.emplace(settings.utf8), settings.utf8);
 
   std::fputs("Converting from ", stdout);
-  print_name(cmdline::short_name(settings.filename1, settings.utf8));
+  print_name(settings.filename1, settings, local);
   std::fputs(" to ", stdout);
-  print_name(cmdline::short_name(settings.filename2, settings.utf8));
+  print_name(settings.filename2, settings, local);
   std::fputs("\n", stdout);
 
   if (target->replaces_file()) {
-    if (!keyboard) keyboard.emplace();
+    if (!keyboard) keyboard.emplace(settings.utf8);
     if (!overwrite_confirmed(*keyboard)) return error10();
   }
   keyboard.reset();
