@@ -32,11 +32,11 @@ bool testing_windows() {
 
 namespace {
 
-std::vector<std::string> command(const std::vector<std::string>& args) {
+std::vector<std::string> command(const std::vector<std::string>& args, bool native = false) {
   std::vector<std::string> argv;
-  if (const char* runner = std::getenv("MIRVEX_RUNNER"); runner != nullptr && *runner != '\0')
-    argv.emplace_back(runner);
-  argv.push_back(program());
+  const char* runner = std::getenv("MIRVEX_RUNNER");
+  if (!native && runner != nullptr && *runner != '\0') argv.emplace_back(runner);
+  argv.push_back(native ? std::string(MIRVEX_BINARY) : program());
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }
@@ -78,8 +78,10 @@ int status_of(int wstatus) {
 
 }  // namespace
 
-Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
-                   const std::filesystem::path& directory, const ChildSetup& setup) {
+namespace {
+
+Outcome run_command(const std::vector<std::string>& argv, std::string_view input,
+                    const std::filesystem::path& directory, const ChildSetup& setup) {
   int to_child[2];
   int from_child[2];
   int errors[2];
@@ -87,7 +89,7 @@ Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
       pipe2(errors, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe");
   std::signal(SIGPIPE, SIG_IGN);  // the program need not read all its input
-  const pid_t pid = spawn(command(args), directory, {to_child[0], from_child[1], errors[1]}, setup);
+  const pid_t pid = spawn(argv, directory, {to_child[0], from_child[1], errors[1]}, setup);
   for (int fd : {to_child[0], from_child[1], errors[1]}) close(fd);
   feed(to_child[1], input);
   // Both outputs are read as they come, so that neither pipe fills up.
@@ -123,6 +125,18 @@ Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
   }
   outcome.status = status_of(wstatus);
   return outcome;
+}
+
+}  // namespace
+
+Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
+                   const std::filesystem::path& directory, const ChildSetup& setup) {
+  return run_command(command(args), input, directory, setup);
+}
+
+Outcome run_native_mirvex(const std::vector<std::string>& args, std::string_view input,
+                          const std::filesystem::path& directory) {
+  return run_command(command(args, true), input, directory, {});
 }
 
 RunningProgram::RunningProgram(const std::vector<std::string>& args, std::string_view input,

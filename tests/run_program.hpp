@@ -28,6 +28,11 @@ using ChildSetup = std::function<void()>;
 Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
                    const std::filesystem::path& directory, const ChildSetup& setup = {});
 
+// Runs the build of this machine, whatever $MIRVEX_BINARY and $MIRVEX_RUNNER
+// name: the reference that the Windows build's files are held to.
+Outcome run_native_mirvex(const std::vector<std::string>& args, std::string_view input,
+                          const std::filesystem::path& directory);
+
 // A run that the test watches while it goes on: standard output is read as
 // it comes, and the test may signal the program.
 class RunningProgram {
