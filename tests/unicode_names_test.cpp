@@ -32,8 +32,8 @@ using testing_support::cli::to_pc_progress;
 
 // Names in UTF-8: French, Greek the calculator has, Cyrillic it lacks, and
 // a name outside the ANSI code page (ϑ is also missing on the calculator).
-const std::string cafe = "caf\xC3\xA9";                                         // café
-const std::string greek = "\xCE\xB1\xCE\xB2\xCE\xB3";                           // αβγ
+const std::string cafe = "caf\xC3\xA9";                                           // café
+const std::string greek = "\xCE\xB1\xCE\xB2\xCE\xB3";                             // αβγ
 const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";  // Привет
 const std::string theorem = "\xCF\x91\xCE\xB5\xCF\x8E\xCF\x81\xCE\xB7\xCE\xBC\xCE\xB1";  // ϑεώρημα
 
@@ -76,7 +76,9 @@ TEST(UnicodeNames, ConvertAsOnLinux) {
   const Case cases[] = {
       {{"-ic", "-u", "-l", cafe + ".txt"}, cafe + ".txt", cafe + ".89t"},
       {{"-ic", greek + ".txt", "-u"}, greek + ".txt", greek + ".89t"},
-      {{"-ic", greek + ".txt", "-u", "-o", theorem + ".9xt", "-P"}, greek + ".txt", theorem + ".9xt"},
+      {{"-ic", greek + ".txt", "-u", "-o", theorem + ".9xt", "-P"},
+       greek + ".txt",
+       theorem + ".9xt"},
       {{"-ic", "n.txt", "-u", "-v", cafe, "-f", greek}, "n.txt", cafe + ".89t"},
       {{"-ic", "sub/" + cafe + ".txt", "-u", "-9"}, "sub/" + cafe + ".txt", cafe + ".92t"},
       // ASCII names stored: the same with and without -u.
@@ -116,8 +118,8 @@ TEST(UnicodeNames, StoredNames) {
   TempDir dir;
   dir.write(cafe + ".txt", text);
   const Outcome run = run_mirvex({"-ic", "-u", "-l", cafe + ".txt", "-f", cafe}, "", dir.path());
-  EXPECT_EQ(run.out, banner + "Converting from " + cafe + ".txt to " + cafe + ".89t\n" +
-                         to_calc_progress);
+  EXPECT_EQ(run.out,
+            banner + "Converting from " + cafe + ".txt to " + cafe + ".89t\n" + to_calc_progress);
   const std::string file = dir.read(cafe + ".89t");
   EXPECT_EQ(field(file, varfile::varname_offset), padded("caf\xE9"));
   EXPECT_EQ(field(file, varfile::folder_offset), padded("caf\xE9"));
@@ -180,7 +182,8 @@ TEST(UnicodeNames, AnsiBytesWithoutUtf8OnWindows) {
   // The file names are opened whatever they hold; the line shows their ANSI bytes.
   TempDir dir;
   dir.write(theorem + ".txt", text);
-  Outcome run = run_mirvex({"-ic", theorem + ".txt", "-v", "t", "-o", cafe + ".89t"}, "", dir.path());
+  Outcome run =
+      run_mirvex({"-ic", theorem + ".txt", "-v", "t", "-o", cafe + ".89t"}, "", dir.path());
   EXPECT_EQ(run.out, banner + "Converting from ???????.txt to caf\xE9.89t\n" + to_calc_progress);
   EXPECT_EQ(run.status, 0);
   run = run_mirvex({"-ip", cafe + ".89t"}, "", dir.path());
