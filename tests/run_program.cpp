@@ -134,6 +134,10 @@ Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
   return run_command(command(args), input, directory, setup);
 }
 
+std::vector<std::string> program_command(const std::vector<std::string>& args) {
+  return command(args);
+}
+
 Outcome run_native_mirvex(const std::vector<std::string>& args, std::string_view input,
                           const std::filesystem::path& directory) {
   return run_command(command(args, true), input, directory, {});
