@@ -320,7 +320,8 @@ TEST(TodaysTexts, NamesThatCannotBeConvertedAreRefused) {
       // Without -u a name is its bytes: nine bytes are too many (on Windows
       // nine of the ANSI code page, where é is one).
       {{"-ic", "n.txt", "-v",
-        testing_support::testing_windows() ? "caf" + nine_e.substr(0, 12) : "caf" + nine_e.substr(0, 6)},
+        testing_support::testing_windows() ? "caf" + nine_e.substr(0, 12)
+                                           : "caf" + nine_e.substr(0, 6)},
        "  Bad variable name\n",
        9},
       {{"-ic", "n.txt", "-u", "-u"}, bad_option("-u"), 5},
