@@ -49,6 +49,10 @@ class Keyboard {
   // nothing at the end of the input.
   std::optional<std::uint8_t> getch();
 
+  // Writes what the editor draws in answer to the keys: its bytes, and on a
+  // Windows console under -u the characters of their UTF-8.
+  void show(std::string_view screen);
+
  private:
   // What the platform's console needs, defined where it is used.
   struct State;

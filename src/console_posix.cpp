@@ -183,6 +183,10 @@ std::optional<std::uint8_t> read_escape_sequence(std::optional<std::uint8_t>& pe
 
 }  // namespace
 
+void Keyboard::show(std::string_view screen) {
+  std::fwrite(screen.data(), 1, screen.size(), stdout);
+}
+
 std::optional<std::uint8_t> Keyboard::getch() {
   std::fflush(stdout);
   if (state_->pending) return std::exchange(state_->pending, std::nullopt);

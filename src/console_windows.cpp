@@ -49,6 +49,18 @@ bool is_console(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
 }
 
+// Writes UTF-8 on standard output as its characters when it is a console;
+// false when it is not, or the console refuses them.
+bool write_console(std::string_view utf8) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+  if (!is_console(handle)) return false;
+  const std::wstring wide = windows_text::widen(utf8);
+  std::fflush(stdout);
+  DWORD written = 0;
+  return wide.empty() || WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
+                                       &written, nullptr) != 0;
+}
+
 }  // namespace
 
 std::vector<std::string> arguments(int argc, char** argv) {
@@ -75,16 +87,7 @@ cmdline::LocalCodePage local_code_page() {
 }
 
 void write_name(std::string_view spelling, std::string_view bytes) {
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
-  if (is_console(handle)) {
-    const std::wstring wide = windows_text::widen(spelling);
-    std::fflush(stdout);
-    DWORD written = 0;
-    if (wide.empty() ||
-        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0)
-      return;
-  }
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  if (!write_console(spelling)) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
 void prepare_streams() {
@@ -98,10 +101,11 @@ void prepare_streams() {
 }
 
 struct Keyboard::State {
-  State(bool utf8, UINT input_code_page)
-      : translator(utf8, [input_code_page](char32_t character) {
+  State(bool utf8_keys, UINT input_code_page)
+      : utf8(utf8_keys), translator(utf8_keys, [input_code_page](char32_t character) {
           return exact_bytes(input_code_page, character);
         }) {}
+  bool utf8 = false;         // -u: what the editor draws is UTF-8
   HANDLE console = nullptr;  // keys come from the console, one event at a time
   KeyTranslator translator;
   std::string keys;  // bytes of keys read and not yet taken
@@ -116,6 +120,11 @@ Keyboard::Keyboard(bool utf8)
 }
 
 Keyboard::~Keyboard() { std::fflush(stdout); }
+
+void Keyboard::show(std::string_view screen) {
+  if (state_->utf8 && write_console(screen)) return;
+  std::fwrite(screen.data(), 1, screen.size(), stdout);
+}
 
 std::optional<std::uint8_t> Keyboard::getch() {
   std::fflush(stdout);

@@ -131,7 +131,7 @@ std::string edit_description(console::Keyboard& keyboard, bool utf8) {
         }
       }
     }
-    std::fwrite(screen.data(), 1, screen.size(), stdout);
+    keyboard.show(screen);
   }
   return editor.description();
 }

@@ -613,6 +613,27 @@ TEST(InterruptedRuns, FailedRenameLeavesNoTemporaryFile) {
   EXPECT_TRUE(fs::exists(dir / "notes.89t/inside"));
 }
 
+// On Windows a new output is put in place only where no file stands: one
+// that appeared while the run went on is kept, and the run ends with status
+// 3. The run stalls on its input while the test makes that file.
+TEST(ProtectedTargets, FileThatAppearedMeanwhileOnWindows) {
+  if (!testing_support::testing_windows()) GTEST_SKIP() << "rename replaces in one step on POSIX";
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "notes.txt").c_str(), 0600), 0);
+  const int writer = open((dir / "notes.txt").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  RunningProgram run({"-ic", "notes.txt", "-o", "new.89t"}, "", dir.path());
+  EXPECT_TRUE(run.read_until("  Files opened\n")) << run.out();
+  dir.write("new.89t", "appeared");
+  ASSERT_EQ(write(writer, notes.data(), notes.size()), static_cast<ssize_t>(notes.size()));
+  close(writer);
+  EXPECT_EQ(run.wait(), 3);
+  EXPECT_EQ(run.out(), banner + "Converting from notes.txt to new.89t\n" + to_calc_before_writing +
+                           create_error);
+  EXPECT_EQ(dir.read("new.89t"), "appeared");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"new.89t", "notes.txt"}));
+}
+
 // A drive letter of Wine's, mapped to a directory for as long as it lives.
 class MappedDrive {
  public:

@@ -430,6 +430,8 @@ TEST(WindowsConsole, KeysAreConsoleEvents) {
     terminal.send(c.keys);
     EXPECT_EQ(terminal.wait(), 0);
     EXPECT_EQ(description_in(dir, "notes.89t"), c.description);
+    // é is drawn as é, whatever the console's code page.
+    EXPECT_NE(terminal.screen().find("\xC3\xA9"), std::string::npos) << terminal.screen();
   }
 }
 
