@@ -1,8 +1,10 @@
 // The command-line reader on argument lists made from the input: always a
-// status of 0 to 12, and settings within their bounds when it succeeds.
+// status of 0 to 13, and settings within their bounds when it succeeds, with
+// names as their bytes and in a code page as on Windows.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,40 @@ namespace {
 
 void check(bool condition) {
   if (!condition) std::abort();
+}
+
+// A code page for names given without -u, as Windows has: here Latin-1,
+// whose bytes are the first 256 characters.
+std::optional<std::string> latin1(char32_t character) {
+  if (character >= 0x100) return std::nullopt;
+  return std::string(1, static_cast<char>(character));
+}
+
+void check_parse(const std::vector<std::string_view>& args, const cmdline::LocalCodePage& local) {
+  // Inputs whose name has an even length "exist".
+  const auto readable = [](const std::string& name) { return name.size() % 2 == 0; };
+  const cmdline::Parsed parsed = cmdline::parse(args, readable, local);
+  const int status = static_cast<int>(parsed.result.status);
+  check(status >= 0 && status <= 13);
+  if (parsed.result.status == Status::bad_option)
+    check(!std::get<std::string>(parsed.result.detail).empty());
+  if (!parsed.result.ok()) return;
+  const Settings& s = parsed.settings;
+  // The limits count the bytes names are echoed in: the code page's without -u.
+  check(cmdline::echoed(s.filename1, s.utf8, local).size() <= cmdline::max_file_spec &&
+        readable(s.filename1));
+  check(s.folname.size() >= 1 && s.folname.size() <= 8);
+  // Converting to PC text, the name only names the output, and under -u it
+  // is cut at 8 characters of UTF-8 rather than 8 bytes.
+  if (s.direction == Direction::to_pc && s.utf8)
+    check(s.varname.size() <= 4 * 8);
+  else
+    check(s.varname.size() <= 8);
+  if (s.direction == Direction::to_calc) check(!s.varname.empty());
+  check(s.position >= 1 && s.position <= 65510);
+  check(s.description.size() == 40);
+  const std::string_view shown = cmdline::short_name(s.filename2, s.utf8, local);
+  if (!s.utf8) check(cmdline::echoed(shown, false, local).size() <= 13);
 }
 
 }  // namespace
@@ -26,26 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     args.push_back(all.substr(start, end - start));
     start = end + 1;
   }
-  // Inputs whose name has an even length "exist".
-  const auto readable = [](const std::string& name) { return name.size() % 2 == 0; };
-  const cmdline::Parsed parsed = cmdline::parse(args, readable);
-  const int status = static_cast<int>(parsed.result.status);
-  check(status >= 0 && status <= 13);
-  if (parsed.result.status == Status::bad_option)
-    check(!std::get<std::string>(parsed.result.detail).empty());
-  if (!parsed.result.ok()) return 0;
-  const Settings& s = parsed.settings;
-  check(s.filename1.size() <= cmdline::max_file_spec && readable(s.filename1));
-  check(s.folname.size() >= 1 && s.folname.size() <= 8);
-  // Converting to PC text, the name only names the output, and under -u it
-  // is cut at 8 characters of UTF-8 rather than 8 bytes.
-  if (s.direction == Direction::to_pc && s.utf8)
-    check(s.varname.size() <= 4 * 8);
-  else
-    check(s.varname.size() <= 8);
-  if (s.direction == Direction::to_calc) check(!s.varname.empty());
-  check(s.position >= 1 && s.position <= 65510);
-  check(s.description.size() == 40);
-  check(cmdline::short_name(s.filename2).size() <= 13);
+  check_parse(args, {});
+  check_parse(args, latin1);
   return 0;
 }
