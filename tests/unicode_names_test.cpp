@@ -216,6 +216,26 @@ TEST(UnicodeNames, AnsiBytesWithoutUtf8OnWindows) {
   EXPECT_EQ(run.status, 8);
 }
 
+// DOS paths hold such names as any others: '\\' separates directories, a
+// drive letter starts an absolute path (Wine shows the Unix root as Z:).
+TEST(UnicodeNames, DosPathsOnWindows) {
+  if (!testing_windows()) GTEST_SKIP() << "DOS paths are native on Windows";
+  TempDir dir;
+  fs::create_directory(dir / greek);
+  dir.write(greek + "/" + cafe + ".txt", text);
+  Outcome run = run_mirvex({"-ic", greek + "\\" + cafe + ".txt", "-u"}, "", dir.path());
+  EXPECT_EQ(run.out,
+            banner + "Converting from " + cafe + ".txt to " + cafe + ".89t\n" + to_calc_progress);
+  EXPECT_TRUE(fs::exists(dir / (cafe + ".89t")));
+  std::string absolute = "Z:" + (dir / greek).string();
+  std::replace(absolute.begin(), absolute.end(), '/', '\\');
+  run = run_mirvex(
+      {"-ic", absolute + "\\" + cafe + ".txt", "-v", "t", "-o", absolute + "\\" + theorem + ".89t"},
+      "", dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(field(dir.read(greek + "/" + theorem + ".89t"), varfile::varname_offset), padded("t"));
+}
+
 // An existing file of such a name is replaced when the question is
 // answered, and a read-only one is refused and left as it was.
 TEST(UnicodeNames, ReplacingAndReadOnly) {
