@@ -34,12 +34,15 @@ void check_parse(const std::vector<std::string_view>& args, const cmdline::Local
     check(!std::get<std::string>(parsed.result.detail).empty());
   if (!parsed.result.ok()) return;
   const Settings& s = parsed.settings;
-  // The limits count the bytes names are echoed in: the code page's without -u.
-  check(cmdline::echoed(s.filename1, s.utf8, local).size() <= cmdline::max_file_spec &&
-        readable(s.filename1));
+  // The limits count the bytes names are echoed in: the code page's without
+  // -u; under -u a file spec's 78 characters may take up to four bytes each.
+  const std::size_t spec_bytes = (s.utf8 ? 4 : 1) * cmdline::max_file_spec;
+  check(cmdline::echoed(s.filename1, s.utf8, local).size() <= spec_bytes &&
+        cmdline::echoed(s.filename2, s.utf8, local).size() <= spec_bytes + 4);
+  check(readable(s.filename1));
   check(s.folname.size() >= 1 && s.folname.size() <= 8);
   // Converting to PC text, the name only names the output, and under -u it
-  // is cut at 8 characters of UTF-8 rather than 8 bytes.
+  // is cut at 8 characters (x-bar one of them) rather than 8 bytes.
   if (s.direction == Direction::to_pc && s.utf8)
     check(s.varname.size() <= 4 * 8);
   else
@@ -47,6 +50,8 @@ void check_parse(const std::vector<std::string_view>& args, const cmdline::Local
   if (s.direction == Direction::to_calc) check(!s.varname.empty());
   check(s.position >= 1 && s.position <= 65510);
   check(s.description.size() == 40);
+  check(cmdline::short_name(s.filename2).size() <= 13);
+  check(cmdline::short_name(s.filename2, true).size() <= 4 * 13);
   const std::string_view shown = cmdline::short_name(s.filename2, s.utf8, local);
   if (!s.utf8) check(cmdline::echoed(shown, false, local).size() <= 13);
 }

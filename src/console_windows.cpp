@@ -100,6 +100,15 @@ void prepare_streams() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
+std::optional<int> hand_standard_output_to_data() {
+  std::fflush(stdout);
+  const int data = _dup(_fileno(stdout));
+  if (data < 0) return std::nullopt;
+  if (_dup2(_fileno(stderr), _fileno(stdout)) == 0) return data;
+  _close(data);
+  return std::nullopt;
+}
+
 struct Keyboard::State {
   State(bool utf8_keys, UINT input_code_page)
       : utf8(utf8_keys), translator(utf8_keys, [input_code_page](char32_t character) {
@@ -107,19 +116,40 @@ struct Keyboard::State {
         }) {}
   bool utf8 = false;         // -u: what the editor draws is UTF-8
   HANDLE console = nullptr;  // keys come from the console, one event at a time
+  bool owned = false;        // console was opened here
+  bool none = false;         // there is nothing to read keys from
   KeyTranslator translator;
   std::string keys;  // bytes of keys read and not yet taken
 };
 
-Keyboard::Keyboard(bool utf8)
+Keyboard::Keyboard(bool utf8, bool from_terminal)
     : state_(std::make_unique<State>(utf8, GetConsoleCP() != 0 ? GetConsoleCP() : GetOEMCP())) {
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   // The console's mode is left alone: its events are read whole, whatever
   // the mode, and Ctrl-C still interrupts.
+  if (from_terminal) {
+    // Standard input holds the text: the keys come from the console itself.
+    const HANDLE console =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (is_console(console)) {
+      state_->console = console;
+      state_->owned = true;
+    } else {
+      if (console != INVALID_HANDLE_VALUE) CloseHandle(console);
+      state_->none = true;
+    }
+    return;
+  }
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (is_console(input)) state_->console = input;
 }
 
-Keyboard::~Keyboard() { std::fflush(stdout); }
+bool Keyboard::has_keys() const { return !state_->none; }
+
+Keyboard::~Keyboard() {
+  std::fflush(stdout);
+  if (state_->owned) CloseHandle(state_->console);
+}
 
 void Keyboard::show(std::string_view screen) {
   if (state_->utf8 && write_console(screen)) return;
@@ -128,6 +158,7 @@ void Keyboard::show(std::string_view screen) {
 
 std::optional<std::uint8_t> Keyboard::getch() {
   std::fflush(stdout);
+  if (state_->none) return std::nullopt;
   while (state_->keys.empty()) {
     if (state_->console == nullptr) {
       unsigned char byte = 0;

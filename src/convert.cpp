@@ -14,15 +14,6 @@ namespace {
 
 void progress(const char* line) { std::fputs(line, stdout); }
 
-// The output of a conversion, ready to be written, and the first line of
-// its progress; nothing when it cannot be created.
-std::optional<files::OutputFile> open_output(const files::InputFile& input,
-                                             files::OutputTarget& target) {
-  auto output = files::OutputFile::create(target, input.id());
-  if (output) progress("  Files opened\n");
-  return output;
-}
-
 // A hint for people, never a failure: it goes to standard error.
 void note(const char* line) { std::fprintf(stderr, "mirvex: note: %s\n", line); }
 
@@ -47,9 +38,8 @@ void note_surprises(std::span<const std::uint8_t> text, const Settings& settings
 
 }  // namespace
 
-Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTarget& target) {
-  auto output = open_output(input, target);
-  if (!output) return error10();
+Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output) {
+  progress("  Files opened\n");
 
   // The text is read (or converted from UTF-8) to where it stands in the
   // file, and the file is built around it. Nothing after the longest text
@@ -91,7 +81,7 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTa
   // The file goes out in one write; these steps are done by now.
   progress("  Wrote header\n");
   progress("  Copyed text\n");
-  if (!output->write(bytes) || !output->commit()) return error10();
+  if (!output.write(bytes) || !output.commit()) return error10();
   progress("  Done");
   return {};
 }
@@ -139,9 +129,8 @@ class TextWriter {
 
 }  // namespace
 
-Result totxt(const Settings& settings, files::InputFile& input, files::OutputTarget& target) {
-  auto output = open_output(input, target);
-  if (!output) return error10();
+Result totxt(const Settings& settings, files::InputFile& input, files::OutputFile& output) {
+  progress("  Files opened\n");
   progress("  Moved to start of text\n");
   progress("  Dumping text to file\n");
 
@@ -149,7 +138,7 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputTar
   // the skipped header starts on a page boundary.
   files::BlockReader blocks(input, varfile::TextDecoder::skipped_size);
   varfile::TextDecoder decoder;
-  TextWriter writer(*output, settings);
+  TextWriter writer(output, settings);
   while (!decoder.finished()) {
     const auto block = blocks.next();
     if (!block) return error6();
@@ -162,7 +151,7 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputTar
   std::uint8_t last[1];
   const auto rest = decoder.finish();
   std::copy(rest.begin(), rest.end(), last);
-  if (!writer.write(std::span(last, rest.size())) || !output->commit()) return error10();
+  if (!writer.write(std::span(last, rest.size())) || !output.commit()) return error10();
   if (writer.held_high_bytes())
     note("this text holds bytes above 0x7F, copied byte for byte; -u writes them as UTF-8");
   progress("  Done\n");

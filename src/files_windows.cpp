@@ -57,15 +57,44 @@ std::string full_path(const std::string& path) {
   return narrow({buffer, length});
 }
 
-// Keeps standard output for the data and sends what is printed on it to
-// standard error from now on; false when that cannot be done.
-bool hand_standard_output_to_data(int& data) {
-  std::fflush(stdout);
-  data = _dup(_fileno(stdout));
-  if (data < 0) return false;
-  if (_dup2(_fileno(stderr), _fileno(stdout)) == 0) return true;
-  _close(std::exchange(data, -1));
-  return false;
+// Creates a new file whose name is stem and a few random characters,
+// adding flags to the opening; stem becomes the name. -1, and errno says
+// why, when none can be made.
+int create_unique(std::string& stem, int flags) {
+  const unsigned long long seed = GetTickCount64() ^ (GetCurrentProcessId() * 2654435761ull);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%06llx", (seed + attempt * 7919ull) & 0xFFFFFFull);
+    const std::string name = stem + suffix;
+    const int fd =
+        _wopen(widen(name).c_str(), flags | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+      stem = name;
+      return fd;
+    }
+    if (errno != EEXIST) break;
+  }
+  return -1;
+}
+
+// The Windows error of a failed call as the errno value that the file
+// layer reports.
+int error_number(DWORD error) {
+  switch (error) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2: return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    default: return EIO;
+  }
 }
 
 }  // namespace
@@ -92,14 +121,26 @@ OutputTarget OutputTarget::examine(const std::string& path) {
                        ? Kind::directory
                        : Kind::regular;
   } else {
-    target.kind_ = Kind::other;
+    target.kind_ = Kind::stream;
   }
+  const DWORD type = GetFileType(existing);
   CloseHandle(existing);
   target.id_ = id.value_or(FileId{});
-  target.mode_ = described ? info.dwFileAttributes : 0;
+  target.attributes_ = described ? info.dwFileAttributes : 0;
+  // A read-only file is not replaced, nor one this process may not write.
+  if (target.kind_ == Kind::regular) {
+    const HANDLE writable = CreateFileW(widen(target.resolved_).c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    target.writable_ =
+        (target.attributes_ & FILE_ATTRIBUTE_READONLY) == 0 && writable != INVALID_HANDLE_VALUE;
+    if (writable != INVALID_HANDLE_VALUE) CloseHandle(writable);
+    if (!target.writable_) target.access_error_ = EACCES;
+  }
+  // Only a file or a pipe carries the data; the console never does.
   const auto out = id_of(GetStdHandle(STD_OUTPUT_HANDLE));
-  if (id && out && *id == *out && !hand_standard_output_to_data(target.standard_output_))
-    target.kind_ = Kind::unusable;
+  target.standard_output_ =
+      id && out && *id == *out && (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE);
   return target;
 }
 
@@ -115,39 +156,28 @@ std::optional<InputFile> InputFile::open(const std::string& path) {
                    sized ? static_cast<std::uint64_t>(size.QuadPart) : 0);
 }
 
-std::optional<OutputFile> OutputFile::create_here(OutputTarget& target) {
+bool InputFile::is_standard_input() const {
+  const auto in = id_of(GetStdHandle(STD_INPUT_HANDLE));
+  return in && !(id_ == FileId{}) && *in == id_;
+}
+
+std::optional<OutputFile> OutputFile::create_here(const OutputTarget& target, Failure& failure) {
   using Kind = OutputTarget::Kind;
-  if (target.kind_ == Kind::other) {
+  if (target.kind_ == Kind::stream) {
     // A device such as NUL or CON cannot be replaced; it is written in place.
     const int fd = _wopen(widen(target.path_).c_str(), _O_WRONLY | _O_BINARY);
-    if (fd < 0) return std::nullopt;
-    return OutputFile(fd, target.path_, {});
-  }
-  if (target.kind_ == Kind::regular) {
-    // A read-only file is not replaced, nor one this process may not write.
-    if ((target.mode_ & FILE_ATTRIBUTE_READONLY) != 0) return std::nullopt;
-    const HANDLE writable = CreateFileW(widen(target.resolved_).c_str(), GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (writable == INVALID_HANDLE_VALUE) return std::nullopt;
-    CloseHandle(writable);
-  }
-
-  const std::string directory = directory_of(target.resolved_);
-  const unsigned long long seed = GetTickCount64() ^ (GetCurrentProcessId() * 2654435761ull);
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "%06llx", (seed + attempt * 7919ull) & 0xFFFFFFull);
-    std::string temporary = directory + "\\.mirvex-" + suffix;
-    const int fd = _wopen(widen(temporary).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                          _S_IREAD | _S_IWRITE);
-    if (fd >= 0) {
-      OutputFile file(fd, target.resolved_, std::move(temporary));
-      file.replaces_ = target.kind_ == Kind::regular;
-      return file;
+    if (fd < 0) {
+      failure = {Failure::Step::create, errno};
+      return std::nullopt;
     }
-    if (errno != EEXIST) return std::nullopt;
+    return OutputFile(fd, target.path_, {}, Way::in_place);
   }
+  const Way way = target.kind_ == Kind::regular ? Way::rename_over : Way::rename_new;
+
+  std::string temporary = directory_of(target.resolved_) + "\\.mirvex-";
+  const int fd = create_unique(temporary, _O_WRONLY);
+  if (fd >= 0) return OutputFile(fd, target.resolved_, std::move(temporary), way);
+  failure = {Failure::Step::create, errno};
   return std::nullopt;
 }
 
@@ -174,26 +204,43 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 bool close_file(int fd) { return _close(fd) == 0; }
 
-bool replace_file(const std::string& from, const std::string& to, bool existing) {
-  const std::wstring source = widen(from);
-  const std::wstring target = widen(to);
+int place_new_file(const std::string& from, const std::string& to) {
+  // Put in place only where none stands, so a file that appeared meanwhile is kept.
+  if (MoveFileExW(widen(from).c_str(), widen(to).c_str(), 0) != 0) return 0;
+  return error_number(GetLastError());
+}
+
+int replace_file(const std::string& from, const std::string& to) {
   // The file that was there is replaced as a whole; it keeps its
-  // attributes and security, as a file written in place would.
-  if (existing && ReplaceFileW(target.c_str(), source.c_str(), nullptr,
-                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0)
-    return true;
-  // Gone meanwhile, or not there from the start: the file is put in place
-  // only where none stands, so one that appeared meanwhile is kept.
-  if (existing && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
-  if (MoveFileExW(source.c_str(), target.c_str(), 0) != 0) return true;
+  // attributes, security and alternate streams.
+  if (ReplaceFileW(widen(to).c_str(), widen(from).c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                   nullptr, nullptr) != 0)
+    return 0;
   const DWORD error = GetLastError();
-  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-    std::fputs("mirvex: note: the output file appeared while converting; it is left as it was\n",
-               stderr);
-  return false;
+  // Gone meanwhile: nothing is left to keep, and one that appears now is kept.
+  if (error == ERROR_FILE_NOT_FOUND) return place_new_file(from, to);
+  return error_number(error);
 }
 
 void remove_file(const std::string& path) { DeleteFileW(widen(path).c_str()); }
+
+// Under the user's temporary directory (TMP or TEMP); the system removes it
+// when its last handle closes, however the program ends.
+int unnamed_file() {
+  wchar_t directory[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, directory);
+  if (length == 0 || length > MAX_PATH) return -1;
+  std::string stem = narrow({directory, length}) + "mirvex-";
+  return create_unique(stem, _O_RDWR | _O_TEMPORARY | _O_NOINHERIT);
+}
+
+bool rewind(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0; }
+
+bool truncate_file(int fd, std::uint64_t size) {
+  return _chsize_s(fd, static_cast<long long>(size)) == 0;
+}
+
+bool sync_file(int fd) { return _commit(fd) == 0; }
 
 }  // namespace platform
 }  // namespace files

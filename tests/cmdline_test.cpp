@@ -26,6 +26,84 @@ TEST(ParsePosition, FollowsItsRulesInOrder) {
   }
 }
 
+// Under -u a name is cut at a number of characters as the calculator counts
+// them (x-bar is one), never inside a character; a byte that is not UTF-8
+// counts as one of its own.
+TEST(ShortName, CutsUtf8NamesBetweenCharacters) {
+  std::string bars;  // fifteen x-bars, three bytes each
+  for (int i = 0; i < 15; ++i) bars += "x\xCC\x85";
+  struct Case {
+    const char* why;
+    std::string spec;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"thirteen x-bars", "dir/" + bars, bars.substr(0, 13 * 3)},
+      {"a bad byte first: the e-acute at the end stays whole",
+       "\xFF"
+       "bcdefghijkl\xC3\xA9z",
+       "\xFF"
+       "bcdefghijkl\xC3\xA9"},
+      {"a short name", "caf\xC3\xA9.txt", "caf\xC3\xA9.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(cmdline::short_name(c.spec, true), c.shown);
+  }
+  EXPECT_EQ(cmdline::short_name("dir/" + bars, false), bars.substr(0, 13));
+}
+
+TEST(Parse, Utf8NamesAreCutAtEightCharactersBeforeTheyAreChecked) {
+  std::string bars;  // nine x-bars
+  for (int i = 0; i < 9; ++i) bars += "x\xCC\x85";
+  std::string e78;  // 78 e-acutes, 156 bytes
+  for (int i = 0; i < 78; ++i) e78 += "\xC3\xA9";
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    Status status;
+    std::string varname;    // on the calculator
+    std::string filename2;  // derived
+  };
+  const Case cases[] = {
+      {"a bad byte after the eighth character does not matter",
+       {"-ic", "abcdefgh\xFF.txt", "-u"},
+       Status::ok,
+       "abcdefgh",
+       "abcdefgh.89t"},
+      {"an x-bar as the eighth character",
+       {"-ic", "abcdefgx\xCC\x85yz.txt", "-u"},
+       Status::ok,
+       "abcdefg\x9A",
+       "abcdefgx\xCC\x85.89t"},
+      {"-ip names its output after eight x-bars",
+       {"-ip", bars + ".89t", "-u"},
+       Status::ok,
+       bars.substr(0, 8 * 3),
+       bars.substr(0, 8 * 3) + ".txt"},
+      {"-u counts the 78 characters of a file spec",
+       {"-ic", e78, "-u", "-v", "v"},
+       Status::ok,
+       "v",
+       "v.89t"},
+      {"79 characters are too many",
+       {"-ic", e78 + "z", "-u", "-v", "v"},
+       Status::spec_too_long,
+       "",
+       ""},
+      {"without -u the limit counts bytes", {"-ic", e78, "-v", "v"}, Status::spec_too_long, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::vector<std::string_view> args(c.args.begin(), c.args.end());
+    const cmdline::Parsed parsed = cmdline::parse(args, [](const std::string&) { return true; });
+    EXPECT_EQ(parsed.result.status, c.status);
+    if (c.status != Status::ok) continue;
+    EXPECT_EQ(parsed.settings.varname, c.varname);
+    EXPECT_EQ(parsed.settings.filename2, c.filename2);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -98,7 +176,7 @@ TEST(LocalCodePage, NamesAreItsBytes) {
   }
 }
 
-// The limit of 78 counts the code page's bytes without -u, UTF-8's with it.
+// The limit of 78 counts the code page's bytes without -u, characters with it.
 TEST(LocalCodePage, LimitCountsItsBytes) {
   std::string spec;
   for (int i = 0; i < 78; ++i) spec += "\xC3\xA9";
@@ -106,11 +184,14 @@ TEST(LocalCodePage, LimitCountsItsBytes) {
   const std::vector<std::string_view> plain{"-ic", spec, "-v", "x"};
   EXPECT_TRUE(cmdline::parse(plain, readable, latin1).result.ok());
   EXPECT_EQ(cmdline::parse(plain, readable).result.status, Status::spec_too_long);
+  // Under -u the limit counts characters, whatever the code page.
   const std::vector<std::string_view> utf8{"-ic", spec, "-v", "x", "-u"};
-  EXPECT_EQ(cmdline::parse(utf8, readable, latin1).result.status, Status::spec_too_long);
+  EXPECT_TRUE(cmdline::parse(utf8, readable, latin1).result.ok());
   const std::string longer = spec + "x";
   const std::vector<std::string_view> over{"-ic", longer, "-v", "x"};
   EXPECT_EQ(cmdline::parse(over, readable, latin1).result.status, Status::spec_too_long);
+  const std::vector<std::string_view> utf8_over{"-ic", longer, "-v", "x", "-u"};
+  EXPECT_EQ(cmdline::parse(utf8_over, readable, latin1).result.status, Status::spec_too_long);
 }
 
 // What messages echo: the code page's bytes, '?' where it has none.

@@ -15,15 +15,13 @@
 #include <stdexcept>
 
 namespace testing_support {
-namespace {
+namespace {}  // namespace
 
-std::string program() {
+std::string program_path() {
   if (const char* binary = std::getenv("MIRVEX_BINARY"); binary != nullptr && *binary != '\0')
     return binary;
   return MIRVEX_BINARY;
 }
-
-}  // namespace
 
 bool testing_windows() {
   const char* platform = std::getenv("MIRVEX_PLATFORM");
@@ -32,11 +30,15 @@ bool testing_windows() {
 
 namespace {
 
-std::vector<std::string> command(const std::vector<std::string>& args, bool native = false) {
+// The command that runs binary (the program under test when empty) with the
+// arguments: through the runner (wine) when there is one, unless native,
+// which runs this machine's own build.
+std::vector<std::string> command(const std::vector<std::string>& args, const std::string& binary,
+                                 bool native = false) {
   std::vector<std::string> argv;
   const char* runner = std::getenv("MIRVEX_RUNNER");
   if (!native && runner != nullptr && *runner != '\0') argv.emplace_back(runner);
-  argv.push_back(native ? std::string(MIRVEX_BINARY) : program());
+  argv.push_back(native ? std::string(MIRVEX_BINARY) : binary.empty() ? program_path() : binary);
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }
@@ -130,27 +132,30 @@ Outcome run_command(const std::vector<std::string>& argv, std::string_view input
 }  // namespace
 
 Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
-                   const std::filesystem::path& directory, const ChildSetup& setup) {
-  return run_command(command(args), input, directory, setup);
+                   const std::filesystem::path& directory, const ChildSetup& setup,
+                   const std::string& binary) {
+  return run_command(command(args, binary), input, directory, setup);
 }
 
 std::vector<std::string> program_command(const std::vector<std::string>& args) {
-  return command(args);
+  return command(args, {});
 }
 
 Outcome run_native_mirvex(const std::vector<std::string>& args, std::string_view input,
                           const std::filesystem::path& directory) {
-  return run_command(command(args, true), input, directory, {});
+  return run_command(command(args, {}, true), input, directory, {});
 }
 
 RunningProgram::RunningProgram(const std::vector<std::string>& args, std::string_view input,
-                               const std::filesystem::path& directory) {
+                               const std::filesystem::path& directory, const ChildSetup& setup,
+                               const std::string& binary) {
   int to_child[2];
   int from_child[2];
   if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe");
   std::signal(SIGPIPE, SIG_IGN);
-  pid_ = spawn(command(args), directory, {to_child[0], from_child[1], STDERR_FILENO}, {});
+  pid_ =
+      spawn(command(args, binary), directory, {to_child[0], from_child[1], STDERR_FILENO}, setup);
   close(to_child[0]);
   close(from_child[1]);
   feed(to_child[1], input);

@@ -203,17 +203,26 @@ TEST(UnicodeNames, AnsiBytesWithoutUtf8OnWindows) {
   EXPECT_TRUE(run.err.starts_with("mirvex: note: passed over, one file a run: 'caf\xE9'\n"))
       << run.err;
 
-  // 39 é and .txt: 43 ANSI bytes fit the limit, 82 UTF-8 bytes do not.
-  std::string long_name;
-  for (int i = 0; i < 39; ++i) long_name += "\xC3\xA9";
-  long_name += ".txt";
-  dir.write(long_name, text);
-  run = run_mirvex({"-ic", long_name, "-v", "long"}, "", dir.path());
-  EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_TRUE(fs::exists(dir / "long.89t"));
-  run = run_mirvex({"-ic", long_name, "-v", "long", "-u"}, "", dir.path());
-  EXPECT_EQ(run.out, banner + "  file spec must be 78 characters or less\n");
-  EXPECT_EQ(run.status, 8);
+  // The limit counts ANSI bytes without -u and characters with it, never
+  // UTF-8 bytes: 74 é and .txt (152 UTF-8 bytes) fit it, 75 do not.
+  std::string fits;
+  for (int i = 0; i < 74; ++i) fits += "\xC3\xA9";
+  const std::string over = "\xC3\xA9" + fits + ".txt";
+  fits += ".txt";
+  dir.write(fits, text);
+  dir.write(over, text);
+  for (const bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "-u" : "ANSI");
+    std::vector<std::string> args{"-ic", fits, "-v", "long"};
+    if (utf8) args.emplace_back("-u");
+    run = run_mirvex(args, "", dir.path());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(fs::remove(dir / "long.89t"));
+    args[1] = over;
+    run = run_mirvex(args, "", dir.path());
+    EXPECT_EQ(run.out, banner + "  file spec must be 78 characters or less\n");
+    EXPECT_EQ(run.status, 8);
+  }
 }
 
 // DOS paths hold such names as any others: '\\' separates directories, a
@@ -265,8 +274,9 @@ TEST(UnicodeNames, ReplacingAndReadOnly) {
     fs::permissions(dir / (theorem + ".89t"), fs::perms::owner_read | fs::perms::group_read);
     run = run_mirvex(args, "y", dir.path());
     if (testing_windows()) {
-      // The read-only attribute refuses even root, as Windows does.
-      EXPECT_EQ(run.out, converting + question + "y\n" + create_error);
+      // The read-only attribute refuses even root, as Windows does: at
+      // once, without the question.
+      EXPECT_EQ(run.out, converting + create_error);
       EXPECT_EQ(run.status, 3);
       EXPECT_EQ(dir.read(theorem + ".89t"), "old");
     }
