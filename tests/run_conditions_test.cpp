@@ -209,16 +209,21 @@ TEST(EverySignal, IgnoredAtStartStaysIgnored) {
 }
 
 // A file that appears under the output's name while the run reads its
-// input is not replaced: status 3, and a note says what happened. On
-// Windows too, where a FIFO made here stalls the run as well.
+// input is not replaced: status 3, and a note says what happened, naming
+// the file as the other messages do (in ANSI bytes on Windows without -u).
+// On Windows too, where a FIFO made here stalls the run as well.
 TEST(AppearingFiles, AreNotReplaced) {
   struct Case {
     std::vector<std::string> args;
-    std::string output;
+    std::string output;  // its name on the disk
+    std::string shown;   // as messages give it
   };
   const Case cases[] = {
-      {{"-ic", "notes.txt"}, "notes.89t"},
-      {{"-ic", "notes.txt", "-o", "new.89t"}, "new.89t"},
+      {{"-ic", "notes.txt"}, "notes.89t", "notes.89t"},
+      {{"-ic", "notes.txt", "-o", "new.89t"}, "new.89t", "new.89t"},
+      {{"-ic", "notes.txt", "-o", "caf\xC3\xA9.89t"},
+       "caf\xC3\xA9.89t",
+       testing_support::testing_windows() ? "caf\xE9.89t" : "caf\xC3\xA9.89t"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
@@ -229,7 +234,7 @@ TEST(AppearingFiles, AreNotReplaced) {
       const int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(125);
     };
-    const std::string converting = banner + "Converting from notes.txt to " + c.output + "\n";
+    const std::string converting = banner + "Converting from notes.txt to " + c.shown + "\n";
     RunningProgram run(c.args, "", dir.path(), errors_to_log);
     ASSERT_TRUE(run.read_until(converting + "  Files opened\n")) << run.out();
     dir.write(c.output, "appeared");
@@ -238,7 +243,7 @@ TEST(AppearingFiles, AreNotReplaced) {
     EXPECT_EQ(run.out(), converting + to_calc_before_writing + create_error);
     EXPECT_EQ(dir.read(c.output), "appeared");
     EXPECT_EQ(dir.read("err.log"),
-              "mirvex: note: '" + c.output + "' appeared during the run and is kept\n");
+              "mirvex: note: '" + c.shown + "' appeared during the run and is kept\n");
     std::vector<std::string> entries{"err.log", c.output, "notes.txt"};
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(dir.entries(), entries);
