@@ -1,11 +1,22 @@
-// The console of the page: the keys are bytes handed to the run, read as
-// from a pipe; standard output and standard error are collected by the page.
+// The console of the page: the arguments and names are UTF-8 bytes, as on
+// POSIX; the keys are bytes handed to the run, read as from a pipe;
+// standard output and standard error are collected by the page.
 #include <cstdio>
 
 #include "console.hpp"
 #include "machine_wasm.hpp"
 
 namespace console {
+
+std::vector<std::string> arguments(int argc, char** argv) {
+  return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
+cmdline::LocalCodePage local_code_page() { return {}; }
+
+void write_name(std::string_view /*spelling*/, std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
 
 // The streams carry bytes unchanged already, and every run's output is
 // flushed when it ends.
@@ -18,19 +29,23 @@ struct Keyboard::State {
   bool keys = true;  // there is no terminal to read keys from instead
 };
 
-Keyboard::Keyboard(bool from_terminal) : state_(std::make_unique<State>()) {
+Keyboard::Keyboard(bool /*utf8*/, bool from_terminal) : state_(std::make_unique<State>()) {
   state_->keys = !from_terminal;
 }
 
-bool Keyboard::has_keys() const { return state_->keys; }
-
 Keyboard::~Keyboard() { std::fflush(stdout); }
+
+bool Keyboard::has_keys() const { return state_->keys; }
 
 std::optional<std::uint8_t> Keyboard::getch() {
   std::fflush(stdout);
   machine::Machine& machine = machine::instance();
   if (!state_->keys || machine.next_key == machine.keys.size()) return std::nullopt;
   return key_from_pipe(machine.keys[machine.next_key++]);
+}
+
+void Keyboard::show(std::string_view screen) {
+  std::fwrite(screen.data(), 1, screen.size(), stdout);
 }
 
 }  // namespace console

@@ -16,22 +16,13 @@ using testing_support::run_mirvex;
 using testing_support::TempDir;
 using testing_support::cli::bad_option;
 using testing_support::cli::banner;
+using testing_support::cli::converting;
+using testing_support::cli::text_of;
 using testing_support::cli::to_calc_progress;
 using testing_support::cli::to_pc_progress;
 
-// The calculator text of a variable file, from the first line mark to the
-// text's terminating zero.
-std::string text_of(const std::string& file) {
-  const std::size_t start = varfile::text_offset;
-  return file.substr(start, file.size() - varfile::trailer_size - start);
-}
-
 std::string field(const std::string& file, std::size_t offset) {
   return file.substr(offset, varfile::name_field_size);
-}
-
-std::string converting(const std::string& from, const std::string& to) {
-  return banner + "Converting from " + from + " to " + to + "\n";
 }
 
 // A new user's text: UTF-8, LF line ends.
@@ -155,9 +146,13 @@ TEST(TodaysTexts, TextsThatCannotBeConvertedAreRefused) {
       {"a control character the calculator lacks", "tab\tok, vt\x0B",
        "  character U+000B at line 1, column 11 has no calculator equivalent\n"},
       {"Latin-1 is no UTF-8", "caf\xE9", "  text is not UTF-8 at line 1, column 4\n"},
+      // A surrogate's bytes are three ill-formed subsequences, one column each.
       {"columns count characters", "\xC3\xA9\xC3\xA9\xC3\xA9\xED\xA0\x80",
-       "  text is not UTF-8 at line 1, column 4\n"},
-      {"a lone CR ends a line", "a\rb\xC0\xAF", "  text is not UTF-8 at line 2, column 2\n"},
+       "  text is not UTF-8 at line 1, column 4\n"
+       "  text is not UTF-8 at line 1, column 5\n"
+       "  text is not UTF-8 at line 1, column 6\n"},
+      {"a lone CR ends a line", "a\rb\xC0\xAF",
+       "  text is not UTF-8 at line 2, column 2\n  text is not UTF-8 at line 2, column 3\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -238,8 +233,6 @@ TEST(TodaysTexts, LimitAndCursorCountCalculatorBytes) {
 }
 
 TEST(TodaysTexts, NamesReachTheCalculatorConverted) {
-  if (testing_support::testing_windows())
-    GTEST_SKIP() << "Windows hands a program its arguments in the ANSI code page, not UTF-8";
   struct Case {
     std::vector<std::string> args;
     std::string input;
@@ -264,11 +257,13 @@ TEST(TodaysTexts, NamesReachTheCalculatorConverted) {
        "\xC3\xA9t\xC3\xA9 \xC3\xA0 Pa.89t",
        "\xE9t\xE9 \xE0 Pa",
        std::string("main\0\0\0\0", 8)},
-      // Without -u the bytes are the name, as always.
+      // Without -u the bytes are the name, as always: on Windows those of
+      // the ANSI code page (1252 under Wine here), so é is E9 there.
       {{"-ic", "caf\xC3\xA9.txt"},
        "caf\xC3\xA9.txt",
        "caf\xC3\xA9.89t",
-       std::string("caf\xC3\xA9\0\0\0", 8),
+       testing_support::testing_windows() ? std::string("caf\xE9\0\0\0\0", 8)
+                                          : std::string("caf\xC3\xA9\0\0\0", 8),
        std::string("main\0\0\0\0", 8)},
   };
   for (const Case& c : cases) {
@@ -286,8 +281,6 @@ TEST(TodaysTexts, NamesReachTheCalculatorConverted) {
 // Under -u the names shown and derived on the PC are cut between
 // characters: 13 shown, 8 for the name of -ip's output.
 TEST(TodaysTexts, PcNamesAreCutBetweenCharacters) {
-  if (testing_support::testing_windows())
-    GTEST_SKIP() << "Windows hands a program its arguments in the ANSI code page, not UTF-8";
   std::string fifteen;
   for (int i = 0; i < 15; ++i) fifteen += "\xC3\xA9";
   const std::string thirteen = fifteen.substr(0, 26);
@@ -304,8 +297,6 @@ TEST(TodaysTexts, PcNamesAreCutBetweenCharacters) {
 }
 
 TEST(TodaysTexts, NamesThatCannotBeConvertedAreRefused) {
-  if (testing_support::testing_windows())
-    GTEST_SKIP() << "Windows hands a program its arguments in the ANSI code page, not UTF-8";
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -321,8 +312,13 @@ TEST(TodaysTexts, NamesThatCannotBeConvertedAreRefused) {
       {{"-ic", "n.txt", "-f", snowman, "-u"}, "  Bad folder name\n", 10},
       {{"-ic", "n.txt", "-u", "-f"}, "  Bad folder name\n", 10},  // no value: an empty name
       {{"-ic", snowman + ".txt", "-u"}, "  Bad variable name\n", 9},
-      // Without -u a name is its bytes: nine bytes are too many.
-      {{"-ic", "n.txt", "-v", "caf\xC3\xA9\xC3\xA9\xC3\xA9"}, "  Bad variable name\n", 9},
+      // Without -u a name is its bytes: nine bytes are too many (on Windows
+      // nine of the ANSI code page, where é is one).
+      {{"-ic", "n.txt", "-v",
+        testing_support::testing_windows() ? "caf" + nine_e.substr(0, 12)
+                                           : "caf" + nine_e.substr(0, 6)},
+       "  Bad variable name\n",
+       9},
       {{"-ic", "n.txt", "-u", "-u"}, bad_option("-u"), 5},
       {{"-ic", "n.txt", "-l", "/l"}, bad_option("/l"), 5},
       {{"-ic", "n.txt", "-lu"}, bad_option("-lu"), 5},
@@ -377,7 +373,7 @@ TEST(TodaysTexts, NotesPointToTheOptions) {
   const Case cases[] = {
       {"LF lines", "a\nb\n", {}, lf_note},
       {"LF lines with -l", "a\nb\n", {"-l"}, ""},
-      {"a CR anywhere: no note", "a\nb\r\n", {}, ""},
+      {"CR LF lines: no note", "a\r\nb\r\n", {}, ""},
       {"UTF-8 and LF", "caf\xC3\xA9\n", {}, lf_note + utf8_note},
       {"UTF-8 with -u", "caf\xC3\xA9\r\n", {"-u"}, ""},
       {"Latin-1 is not UTF-8", "caf\xE9\r\n", {}, ""},

@@ -82,6 +82,11 @@ const cases = () => {
     { args: ["-ic", "-u"], files },
     { args: ["-ic", "-u"], files: { "-u": ascii } },
     { args: ["-ic", "-l", "-u", "notes.txt"], files },
+    // Nearest characters, and a text with many problems (where the command line has them).
+    { args: ["-ic", "quote.txt", "-t"], files: { "quote.txt": quote } },
+    { args: ["-ic", "-t", "-l", "quote.txt", "-v", "q"], files: { "quote.txt": quote } },
+    { args: ["-ic", "many.txt", "-u"], files: { "many.txt": utf8("\u2019\u2014\u201C\r\n".repeat(8)) } },
+    { args: ["-ip", "v.89t", "-t"], files: { "v.89t": notes89 } },
     // Back to the PC.
     { args: ["-ip", "v.89t"], files: { "v.89t": notes89 } },
     { args: ["-ip", "v.89t", "-u", "-l"], files: { "v.89t": notes89 } },
