@@ -22,7 +22,7 @@ std::size_t to_calculator(std::span<const std::uint8_t> utf8, std::vector<std::u
   file.resize(room + utf8.size() + 2 * varfile::max_text + room);
   const auto converted =
       charset::from_utf8(utf8, std::span(file).subspan(room, file.size() - 2 * room));
-  if (converted.problem.kind != charset::Problem::Kind::none) return 0;
+  if (!converted.problems.empty()) return 0;
   const auto text = std::span(file).subspan(room, converted.written);
   const auto plan = varfile::plan_text(text, 1, varfile::LoneLineFeed::ends_line);
   if (plan.error != varfile::EncodeError::none) return 0;
@@ -88,7 +88,9 @@ std::size_t bench_rounds(const std::uint8_t* text, std::size_t size, int directi
 #include <fstream>
 #include <iterator>
 
-// core_throughput TEXT ROUNDS: the time a round takes each way, in microseconds.
+// core_throughput TEXT ROUNDS: the time a round takes each way, in
+// microseconds: the best of eight batches of ROUNDS rounds, as the page's
+// benchmark takes it.
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: core_throughput TEXT ROUNDS\n");
@@ -98,13 +100,16 @@ int main(int argc, char** argv) {
   const std::vector<std::uint8_t> text{std::istreambuf_iterator<char>(in), {}};
   const int rounds = std::atoi(argv[2]);
   for (int direction = 0; direction < 2; ++direction) {
-    bench_rounds(text.data(), text.size(), direction, rounds / 10 + 1);  // warm up
-    const auto start = std::chrono::steady_clock::now();
-    const std::size_t made = bench_rounds(text.data(), text.size(), direction, rounds);
-    const std::chrono::duration<double, std::micro> spent =
-        std::chrono::steady_clock::now() - start;
-    std::printf("%s %zu %.2f\n", direction == 0 ? "to_calc" : "to_pc", made,
-                spent.count() / rounds);
+    double best = 0;
+    std::size_t made = 0;
+    for (int batch = 0; batch < 8; ++batch) {
+      const auto start = std::chrono::steady_clock::now();
+      made = bench_rounds(text.data(), text.size(), direction, rounds);
+      const std::chrono::duration<double, std::micro> spent =
+          std::chrono::steady_clock::now() - start;
+      if (batch == 0 || spent.count() < best) best = spent.count();
+    }
+    std::printf("%s %zu %.2f\n", direction == 0 ? "to_calc" : "to_pc", made, best / rounds);
   }
   return 0;
 }

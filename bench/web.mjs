@@ -83,12 +83,17 @@ try {
       const text = bytes(data);
       const pointer = exports.bench_alloc(text.length);
       new Uint8Array(exports.memory.buffer, pointer, text.length).set(text);
+      // The engine compiles hot functions again, optimised, after a while:
+      // the best of several batches is the optimised code's time.
       const result = [];
       for (const direction of [0, 1]) {
-        exports.bench_rounds(pointer, text.length, direction, rounds / 10);  // warm up
-        const start = performance.now();
-        exports.bench_rounds(pointer, text.length, direction, rounds);
-        result.push((1000 * (performance.now() - start)) / rounds);
+        let best = Infinity;
+        for (let batch = 0; batch < 8; ++batch) {
+          const start = performance.now();
+          exports.bench_rounds(pointer, text.length, direction, rounds);
+          best = Math.min(best, (1000 * (performance.now() - start)) / rounds);
+        }
+        result.push(best);
       }
       return result;
     },
