@@ -62,6 +62,20 @@ inline constexpr char32_t byte_order_mark = 0xFEFF;
 // are two characters and are not found here.
 std::optional<std::uint8_t> calculator_byte(char32_t character);
 
+// Whether a calculator byte is a letter: a to z, A to Z, the Greek letters
+// (0x80 to 0x94) and the accented Latin ones (0xC0 to 0xFF but the signs
+// for times and division).
+constexpr bool is_letter(std::uint8_t byte) {
+  constexpr std::uint8_t first_greek = 0x80;
+  constexpr std::uint8_t last_greek = 0x94;
+  constexpr std::uint8_t first_latin = 0xC0;
+  constexpr std::uint8_t times = 0xD7;
+  constexpr std::uint8_t divided_by = 0xF7;
+  if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')) return true;
+  if (byte >= first_greek && byte <= last_greek) return true;
+  return byte >= first_latin && byte != times && byte != divided_by;
+}
+
 // The UTF-8 bytes of the character a calculator byte stands for: 1 to 4.
 std::string_view utf8_of(std::uint8_t byte);
 

@@ -82,6 +82,15 @@ std::string_view extension(const Settings& settings) {
 
 bool may_be_option(std::string_view arg) { return is_text_option(arg); }
 
+bool calculator_takes_name(std::string_view name) {
+  if (name.empty() || is_digit(name.front())) return false;
+  for (const char c : name) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (!charset::is_letter(byte) && !is_digit(c) && c != '_') return false;
+  }
+  return true;
+}
+
 std::optional<std::uint16_t> parse_position(std::string_view value) {
   if (value.empty() || !is_digit(value[0])) return std::nullopt;
   if (value.size() > 5) return std::nullopt;
@@ -151,6 +160,7 @@ Parsed parse(std::span<const std::string_view> args,
     const std::string_view arg = args[index];
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
       result.passed_over.emplace_back(arg);
+      result.passed_over_at.push_back(index);
       continue;
     }
     // The value of an option is the next argument, empty when there is none.

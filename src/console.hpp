@@ -18,6 +18,9 @@ namespace console {
 // Called once at start.
 void prepare_streams();
 
+// Where the manual is, as the help tells it on this platform.
+const char* manual_location();
+
 // Holds the terminal in single-key mode while it lives and puts it back as
 // it was on every way out, a signal included.
 class Keyboard {

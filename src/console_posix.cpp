@@ -66,6 +66,8 @@ std::optional<std::uint8_t> scan_code_for_number(int number) {
 
 }  // namespace
 
+const char* manual_location() { return "man mirvex"; }
+
 void prepare_streams() {
   // POSIX streams carry bytes unchanged already. The messages are few, so
   // each line is written as soon as it is complete: a log or a pipe shows

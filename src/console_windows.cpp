@@ -10,6 +10,8 @@
 
 namespace console {
 
+const char* manual_location() { return "the README shipped with mirvex.exe"; }
+
 void prepare_streams() {
   // Text mode would turn "\n" into CR LF and stop reading keys at Ctrl-Z.
   _setmode(_fileno(stdout), _O_BINARY);

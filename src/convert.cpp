@@ -17,10 +17,15 @@ void progress(const char* line) { std::fputs(line, stdout); }
 // The output of a conversion, ready to be written, and the first line of
 // its progress; nothing when it cannot be created.
 std::optional<files::OutputFile> open_output(const files::InputFile& input,
-                                             files::OutputTarget& target) {
-  auto output = files::OutputFile::create(target, input.id());
+                                             files::OutputTarget& target, FileProblem& why) {
+  auto output = files::OutputFile::create(target, input.id(), &why);
   if (output) progress("  Files opened\n");
   return output;
+}
+
+// A read of the input that failed, and why.
+Result read_failed(const Settings& settings, const files::InputFile& input) {
+  return error6({FileProblem::Kind::cannot_read, settings.filename1, input.error()});
 }
 
 // A hint for people, never a failure: it goes to standard error.
@@ -48,8 +53,9 @@ void note_surprises(std::span<const std::uint8_t> text, const Settings& settings
 }  // namespace
 
 Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTarget& target) {
-  auto output = open_output(input, target);
-  if (!output) return error10();
+  FileProblem why;
+  auto output = open_output(input, target, why);
+  if (!output) return error10(std::move(why));
 
   // The text is read (or converted from UTF-8) to where it stands in the
   // file, and the file is built around it. Nothing after the longest text
@@ -58,12 +64,12 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTa
   std::span<std::uint8_t> text;
   if (!settings.utf8) {
     auto read = input.read_up_to(varfile::max_input_needed, room);
-    if (!read) return error6();
+    if (!read) return read_failed(settings, input);
     file = std::move(*read);
     text = file.data();
   } else {
     const auto read = input.read_up_to(varfile::max_utf8_input_needed, 0);
-    if (!read) return error6();
+    if (!read) return read_failed(settings, input);
     const std::span<const std::uint8_t> utf8 = read->data();
     file.room = room;
     file.reserve(room + std::min(utf8.size(), varfile::max_input_needed) + room);
@@ -91,7 +97,7 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTa
   // The file goes out in one write; these steps are done by now.
   progress("  Wrote header\n");
   progress("  Copyed text\n");
-  if (!output->write(bytes) || !output->commit()) return error10();
+  if (!output->write(bytes) || !output->commit()) return error10(output->failure());
   progress("  Done");
   return {};
 }
@@ -140,8 +146,9 @@ class TextWriter {
 }  // namespace
 
 Result totxt(const Settings& settings, files::InputFile& input, files::OutputTarget& target) {
-  auto output = open_output(input, target);
-  if (!output) return error10();
+  FileProblem why;
+  auto output = open_output(input, target, why);
+  if (!output) return error10(std::move(why));
   progress("  Moved to start of text\n");
   progress("  Dumping text to file\n");
 
@@ -152,17 +159,18 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputTar
   TextWriter writer(*output, settings);
   while (!decoder.finished()) {
     const auto block = blocks.next();
-    if (!block) return error6();
+    if (!block) return read_failed(settings, input);
     if (block->empty()) break;
     // The text is the part of the block the decoder turned into PC text.
     const auto text = decoder.decode(*block);
     const auto at = text.empty() ? 0 : static_cast<std::size_t>(text.data() - block->data());
-    if (!writer.write(block->subspan(at, text.size()))) return error10();
+    if (!writer.write(block->subspan(at, text.size()))) return error10(output->failure());
   }
   std::uint8_t last[1];
   const auto rest = decoder.finish();
   std::copy(rest.begin(), rest.end(), last);
-  if (!writer.write(std::span(last, rest.size())) || !output->commit()) return error10();
+  if (!writer.write(std::span(last, rest.size())) || !output->commit())
+    return error10(output->failure());
   if (writer.held_high_bytes())
     note("this text holds bytes above 0x7F, copied byte for byte; -u writes them as UTF-8");
   progress("  Done\n");

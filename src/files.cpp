@@ -2,6 +2,7 @@
 #include "files.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -18,7 +19,9 @@ InputFile::~InputFile() {
 }
 
 std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> buffer) {
-  return platform::read_some(fd_, buffer);
+  const auto got = platform::read_some(fd_, buffer);
+  if (!got) error_ = errno;
+  return got;
 }
 
 void Buffer::reserve(std::size_t wanted) {
@@ -63,7 +66,8 @@ OutputTarget::OutputTarget(OutputTarget&& other) noexcept
       owner_(other.owner_),
       group_(other.group_),
       standard_output_(std::exchange(other.standard_output_, -1)),
-      descriptor_(other.descriptor_) {}
+      descriptor_(other.descriptor_),
+      error_(other.error_) {}
 
 OutputTarget::~OutputTarget() {
   if (standard_output_ >= 0) platform::close_file(standard_output_);
@@ -82,14 +86,29 @@ std::optional<std::span<std::uint8_t>> BlockReader::next() {
   return block;
 }
 
-std::optional<OutputFile> OutputFile::create(OutputTarget& target, const FileId& input) {
+std::optional<OutputFile> OutputFile::create(OutputTarget& target, const FileId& input,
+                                             FileProblem* why) {
   using Kind = OutputTarget::Kind;
-  if (target.kind_ == Kind::unusable || target.kind_ == Kind::directory) return std::nullopt;
-  if (target.kind_ != Kind::missing && target.id_ == input)
-    return std::nullopt;  // would destroy the input
-  if (target.standard_output_ >= 0)
-    return OutputFile(std::exchange(target.standard_output_, -1), target.path_, {});
-  return create_here(target);
+  FileProblem problem{FileProblem::Kind::cannot_write, target.path_, target.error_};
+  const auto refuse = [&]() -> std::optional<OutputFile> {
+    if (why != nullptr) *why = std::move(problem);
+    return std::nullopt;
+  };
+  if (target.kind_ == Kind::directory) {
+    problem.error = EISDIR;
+    return refuse();
+  }
+  if (target.kind_ == Kind::unusable) return refuse();
+  if (target.kind_ != Kind::missing && target.id_ == input) {
+    problem.kind = FileProblem::Kind::input_itself;  // would destroy the input
+    return refuse();
+  }
+  auto output = target.standard_output_ >= 0
+                    ? OutputFile(std::exchange(target.standard_output_, -1), target.path_, {})
+                    : create_here(target, problem);
+  if (!output) return refuse();
+  output->failure_.path = target.path_;
+  return output;
 }
 
 OutputFile::OutputFile(int fd, std::string target, std::string temporary)
@@ -100,7 +119,8 @@ OutputFile::OutputFile(int fd, std::string target, std::string temporary)
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       target_(std::move(other.target_)),
-      temporary_(std::exchange(other.temporary_, {})) {}
+      temporary_(std::exchange(other.temporary_, {})),
+      failure_(std::move(other.failure_)) {}
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -113,21 +133,27 @@ void OutputFile::discard() {
   }
 }
 
+// Records why an operation failed, before cleaning up can change errno.
+bool OutputFile::failed(FileProblem::Kind kind) {
+  failure_.kind = kind;
+  failure_.error = errno;
+  discard();
+  return false;
+}
+
 bool OutputFile::write(std::span<const std::uint8_t> bytes) {
-  return fd_ >= 0 && platform::write_all(fd_, bytes);
+  if (fd_ < 0) return false;
+  if (platform::write_all(fd_, bytes)) return true;
+  failure_.kind = FileProblem::Kind::cannot_write;
+  failure_.error = errno;
+  return false;
 }
 
 bool OutputFile::commit() {
   if (fd_ < 0) return false;
-  if (!platform::close_file(std::exchange(fd_, -1))) {
-    discard();
-    return false;
-  }
+  if (!platform::close_file(std::exchange(fd_, -1))) return failed(FileProblem::Kind::cannot_write);
   if (temporary_.empty()) return true;  // written in place
-  if (!platform::replace_file(temporary_, target_)) {
-    discard();
-    return false;
-  }
+  if (!platform::replace_file(temporary_, target_)) return failed(FileProblem::Kind::cannot_write);
   temporary_.clear();
   interrupt::release_temporary();
   return true;

@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include "report.hpp"
+
 namespace files {
 
 // Tells one file from another, however its path is spelled.
@@ -37,8 +39,9 @@ struct Buffer {
 
 class InputFile {
  public:
-  // Opens a file for reading; nothing when it does not open or is a directory.
-  static std::optional<InputFile> open(const std::string& path);
+  // Opens a file for reading; nothing when it does not open or is a
+  // directory, and then why tells why, when given.
+  static std::optional<InputFile> open(const std::string& path, FileProblem* why = nullptr);
 
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&&) = delete;
@@ -53,12 +56,15 @@ class InputFile {
   // caller builds around them. The buffer is sized from the file's size
   // where it is known, and grows for a stream. Nothing on error.
   std::optional<Buffer> read_up_to(std::size_t limit, std::size_t room);
+  // The system's error number of the last read that failed.
+  [[nodiscard]] int error() const { return error_; }
 
  private:
   InputFile(int fd, FileId id, std::uint64_t size) : fd_(fd), id_(id), size_(size) {}
   int fd_ = -1;
   FileId id_;
   std::uint64_t size_ = 0;  // of a regular file; 0 when unknown
+  int error_ = 0;
 };
 
 // A file read in blocks of 1 MiB, each where the kernel copies fastest: on
@@ -117,6 +123,7 @@ class OutputTarget {
   std::uint32_t group_ = 0;
   int standard_output_ = -1;  // a copy of standard output, when it is the output
   int descriptor_ = -1;       // the descriptor that a /dev/fd/N path names
+  int error_ = 0;             // why the path is unusable, when the system said
 };
 
 class OutputFile {
@@ -125,7 +132,9 @@ class OutputFile {
   // replaced, or when it is the file the input was read from. An existing
   // file is only replaced when this process could write it and the
   // replacement can keep its owner and group.
-  static std::optional<OutputFile> create(OutputTarget& target, const FileId& input);
+  // Then why tells why, when given.
+  static std::optional<OutputFile> create(OutputTarget& target, const FileId& input,
+                                          FileProblem* why = nullptr);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&&) = delete;
@@ -137,18 +146,22 @@ class OutputFile {
   // Closes the output and puts it in place; false if anything failed, and
   // then nothing is left behind.
   bool commit();
+  // Why the last write or commit failed.
+  [[nodiscard]] const FileProblem& failure() const { return failure_; }
 
  private:
   // The platform's part of create: a device or pipe opened in place, or a
   // temporary file made beside the target.
-  static std::optional<OutputFile> create_here(OutputTarget& target);
+  static std::optional<OutputFile> create_here(OutputTarget& target, FileProblem& why);
   // Takes the open output; a temporary one is guarded against signals
   // until it is put in place or removed.
   OutputFile(int fd, std::string target, std::string temporary);
   void discard();
+  bool failed(FileProblem::Kind kind);
   int fd_ = -1;
   std::string target_;     // the file that receives the result
   std::string temporary_;  // empty when the output is written in place
+  FileProblem failure_;    // of the last write or commit that failed
 };
 
 }  // namespace files

@@ -92,6 +92,7 @@ bool hand_standard_output_to_data(int& data) {
 OutputTarget OutputTarget::examine(const std::string& path) {
   OutputTarget target;
   target.path_ = path;
+  target.error_ = ENOENT;
   if (path.empty()) return target;
 
   // Follows symbolic links to the file they name, so that writing through a
@@ -102,8 +103,12 @@ OutputTarget OutputTarget::examine(const std::string& path) {
   bool kernel_link = false;  // a link such as /proc/self/fd/1 to a pipe, whose text is no path
   struct stat st {};
   for (int hops = 0;; ++hops) {
-    if (hops == 40) return target;  // a loop
+    if (hops == 40) {
+      target.error_ = ELOOP;
+      return target;
+    }
     if (lstat(current.c_str(), &st) != 0) {
+      target.error_ = errno;
       if (errno != ENOENT) return target;
       if (hops == 0 || stat(path.c_str(), &st) != 0) {
         // Nothing there yet, perhaps at the end of a link: a new file.
@@ -119,7 +124,10 @@ OutputTarget OutputTarget::examine(const std::string& path) {
     if (!S_ISLNK(st.st_mode)) break;
     std::string link(PATH_MAX, '\0');
     const ssize_t length = readlink(current.c_str(), link.data(), link.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= link.size()) return target;
+    if (length <= 0 || static_cast<std::size_t>(length) >= link.size()) {
+      target.error_ = length < 0 ? errno : ENAMETOOLONG;
+      return target;
+    }
     link.resize(static_cast<std::size_t>(length));
     std::string next = (link.front() == '/' || current.find('/') == std::string::npos)
                            ? link
@@ -127,6 +135,7 @@ OutputTarget OutputTarget::examine(const std::string& path) {
     previous = std::exchange(current, std::move(next));
   }
 
+  target.error_ = 0;
   target.resolved_ = std::move(current);
   target.id_ = id_of(st);
   target.mode_ = st.st_mode;
@@ -139,7 +148,10 @@ OutputTarget OutputTarget::examine(const std::string& path) {
   target.kind_ = S_ISREG(st.st_mode) ? Kind::regular : Kind::other;
   struct stat out {};
   if (fstat(STDOUT_FILENO, &out) == 0 && id_of(out) == target.id_) {
-    if (!hand_standard_output_to_data(target.standard_output_)) target.kind_ = Kind::unusable;
+    if (!hand_standard_output_to_data(target.standard_output_)) {
+      target.kind_ = Kind::unusable;
+      target.error_ = errno;
+    }
     return target;
   }
   // A regular file reached through a kernel link has no name to put a
@@ -148,28 +160,38 @@ OutputTarget OutputTarget::examine(const std::string& path) {
   return target;
 }
 
-std::optional<InputFile> InputFile::open(const std::string& path) {
-  if (path.empty()) return std::nullopt;
+std::optional<InputFile> InputFile::open(const std::string& path, FileProblem* why) {
+  const auto refuse = [&](int error) -> std::optional<InputFile> {
+    if (why != nullptr) *why = {FileProblem::Kind::cannot_read, path, error};
+    return std::nullopt;
+  };
+  if (path.empty()) return refuse(ENOENT);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return refuse(errno);
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
-    return std::nullopt;
+    return refuse(error);
   }
   const auto size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
   return InputFile(fd, id_of(st), size);
 }
 
-std::optional<OutputFile> OutputFile::create_here(OutputTarget& target) {
+std::optional<OutputFile> OutputFile::create_here(OutputTarget& target, FileProblem& why) {
   using Kind = OutputTarget::Kind;
+  const auto refuse = [&why](FileProblem::Kind kind) -> std::optional<OutputFile> {
+    why.kind = kind;
+    why.error = errno;
+    return std::nullopt;
+  };
   if (target.kind_ == Kind::other) {
     // A device, a pipe or a terminal cannot be replaced; it is written in place.
     int fd = ::open(target.path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     // A socket does not open by name; its descriptor is copied instead.
     if (fd < 0 && errno == ENXIO && target.descriptor_ >= 0)
       fd = fcntl(target.descriptor_, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return refuse(FileProblem::Kind::cannot_write);
     return OutputFile(fd, target.path_, {});
   }
 
@@ -178,18 +200,20 @@ std::optional<OutputFile> OutputFile::create_here(OutputTarget& target) {
     // Renaming over a file needs only the right to write its directory:
     // this process must also be allowed to write the file itself.
     const int fd = ::open(target.resolved_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return refuse(FileProblem::Kind::cannot_replace);
     ::close(fd);
   }
+  const auto made_as =
+      replacing ? FileProblem::Kind::cannot_replace : FileProblem::Kind::cannot_write;
   auto created = create_unique(directory_of(target.resolved_), replacing ? 0600 : 0666);
-  if (!created) return std::nullopt;
+  if (!created) return refuse(made_as);
   auto& [fd, temporary] = *created;
   OutputFile output(fd, target.resolved_, std::move(temporary));
   // The replacement keeps the owner, the group and the permission bits; a
   // file that would change hands is not replaced.
   if (replacing && (fchown(fd, target.owner_, target.group_) != 0 ||
                     fchmod(fd, static_cast<mode_t>(target.mode_ & 07777)) != 0))
-    return std::nullopt;
+    return refuse(made_as);
   return output;
 }
 

@@ -99,10 +99,14 @@ OutputTarget OutputTarget::examine(const std::string& path) {
   return target;
 }
 
-std::optional<InputFile> InputFile::open(const std::string& path) {
-  if (path.empty()) return std::nullopt;
-  const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);  // fails on a directory
-  if (fd < 0) return std::nullopt;
+std::optional<InputFile> InputFile::open(const std::string& path, FileProblem* why) {
+  const int fd =
+      path.empty() ? -1 : _open(path.c_str(), _O_RDONLY | _O_BINARY);  // fails on a directory
+  if (fd < 0) {
+    if (why != nullptr)
+      *why = {FileProblem::Kind::cannot_read, path, path.empty() ? ENOENT : errno};
+    return std::nullopt;
+  }
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   const auto id = id_of(handle);
   LARGE_INTEGER size{};
@@ -111,16 +115,21 @@ std::optional<InputFile> InputFile::open(const std::string& path) {
                    sized ? static_cast<std::uint64_t>(size.QuadPart) : 0);
 }
 
-std::optional<OutputFile> OutputFile::create_here(OutputTarget& target) {
+std::optional<OutputFile> OutputFile::create_here(OutputTarget& target, FileProblem& why) {
   using Kind = OutputTarget::Kind;
   if (target.kind_ == Kind::other) {
     // A device such as NUL or CON cannot be replaced; it is written in place.
     const int fd = _open(target.path_.c_str(), _O_WRONLY | _O_BINARY);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+      why.error = errno;
+      return std::nullopt;
+    }
     return OutputFile(fd, target.path_, {});
   }
   if (target.kind_ == Kind::regular) {
     // A read-only file is not replaced, nor one this process may not write.
+    why.kind = FileProblem::Kind::cannot_replace;
+    why.error = EACCES;
     if ((target.mode_ & FILE_ATTRIBUTE_READONLY) != 0) return std::nullopt;
     const HANDLE writable = CreateFileA(target.resolved_.c_str(), GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -140,7 +149,10 @@ std::optional<OutputFile> OutputFile::create_here(OutputTarget& target) {
     if (fd >= 0) {
       return OutputFile(fd, target.resolved_, std::move(temporary));
     }
-    if (errno != EEXIST) return std::nullopt;
+    if (errno != EEXIST) {
+      why.error = errno;
+      return std::nullopt;
+    }
   }
   return std::nullopt;
 }

@@ -12,27 +12,11 @@
 #include "convert.hpp"
 #include "editor.hpp"
 #include "files.hpp"
-#include "mirvex_version.hpp"
+#include "help.hpp"
 #include "report.hpp"
 #include "settings.hpp"
 
 namespace {
-
-// One line on standard error for those who ask as other tools are asked;
-// standard output and the status stay those of a bad option.
-void hint_at_help(std::string_view option) {
-  if (option != "--help" && option != "-h" && option != "--version") return;
-  std::fprintf(stderr, "mirvex %s: run mirvex without arguments for the usage, or see man mirvex\n",
-               std::string(mirvex_version).c_str());
-}
-
-// A run converts one file; the names it did not use are said once.
-void note_passed_over(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return;
-  std::string line = "mirvex: note: passed over, one file a run:";
-  for (const std::string& argument : arguments) line += " '" + argument + "'";
-  std::fprintf(stderr, "%s\n", line.c_str());
-}
 
 void print_name(std::string_view name) { std::fwrite(name.data(), 1, name.size(), stdout); }
 
@@ -61,18 +45,21 @@ Result run(int argc, char** argv) {
   std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
   // The input that the command line finds to open is the one converted.
   std::optional<files::InputFile> input;
-  cmdline::Parsed parsed = cmdline::parse(args, [&input](const std::string& path) {
+  FileProblem unreadable;
+  cmdline::Parsed parsed = cmdline::parse(args, [&input, &unreadable](const std::string& path) {
     input.reset();
-    if (auto opened = files::InputFile::open(path)) input.emplace(std::move(*opened));
+    if (auto opened = files::InputFile::open(path, &unreadable)) input.emplace(std::move(*opened));
     return input.has_value();
   });
-  note_passed_over(parsed.passed_over);
+  help::note_unused(args, parsed);
   if (parsed.result.status == Status::bad_option)
-    hint_at_help(std::get<std::string>(parsed.result.detail));
+    help::answer_bad_option(std::get<std::string>(parsed.result.detail));
+  if (parsed.result.status == Status::input_not_found) return error6(std::move(unreadable));
   if (!parsed.result.ok()) return parsed.result;
   // A complete command line has both its input and its output.
   if (!input || !target) return error10();
   Settings& settings = parsed.settings;
+  help::note_names(settings);
 
   // One keyboard, made when a key is first needed, keeps the terminal in
   // single-key mode until the last question is answered.
@@ -88,7 +75,8 @@ Result run(int argc, char** argv) {
 
   if (target->replaces_file()) {
     if (!keyboard) keyboard.emplace();
-    if (!overwrite_confirmed(*keyboard)) return error10();
+    if (!overwrite_confirmed(*keyboard))
+      return error10({FileProblem::Kind::kept, settings.filename2, 0});
   }
   keyboard.reset();
   return settings.direction == Direction::to_calc ? tocalc(settings, *input, *target)
@@ -97,4 +85,9 @@ Result run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return static_cast<int>(report(run(argc, argv))); }
+int main(int argc, char** argv) {
+  const Result result = run(argc, argv);
+  const Status status = report(result);
+  help::explain(result);
+  return static_cast<int>(status);
+}

@@ -2,8 +2,10 @@
 // The core and the conversions hand a Result back; main reports it once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "charset.hpp"
@@ -26,12 +28,28 @@ enum class Status : int {
   not_calculator_text = 13,
 };
 
+// Why a file could not be used (input_not_found, output_error): told on
+// standard error, since the message on standard output does not say.
+struct FileProblem {
+  enum class Kind : std::uint8_t {
+    cannot_read,     // the input
+    cannot_write,    // a new output, a device, or a write to any output
+    cannot_replace,  // an existing file that may not be replaced
+    kept,            // the overwrite question was not answered y
+    input_itself,    // the output is the input, under some name
+  };
+  Kind kind = Kind::cannot_write;
+  std::string path;  // as given on the command line
+  int error = 0;     // the system's error number (errno); 0 when it gave none
+};
+
 struct Result {
   Status status = Status::ok;
   // What the message names: the refused argument (bad_option), the text's
   // length (position_beyond_text), or where a UTF-8 text fails
-  // (not_calculator_text).
-  std::variant<std::monostate, std::string, unsigned, charset::Problem> detail;
+  // (not_calculator_text); and why a file failed (input_not_found,
+  // output_error), which the message does not name.
+  std::variant<std::monostate, std::string, unsigned, charset::Problem, FileProblem> detail;
 
   [[nodiscard]] bool ok() const { return status == Status::ok; }
 };
@@ -45,10 +63,12 @@ inline Result error3() { return {Status::spec_too_long, {}}; }    // file spec t
 inline Result error5() { return {Status::bad_variable, {}}; }     // bad variable name
 inline Result error5b() { return {Status::bad_folder, {}}; }      // bad folder name
 inline Result error6() { return {Status::input_not_found, {}}; }  // input not found
-inline Result error7() { return {Status::bad_position, {}}; }     // bad position
-inline Result error8() { return {Status::no_input, {}}; }         // no input file
-inline Result error10() { return {Status::output_error, {}}; }    // creating output
-inline Result error11() { return {Status::pc_options, {}}; }      // options for PC text
+inline Result error6(FileProblem why) { return {Status::input_not_found, std::move(why)}; }
+inline Result error7() { return {Status::bad_position, {}}; }   // bad position
+inline Result error8() { return {Status::no_input, {}}; }       // no input file
+inline Result error10() { return {Status::output_error, {}}; }  // creating output
+inline Result error10(FileProblem why) { return {Status::output_error, std::move(why)}; }
+inline Result error11() { return {Status::pc_options, {}}; }  // options for PC text
 inline Result error12(unsigned length) { return {Status::position_beyond_text, length}; }
 inline Result error13() { return {Status::text_too_long, {}}; }  // text too long
 // A UTF-8 text that cannot reach the calculator: a character it lacks, or
