@@ -139,7 +139,36 @@ void note_names(const Settings& settings) {
   }
 }
 
+namespace {
+
+void explain_name(const Result& result, const NameProblem& why) {
+  const char* what = result.status == Status::bad_folder ? "folder" : "variable";
+  if (why.derived) {
+    // The input's spec, from which no name came.
+    print_line(std::string(why.kind == NameProblem::Kind::empty
+                               ? "mirvex: no variable name comes"
+                               : "mirvex: no variable name the calculator can store comes") +
+               " from '" + why.name + "': give one with -v");
+    return;
+  }
+  std::string line = std::string("mirvex: the ") + what + " name";
+  switch (why.kind) {
+    case NameProblem::Kind::empty: line += " is empty"; break;
+    case NameProblem::Kind::too_long:
+      line += " '" + why.name + "' is longer than 8 characters";
+      break;
+    case NameProblem::Kind::not_calculator:
+      line += " '" + why.name + "' holds a character the calculator lacks";
+      break;
+    case NameProblem::Kind::not_utf8: line += " '" + why.name + "' is not UTF-8"; break;
+  }
+  print_line(line);
+}
+
+}  // namespace
+
 void explain(const Result& result) {
+  if (const auto* name = std::get_if<NameProblem>(&result.detail)) explain_name(result, *name);
   const auto* why = std::get_if<FileProblem>(&result.detail);
   if (why == nullptr) return;
   const std::string& path = why->path;

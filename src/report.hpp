@@ -43,13 +43,29 @@ struct FileProblem {
   int error = 0;     // the system's error number (errno); 0 when it gave none
 };
 
+// Why a variable or folder name cannot be stored (bad_variable,
+// bad_folder): told on standard error, as the message does not say it.
+struct NameProblem {
+  enum class Kind : std::uint8_t {
+    empty,
+    too_long,        // more than 8 calculator characters
+    not_calculator,  // under -u: a character the calculator lacks
+    not_utf8,        // under -u
+  };
+  Kind kind = Kind::empty;
+  std::string name;  // as typed, or the input's spec for a derived name
+  bool derived = false;
+};
+
 struct Result {
   Status status = Status::ok;
   // What the message names: the refused argument (bad_option), the text's
   // length (position_beyond_text), or where a UTF-8 text fails
-  // (not_calculator_text); and why a file failed (input_not_found,
-  // output_error), which the message does not name.
-  std::variant<std::monostate, std::string, unsigned, charset::Problem, FileProblem> detail;
+  // (not_calculator_text); and why a file or a name failed
+  // (input_not_found, output_error, bad_variable, bad_folder), which the
+  // message does not name.
+  std::variant<std::monostate, std::string, unsigned, charset::Problem, FileProblem, NameProblem>
+      detail;
 
   [[nodiscard]] bool ok() const { return status == Status::ok; }
 };
@@ -59,9 +75,11 @@ struct Result {
 // Result; report() prints it.
 inline Result error() { return {Status::usage, {}}; }  // usage text
 inline Result error2(std::string_view bad) { return {Status::bad_option, std::string(bad)}; }
-inline Result error3() { return {Status::spec_too_long, {}}; }    // file spec too long
-inline Result error5() { return {Status::bad_variable, {}}; }     // bad variable name
-inline Result error5b() { return {Status::bad_folder, {}}; }      // bad folder name
+inline Result error3() { return {Status::spec_too_long, {}}; }  // file spec too long
+inline Result error5() { return {Status::bad_variable, {}}; }   // bad variable name
+inline Result error5(NameProblem why) { return {Status::bad_variable, std::move(why)}; }
+inline Result error5b() { return {Status::bad_folder, {}}; }  // bad folder name
+inline Result error5b(NameProblem why) { return {Status::bad_folder, std::move(why)}; }
 inline Result error6() { return {Status::input_not_found, {}}; }  // input not found
 inline Result error6(FileProblem why) { return {Status::input_not_found, std::move(why)}; }
 inline Result error7() { return {Status::bad_position, {}}; }   // bad position

@@ -111,6 +111,39 @@ TEST(Why, FailuresSayWhyOnStandardError) {
        converting("notes.txt", "") + create_error,
        3,
        "mirvex: cannot write '': No such file or directory\n"},
+      // Names.
+      {{"-ic", "notes.txt", "-v", "abcdefghi"},
+       "",
+       banner + "  Bad variable name\n",
+       9,
+       "mirvex: the variable name 'abcdefghi' is longer than 8 characters\n"},
+      {{"-ic", "notes.txt", "-v", ""},
+       "",
+       banner + "  Bad variable name\n",
+       9,
+       "mirvex: the variable name is empty\n"},
+      {{"-ic", "notes.txt", "-f", "abcdefghi"},
+       "",
+       banner + "  Bad folder name\n",
+       10,
+       "mirvex: the folder name 'abcdefghi' is longer than 8 characters\n"},
+      {{"-ic", "notes.txt", "-u", "-v", "x\xE2\x89\x88"},  // x and the sign for nearly equal
+       "",
+       banner + "  Bad variable name\n",
+       9,
+       "mirvex: the variable name 'x\xE2\x89\x88' holds a character the calculator lacks\n",
+       true},
+      {{"-ic", "notes.txt", "-u", "-f", "a\xFF"},
+       "",
+       banner + "  Bad folder name\n",
+       10,
+       "mirvex: the folder name 'a\xFF' is not UTF-8\n",
+       true},
+      {{"-ic", ".txt"},
+       "",
+       banner + "  Bad variable name\n",
+       9,
+       "mirvex: no variable name comes from '.txt': give one with -v\n"},
       // Messages that say their cause need no more.
       {{"-ic", "notes.txt", "-p", "0"}, "", banner + bad_position, 11, ""},
       {{"-ip", "notes.89t", "-v", "x"}, "", banner + pc_options, 6, ""},
@@ -125,6 +158,7 @@ TEST(Why, FailuresSayWhyOnStandardError) {
     if (c.posix && testing_support::testing_windows()) continue;
     TempDir dir;
     dir.write("notes.txt", notes);
+    dir.write(".txt", notes);
     dir.write("old.89t", "old");
     // A header, the first line mark and a text, so that -ip has something to write.
     dir.write("notes.89t", std::string(varfile::text_offset + 1, 'h') + "text\r x");
