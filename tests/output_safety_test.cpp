@@ -2,7 +2,6 @@
 // input is never overwritten, failures leave the disk as it was, links,
 // devices and permissions are respected.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/resource.h>
@@ -26,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing_support::cli;
+using testing_support::as_user;
 using testing_support::ChildSetup;
 using testing_support::Outcome;
 using testing_support::read_file;
@@ -226,13 +226,6 @@ TEST(OutputSafety, NewFilesFollowTheUmask) {
               0);
     EXPECT_EQ(facts_of(dir / "kept.89t").mode, 0664u);
   }
-}
-
-// Runs the program as an ordinary user, as root can.
-ChildSetup as_user(uid_t user, gid_t group) {
-  return [user, group] {
-    if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0) _exit(125);
-  };
 }
 
 // Renaming over a file needs only the right to write its directory. An

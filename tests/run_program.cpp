@@ -1,6 +1,7 @@
 #include "run_program.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,12 @@ int status_of(int wstatus) {
 }
 
 }  // namespace
+
+ChildSetup as_user(uid_t user, gid_t group) {
+  return [user, group] {
+    if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0) _exit(125);
+  };
+}
 
 Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
                    const std::filesystem::path& directory, const ChildSetup& setup) {

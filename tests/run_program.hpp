@@ -25,6 +25,9 @@ using ChildSetup = std::function<void()>;
 
 // The program under test: $MIRVEX_BINARY when set, else the one just built.
 // $MIRVEX_RUNNER, when set, names a program to run it with (wine).
+// A setup that runs the program as an ordinary user, as root can.
+ChildSetup as_user(uid_t user, gid_t group);
+
 Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
                    const std::filesystem::path& directory, const ChildSetup& setup = {});
 

@@ -2,7 +2,6 @@
 // when its message on standard output does not: in the words of the
 // system's error where there is one. Standard output and the status stay
 // byte for byte what they always were.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/resource.h>
@@ -21,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing_support::cli;
+using testing_support::as_user;
 using testing_support::ChildSetup;
 using testing_support::Outcome;
 using testing_support::run_mirvex;
@@ -168,13 +168,6 @@ TEST(Why, FailuresSayWhyOnStandardError) {
   }
 }
 
-// Runs the program as the user nobody.
-ChildSetup as_nobody(const passwd& nobody) {
-  return [user = nobody.pw_uid, group = nobody.pw_gid] {
-    if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0) _exit(125);
-  };
-}
-
 // An ordinary user's refused replacement says what the system said.
 TEST(Why, RefusedReplacementsSayWhy) {
   if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX owners";
@@ -216,7 +209,7 @@ TEST(Why, RefusedReplacementsSayWhy) {
            converting("notes.txt", "shared.89t") + question + "y\n" + create_error,
            3,
            c.err},
-          dir.path(), as_nobody(*nobody));
+          dir.path(), as_user(nobody->pw_uid, nobody->pw_gid));
     EXPECT_EQ(dir.read("shared.89t"), "old");
   }
   // A new file where the user may not create one.
@@ -228,7 +221,7 @@ TEST(Why, RefusedReplacementsSayWhy) {
          converting("notes.txt", "notes.89t") + create_error,
          3,
          "mirvex: cannot write 'notes.89t': Permission denied\n"},
-        dir.path(), as_nobody(*nobody));
+        dir.path(), as_user(nobody->pw_uid, nobody->pw_gid));
 }
 
 // A write past the file-size limit fails as the system says.
