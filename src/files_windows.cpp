@@ -69,7 +69,10 @@ bool hand_standard_output_to_data(int& data) {
 OutputTarget OutputTarget::examine(const std::string& path) {
   OutputTarget target;
   target.path_ = path;
-  if (path.empty()) return target;
+  if (path.empty()) {
+    target.error_ = ENOENT;
+    return target;
+  }
   const HANDLE existing = open_to_inspect(path);
   if (existing == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();

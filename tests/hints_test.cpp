@@ -161,6 +161,9 @@ TEST(Hints, NamesTheCalculatorRefusesAreNoted) {
     std::string varname;  // as the file stores it
     std::string folname;
     std::string err;
+    // A name beyond ASCII: Windows hands it over in its code page, so it
+    // is refused under -u (status 9) and other bytes without.
+    bool beyond_ascii = false;
   };
   const auto refused = [](std::string_view what, std::string_view name) {
     return "mirvex: note: the calculator may refuse the " + std::string(what) + " name '" +
@@ -174,13 +177,14 @@ TEST(Hints, NamesTheCalculatorRefusesAreNoted) {
       {{"-f", "my.f"}, "notes", "my.f", refused("folder", "my.f")},
       {{"-f", "9", "-v", "x y"}, "x y", "9", refused("variable", "x y") + refused("folder", "9")},
       // Greek and accented letters of the calculator's set are letters.
-      {{"-u", "-v", "caf\xC3\xA9\xCF\x80"}, "caf\xE9\x8C", "main", ""},
-      {{"-u", "-v", "x\xC2\xB2"}, "x\xB2", "main", refused("variable", "x\xC2\xB2")},
+      {{"-u", "-v", "caf\xC3\xA9\xCF\x80"}, "caf\xE9\x8C", "main", "", true},
+      {{"-u", "-v", "x\xC2\xB2"}, "x\xB2", "main", refused("variable", "x\xC2\xB2"), true},
       // Without -u the bytes are the name: the UTF-8 of é is two other characters.
-      {{"-v", "caf\xC3\xA9"}, "caf\xC3\xA9", "main", refused("variable", "caf\xC3\xA9")},
+      {{"-v", "caf\xC3\xA9"}, "caf\xC3\xA9", "main", refused("variable", "caf\xC3\xA9"), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
+    if (c.beyond_ascii && testing_support::testing_windows()) continue;
     TempDir dir;
     dir.write("notes.txt", notes);
     std::vector<std::string> args = {"-ic", "notes.txt", "-o", "out.89t"};
