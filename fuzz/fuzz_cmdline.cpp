@@ -33,6 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(status >= 0 && status <= 13);
   if (parsed.result.status == Status::bad_option)
     check(!std::get<std::string>(parsed.result.detail).empty());
+  // Each argument passed over is named where it stands, in order: the note
+  // on a missing -ic puts the direction there.
+  check(parsed.passed_over_at.size() == parsed.passed_over.size());
+  for (std::size_t i = 0; i < parsed.passed_over.size(); ++i) {
+    check(parsed.passed_over_at[i] < args.size());
+    check(args[parsed.passed_over_at[i]] == parsed.passed_over[i]);
+    check(i == 0 || parsed.passed_over_at[i - 1] < parsed.passed_over_at[i]);
+  }
   if (!parsed.result.ok()) return 0;
   const Settings& s = parsed.settings;
   check(s.filename1.size() <= cmdline::max_file_spec && readable(s.filename1));
