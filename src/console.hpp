@@ -18,7 +18,8 @@ namespace console {
 // Called once at start.
 void prepare_streams();
 
-// Where the manual is, as the help tells it on this platform.
+// Where the whole documentation is, as the help tells it: the manual page,
+// or on Windows the README that comes with mirvex.exe.
 const char* manual_location();
 
 // Holds the terminal in single-key mode while it lives and puts it back as

@@ -10,7 +10,7 @@
 
 namespace console {
 
-const char* manual_location() { return "the README shipped with mirvex.exe"; }
+const char* manual_location() { return "README.txt beside mirvex.exe"; }
 
 void prepare_streams() {
   // Text mode would turn "\n" into CR LF and stop reading keys at Ctrl-Z.

@@ -96,9 +96,8 @@ void answer_bad_option(std::string_view option) {
   if (option == "--help" || option == "-h")
     print_help();
   else if (option == "--version")
-    std::fprintf(stderr,
-                 "mirvex %s: run mirvex without arguments for the usage, or see man mirvex\n",
-                 std::string(mirvex_version).c_str());
+    std::fprintf(stderr, "mirvex %s: run mirvex without arguments for the usage, or see %s\n",
+                 std::string(mirvex_version).c_str(), console::manual_location());
 }
 
 void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed) {

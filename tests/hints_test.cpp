@@ -21,9 +21,14 @@ using testing_support::run_mirvex;
 using testing_support::TempDir;
 using namespace testing_support::cli;
 
-const std::string version_hint =
-    "mirvex " + std::string(mirvex_version) +
-    ": run mirvex without arguments for the usage, or see man mirvex\n";
+// Where the documentation is: the manual page, or the README beside mirvex.exe.
+std::string manual() {
+  return testing_support::testing_windows() ? "README.txt beside mirvex.exe" : "man mirvex";
+}
+
+const std::string version_hint = "mirvex " + std::string(mirvex_version) +
+                                 ": run mirvex without arguments for the usage, or see " +
+                                 manual() + "\n";
 
 // The help lists the usage, every option, every status and where the manual is.
 void expect_complete_help(const std::string& help) {
@@ -46,9 +51,7 @@ void expect_complete_help(const std::string& help) {
     std::snprintf(line, sizeof line, "\n%4d  ", status);
     EXPECT_NE(help.find(line), std::string::npos);
   }
-  const std::string manual =
-      testing_support::testing_windows() ? "the README shipped with mirvex.exe" : "man mirvex";
-  EXPECT_TRUE(help.ends_with("\nThe manual: " + manual + "\n"));
+  EXPECT_TRUE(help.ends_with("\nThe manual: " + manual() + "\n"));
 }
 
 TEST(Hints, HelpAndVersionStayBadOptions) {
