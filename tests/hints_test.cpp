@@ -32,14 +32,14 @@ const std::string version_hint = "mirvex " + std::string(mirvex_version) +
 
 // The help lists the usage, every option, every status and where the manual is.
 void expect_complete_help(const std::string& help) {
-  EXPECT_TRUE(help.starts_with("mirvex " + std::string(mirvex_version) + ": converts between"));
+  EXPECT_TRUE(help.starts_with("mirvex " + std::string(mirvex_version) + ": converts PC text"));
   for (const char* line :
-       {"\n  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION] [-8|-9|-P] [-d] [-u] "
-        "[-l] [-t]\n",
+       {"\n  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION] [-8|-9|-P]\n"
+        "                  [-d] [-u] [-l] [-t]\n",
         "\n  mirvex -ip FILE [-o FILE] [-u] [-l]\n", "\n  -ic FILE ", "\n  -ip FILE ",
         "\n  -o FILE ", "\n  -f FOLDER ", "\n  -v NAME ", "\n  -p POSITION ", "\n  -8, -9, -P ",
         "\n  -d ", "\n  -u ", "\n  -l ",
-        "\n  -t           replace characters the calculator lacks by the nearest ones (implies "
+        "\n  -t          replace characters the calculator lacks by the nearest ones (implies "
         "-u)\n",
         "\n  -h, --help ", "\nExit status:\n"}) {
     SCOPED_TRACE(line);
