@@ -14,22 +14,21 @@ namespace {
 
 void progress(const char* line) { std::fputs(line, stdout); }
 
-// The output of a conversion, ready to be written, and the first line of
-// its progress; nothing when it cannot be created.
-std::optional<files::OutputFile> open_output(const files::InputFile& input,
-                                             files::OutputTarget& target, FileProblem& why) {
-  auto output = files::OutputFile::create(target, input.id(), &why);
-  if (output) progress("  Files opened\n");
-  return output;
+// A hint for people, never a failure: it goes to standard error.
+void note(const char* line) { std::fprintf(stderr, "mirvex: note: %s\n", line); }
+
+// The failure of an output that could not be written or put in place.
+Result output_failed(const files::OutputFile& output, const Settings& settings) {
+  if (output.failure().step == files::Failure::Step::appeared)
+    std::fprintf(stderr, "mirvex: note: '%s' appeared during the run and is kept\n",
+                 settings.filename2.c_str());
+  return ::output_failed(output.failure(), settings.filename2, false);
 }
 
 // A read of the input that failed, and why.
 Result read_failed(const Settings& settings, const files::InputFile& input) {
   return error6({FileProblem::Kind::cannot_read, settings.filename1, input.error()});
 }
-
-// A hint for people, never a failure: it goes to standard error.
-void note(const char* line) { std::fprintf(stderr, "mirvex: note: %s\n", line); }
 
 // Blocks of calculator text turned into UTF-8 at a time.
 constexpr std::size_t utf8_block_size = 64 * 1024;
@@ -52,10 +51,34 @@ void note_surprises(std::span<const std::uint8_t> text, const Settings& settings
 
 }  // namespace
 
-Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTarget& target) {
-  FileProblem why;
-  auto output = open_output(input, target, why);
-  if (!output) return error10(std::move(why));
+Result output_failed(const files::Failure& failure, const std::string& path, bool existing) {
+  using Step = files::Failure::Step;
+  using Kind = FileProblem::Kind;
+  FileProblem why{Kind::cannot_write, path, failure.error};
+  switch (failure.step) {
+    // The note on the file that appeared says why.
+    case Step::appeared: return error10();
+    case Step::is_input: why.kind = Kind::input_itself; break;
+    case Step::not_writable:
+    case Step::changed:
+    case Step::keep: why.kind = Kind::cannot_replace; break;
+    case Step::create:
+    case Step::replace:
+      if (existing) why.kind = Kind::cannot_replace;
+      break;
+    case Step::none:
+    case Step::examine:
+    case Step::directory:
+    case Step::dangling_link:
+    case Step::write:
+    case Step::sync:
+    case Step::close: break;
+  }
+  return error10(std::move(why));
+}
+
+Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output) {
+  progress("  Files opened\n");
 
   // The text is read (or converted from UTF-8) to where it stands in the
   // file, and the file is built around it. Nothing after the longest text
@@ -97,7 +120,7 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTa
   // The file goes out in one write; these steps are done by now.
   progress("  Wrote header\n");
   progress("  Copyed text\n");
-  if (!output->write(bytes) || !output->commit()) return error10(output->failure());
+  if (!output.write(bytes) || !output.commit()) return output_failed(output, settings);
   progress("  Done");
   return {};
 }
@@ -145,10 +168,8 @@ class TextWriter {
 
 }  // namespace
 
-Result totxt(const Settings& settings, files::InputFile& input, files::OutputTarget& target) {
-  FileProblem why;
-  auto output = open_output(input, target, why);
-  if (!output) return error10(std::move(why));
+Result totxt(const Settings& settings, files::InputFile& input, files::OutputFile& output) {
+  progress("  Files opened\n");
   progress("  Moved to start of text\n");
   progress("  Dumping text to file\n");
 
@@ -156,7 +177,7 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputTar
   // the skipped header starts on a page boundary.
   files::BlockReader blocks(input, varfile::TextDecoder::skipped_size);
   varfile::TextDecoder decoder;
-  TextWriter writer(*output, settings);
+  TextWriter writer(output, settings);
   while (!decoder.finished()) {
     const auto block = blocks.next();
     if (!block) return read_failed(settings, input);
@@ -164,13 +185,13 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputTar
     // The text is the part of the block the decoder turned into PC text.
     const auto text = decoder.decode(*block);
     const auto at = text.empty() ? 0 : static_cast<std::size_t>(text.data() - block->data());
-    if (!writer.write(block->subspan(at, text.size()))) return error10(output->failure());
+    if (!writer.write(block->subspan(at, text.size()))) return output_failed(output, settings);
   }
   std::uint8_t last[1];
   const auto rest = decoder.finish();
   std::copy(rest.begin(), rest.end(), last);
-  if (!writer.write(std::span(last, rest.size())) || !output->commit())
-    return error10(output->failure());
+  if (!writer.write(std::span(last, rest.size())) || !output.commit())
+    return output_failed(output, settings);
   if (writer.held_high_bytes())
     note("this text holds bytes above 0x7F, copied byte for byte; -u writes them as UTF-8");
   progress("  Done\n");

@@ -9,7 +9,11 @@
 
 // PC text to a calculator text variable file, from the input the command
 // line opened to the output it named.
-Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTarget& target);
+Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output);
 
 // A calculator text variable file to PC text.
-Result totxt(const Settings& settings, files::InputFile& input, files::OutputTarget& target);
+Result totxt(const Settings& settings, files::InputFile& input, files::OutputFile& output);
+
+// The failure of an output that could not be made, written or put in place,
+// with why; existing tells that the output is a file the run replaces.
+Result output_failed(const files::Failure& failure, const std::string& path, bool existing);

@@ -29,6 +29,11 @@ bool overwrite_confirmed(console::Keyboard& keyboard) {
   return answer != 'n';
 }
 
+// Whether a name reaches standard input itself, whatever it holds.
+bool names_standard_input(std::string_view path) {
+  return path == "/dev/stdin" || path == "/dev/fd/0" || path == "/proc/self/fd/0";
+}
+
 // The whole run, up to its result; every way out passes through here.
 Result run(int argc, char** argv) {
   console::prepare_streams();
@@ -42,13 +47,18 @@ Result run(int argc, char** argv) {
     return !cmdline::may_be_option(path) || files::InputFile::open(path).has_value();
   });
   if (preview.result.ok()) target.emplace(files::OutputTarget::examine(preview.settings.filename2));
+  std::optional<int> data;  // standard output, kept for the data
+  if (target && target->is_standard_output()) data = console::hand_standard_output_to_data();
   std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
   // The input that the command line finds to open is the one converted.
   std::optional<files::InputFile> input;
-  FileProblem unreadable;
+  FileProblem unreadable{FileProblem::Kind::cannot_read, {}, 0};
   cmdline::Parsed parsed = cmdline::parse(args, [&input, &unreadable](const std::string& path) {
     input.reset();
-    if (auto opened = files::InputFile::open(path, &unreadable)) input.emplace(std::move(*opened));
+    if (auto opened = files::InputFile::open(path, &unreadable.error))
+      input.emplace(std::move(*opened));
+    else
+      unreadable.path = path;
     return input.has_value();
   });
   help::note_unused(args, parsed);
@@ -62,10 +72,23 @@ Result run(int argc, char** argv) {
   help::note_names(settings);
 
   // One keyboard, made when a key is first needed, keeps the terminal in
-  // single-key mode until the last question is answered.
+  // single-key mode until the last question is answered. The keys never
+  // come from the text being converted: when standard input is the input,
+  // they come from the terminal.
+  const bool keys_from_terminal =
+      input->is_standard_input() || names_standard_input(settings.filename1);
   std::optional<console::Keyboard> keyboard;
+  const auto keys = [&]() -> console::Keyboard& {
+    if (keyboard) return *keyboard;
+    if (!keyboard.emplace(keys_from_terminal).has_keys())
+      std::fputs(
+          "mirvex: note: standard input holds the text and there is no terminal: "
+          "no key can be read\n",
+          stderr);
+    return *keyboard;
+  };
   if (settings.ask_description)
-    settings.description = editor::edit_description(keyboard.emplace(), settings.utf8);
+    settings.description = editor::edit_description(keys(), settings.utf8);
 
   std::fputs("Converting from ", stdout);
   print_name(cmdline::short_name(settings.filename1, settings.utf8));
@@ -74,13 +97,18 @@ Result run(int argc, char** argv) {
   std::fputs("\n", stdout);
 
   if (target->replaces_file()) {
-    if (!keyboard) keyboard.emplace();
-    if (!overwrite_confirmed(*keyboard))
+    // What is refused whatever the answer is not asked about.
+    if (const auto refusal = target->certain_refusal(input->id()); refusal.failed())
+      return output_failed(refusal, settings.filename2, true);
+    if (!overwrite_confirmed(keys()))
       return error10({FileProblem::Kind::kept, settings.filename2, 0});
   }
   keyboard.reset();
-  return settings.direction == Direction::to_calc ? tocalc(settings, *input, *target)
-                                                  : totxt(settings, *input, *target);
+  files::Failure failure;
+  auto output = files::OutputFile::create(*target, input->id(), data.value_or(-1), failure);
+  if (!output) return output_failed(failure, settings.filename2, target->replaces_file());
+  return settings.direction == Direction::to_calc ? tocalc(settings, *input, *output)
+                                                  : totxt(settings, *input, *output);
 }
 
 }  // namespace

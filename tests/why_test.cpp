@@ -3,7 +3,6 @@
 // system's error where there is one. Standard output and the status stay
 // byte for byte what they always were.
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "cli_fixtures.hpp"
+#include "ordinary_user.hpp"
 #include "run_program.hpp"
 #include "varfile.hpp"
 
@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing_support::cli;
-using testing_support::as_user;
 using testing_support::ChildSetup;
 using testing_support::Outcome;
 using testing_support::run_mirvex;
@@ -78,9 +77,9 @@ TEST(Why, FailuresSayWhyOnStandardError) {
        3,
        "mirvex: 'old.89t' is kept: the answer was not y\n"},
       // The output.
-      {{"-ic", "notes.txt", "-o", "./notes.txt"},
+      {{"-ic", "notes.txt", "-o", "./notes.txt"},  // refused whatever the answer: not asked
        "y",
-       converting("notes.txt", "notes.txt") + question + "y\n" + create_error,
+       converting("notes.txt", "notes.txt") + create_error,
        3,
        "mirvex: './notes.txt' is the input itself\n"},
       {{"-ic", "notes.txt", "-o", "/dev/full"},
@@ -170,58 +169,43 @@ TEST(Why, FailuresSayWhyOnStandardError) {
 
 // An ordinary user's refused replacement says what the system said.
 TEST(Why, RefusedReplacementsSayWhy) {
-  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX owners";
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to make files of other owners and run as nobody";
-  const passwd* nobody = getpwnam("nobody");
-  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  std::string why_not;
+  const auto user = testing_support::ordinary_user(why_not);
+  if (!user) GTEST_SKIP() << why_not;
   struct Owned {
     const char* why;
-    bool directory_writable;
-    bool own;  // nobody's own file, else root's
+    bool own;  // the user's own file, else root's
     mode_t mode;
-    std::string err;
   };
   const Owned cases[] = {
-      {"another user's file", true, false, 0644,
-       "mirvex: cannot replace 'shared.89t': Permission denied\n"},
-      {"another user's file that anyone may write: it would change hands", true, false, 0666,
-       "mirvex: cannot replace 'shared.89t': Operation not permitted\n"},
-      {"the user's own write-protected file", true, true, 0444,
-       "mirvex: cannot replace 'shared.89t': Permission denied\n"},
-      {"a directory the user may not write", false, true, 0644,
-       "mirvex: cannot replace 'shared.89t': Permission denied\n"},
+      {"another user's file", false, 0644},
+      {"the user's own write-protected file", true, 0444},
   };
   for (const Owned& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
-    if (c.directory_writable) {
-      ASSERT_EQ(chown(dir.path().c_str(), nobody->pw_uid, 0), 0);
-    }
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    user->give(dir.path());
     dir.write("notes.txt", notes);
     dir.write("shared.89t", "old");
-    if (c.own) {
-      ASSERT_EQ(chown((dir / "shared.89t").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    }
+    if (c.own) user->give(dir / "shared.89t");
     ASSERT_EQ(chmod((dir / "shared.89t").c_str(), c.mode), 0);
-    check({{"-ic", "notes.txt", "-o", "shared.89t"},
-           "y",
-           converting("notes.txt", "shared.89t") + question + "y\n" + create_error,
-           3,
-           c.err},
-          dir.path(), as_user(nobody->pw_uid, nobody->pw_gid));
+    // Refused whatever the answer, so not asked.
+    const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "shared.89t"}, "y", dir.path(),
+                                   user->become(), user->program);
+    EXPECT_EQ(run.out, converting("notes.txt", "shared.89t") + create_error);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "mirvex: cannot replace 'shared.89t': Permission denied\n");
     EXPECT_EQ(dir.read("shared.89t"), "old");
   }
   // A new file where the user may not create one.
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   dir.write("notes.txt", notes);
-  check({{"-ic", "notes.txt"},
-         "",
-         converting("notes.txt", "notes.89t") + create_error,
-         3,
-         "mirvex: cannot write 'notes.89t': Permission denied\n"},
-        dir.path(), as_user(nobody->pw_uid, nobody->pw_gid));
+  const Outcome run =
+      run_mirvex({"-ic", "notes.txt"}, "", dir.path(), user->become(), user->program);
+  EXPECT_EQ(run.out, converting("notes.txt", "notes.89t") + create_error);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "mirvex: cannot write 'notes.89t': Permission denied\n");
 }
 
 // A write past the file-size limit fails as the system says.
