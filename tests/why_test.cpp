@@ -25,8 +25,6 @@ using testing_support::Outcome;
 using testing_support::run_mirvex;
 using testing_support::TempDir;
 
-const std::string to_calc_before_writing =
-    "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n";
 const std::string to_pc_before_writing =
     "  Files opened\n  Moved to start of text\n  Dumping text to file\n";
 
