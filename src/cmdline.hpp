@@ -33,7 +33,7 @@ struct Parsed {
 Parsed parse(std::span<const std::string_view> args,
              const std::function<bool(const std::string&)>& input_readable);
 
-// -u or -l: read as the option where an input file belongs (`-ic -u
+// -u, -l or -t: read as the option where an input file belongs (`-ic -u
 // notes.txt`), unless a file of that name is there.
 bool may_be_option(std::string_view arg);
 

@@ -29,6 +29,7 @@ constexpr std::array<const char*, 14> messages = {
 constexpr const char* no_equivalent =
     "  character U+%04lX at line %zu, column %zu has no calculator equivalent\n";
 constexpr const char* not_utf8 = "  text is not UTF-8 at line %zu, column %zu\n";
+constexpr const char* more_problems = "  and %zu more\n";
 
 }  // namespace
 
@@ -66,12 +67,17 @@ Status report(const Result& result) {
       std::printf(messages[index], std::get<unsigned>(result.detail));
       break;
     case Status::not_calculator_text: {
-      const auto& problem = std::get<charset::Problem>(result.detail);
-      if (problem.kind == charset::Problem::Kind::not_utf8)
-        std::printf(not_utf8, problem.line, problem.column);
-      else
-        std::printf(no_equivalent, static_cast<unsigned long>(problem.character), problem.line,
-                    problem.column);
+      // One line a problem, in the text's order, the first ten of them.
+      const auto& problems = std::get<charset::Problems>(result.detail);
+      for (const charset::Problem& problem : problems.listed) {
+        if (problem.kind == charset::Problem::Kind::not_utf8)
+          std::printf(not_utf8, problem.line, problem.column);
+        else
+          std::printf(no_equivalent, static_cast<unsigned long>(problem.character), problem.line,
+                      problem.column);
+      }
+      if (problems.count > problems.listed.size())
+        std::printf(more_problems, problems.count - problems.listed.size());
       break;
     }
     default: std::fputs(messages[index], stdout); break;

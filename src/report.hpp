@@ -64,7 +64,7 @@ struct Result {
   // (not_calculator_text); and why a file or a name failed
   // (input_not_found, output_error, bad_variable, bad_folder), which the
   // message does not name.
-  std::variant<std::monostate, std::string, unsigned, charset::Problem, FileProblem, NameProblem>
+  std::variant<std::monostate, std::string, unsigned, charset::Problems, FileProblem, NameProblem>
       detail;
 
   [[nodiscard]] bool ok() const { return status == Status::ok; }
@@ -89,10 +89,10 @@ inline Result error10(FileProblem why) { return {Status::output_error, std::move
 inline Result error11() { return {Status::pc_options, {}}; }  // options for PC text
 inline Result error12(unsigned length) { return {Status::position_beyond_text, length}; }
 inline Result error13() { return {Status::text_too_long, {}}; }  // text too long
-// A UTF-8 text that cannot reach the calculator: a character it lacks, or
+// A UTF-8 text that cannot reach the calculator: characters it lacks, or
 // bytes that are not UTF-8.
-inline Result error14(const charset::Problem& problem) {
-  return {Status::not_calculator_text, problem};
+inline Result error14(charset::Problems problems) {
+  return {Status::not_calculator_text, std::move(problems)};
 }
 
 // Prints the message of a failed result on standard output (nothing for
