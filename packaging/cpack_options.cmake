@@ -27,6 +27,10 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   endif()
+elseif(CPACK_GENERATOR STREQUAL "ZIP")
+  # The Windows download: mirvex.exe with its README, licence and manual.
+  set(CPACK_PACKAGE_FILE_NAME "mirvex-@PROJECT_VERSION@-windows-x86_64")
+  set(CPACK_STRIP_FILES ON)
 elseif(CPACK_GENERATOR STREQUAL "TGZ")
   # mirvex-<version>-linux-x86_64.tar.gz, everything in a directory of that
   # name. Its binary keeps its symbol table (it has no debugging data), so

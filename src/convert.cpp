@@ -19,14 +19,6 @@ void progress(const char* line) { std::fputs(line, stdout); }
 // A hint for people, never a failure: it goes to standard error.
 void note(const char* line) { std::fprintf(stderr, "mirvex: note: %s\n", line); }
 
-// The failure of an output that could not be written or put in place.
-Result output_failed(const files::OutputFile& output, const Settings& settings) {
-  if (output.failure().step == files::Failure::Step::appeared)
-    std::fprintf(stderr, "mirvex: note: '%s' appeared during the run and is kept\n",
-                 settings.filename2.c_str());
-  return ::output_failed(output.failure(), settings.filename2, false);
-}
-
 // A read of the input that failed, and why.
 Result read_failed(const Settings& settings, const files::InputFile& input) {
   return error6({FileProblem::Kind::cannot_read, settings.filename1, input.error()});
@@ -107,7 +99,7 @@ Result output_failed(const files::Failure& failure, const std::string& path, boo
   using Kind = FileProblem::Kind;
   FileProblem why{Kind::cannot_write, path, failure.error};
   switch (failure.step) {
-    // The note on the file that appeared says why.
+    // The note on the file that appeared says why (main prints it).
     case Step::appeared: return error10();
     case Step::is_input: why.kind = Kind::input_itself; break;
     case Step::not_writable:
@@ -180,7 +172,8 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
   // The file goes out in one write; these steps are done by now.
   progress("  Wrote header\n");
   progress("  Copyed text\n");
-  if (!output.write(bytes) || !output.commit()) return output_failed(output, settings);
+  if (!output.write(bytes) || !output.commit())
+    return output_failed(output.failure(), settings.filename2, false);
   progress("  Done");
   return {};
 }
@@ -282,13 +275,14 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputFil
     // The text is the part of the block the decoder turned into PC text.
     const auto text = decoder.decode(*block);
     const auto at = text.empty() ? 0 : static_cast<std::size_t>(text.data() - block->data());
-    if (!writer.write(block->subspan(at, text.size()))) return output_failed(output, settings);
+    if (!writer.write(block->subspan(at, text.size())))
+      return output_failed(output.failure(), settings.filename2, false);
   }
   std::uint8_t last[1];
   const auto rest = decoder.finish();
   std::copy(rest.begin(), rest.end(), last);
   if (!writer.write(std::span(last, rest.size())) || !output.commit())
-    return output_failed(output, settings);
+    return output_failed(output.failure(), settings.filename2, false);
   // The checks need the rest of a file that may be a variable's: its length
   // and checksum. A read that fails leaves them untold.
   while (!at_end && check.wants_more()) {

@@ -8,6 +8,8 @@
 #include <pthread.h>
 #include <unistd.h>
 #else
+#include <windows.h>
+
 #include <cstdio>
 #endif
 
@@ -19,6 +21,9 @@ namespace {
 volatile std::sig_atomic_t terminal_guarded = 0;
 volatile std::sig_atomic_t temporary_guarded = 0;
 char temporary_path[4096];
+#ifdef _WIN32
+wchar_t temporary_wide[4096];  // the same path for _wremove: file names are UTF-8 inside
+#endif
 #ifndef _WIN32
 int terminal_fd = -1;
 termios terminal_saved{};
@@ -29,7 +34,7 @@ extern "C" void on_signal(int sig) {
   if (terminal_guarded != 0) tcsetattr(terminal_fd, TCSANOW, &terminal_saved);
   if (temporary_guarded != 0) unlink(temporary_path);
 #else
-  if (temporary_guarded != 0) std::remove(temporary_path);
+  if (temporary_guarded != 0) _wremove(temporary_wide);
 #endif
   std::signal(sig, SIG_DFL);
   std::raise(sig);
@@ -118,6 +123,9 @@ void guard_temporary(const char* path) {
   const std::size_t length = std::strlen(path);
   if (length >= sizeof temporary_path) return;  // too long to remember; nothing guarded
   std::memcpy(temporary_path, path, length + 1);
+#ifdef _WIN32
+  if (MultiByteToWideChar(CP_UTF8, 0, path, -1, temporary_wide, 4096) == 0) return;
+#endif
   temporary_guarded = 1;
 }
 

@@ -18,7 +18,12 @@
 
 namespace {
 
-void print_name(std::string_view name) { std::fwrite(name.data(), 1, name.size(), stdout); }
+// A name in the "Converting from" line, as the platform's console shows it.
+void print_name(std::string_view spec, const Settings& settings,
+                const cmdline::LocalCodePage& local) {
+  const std::string_view name = cmdline::short_name(spec, settings.utf8, local);
+  console::write_name(name, cmdline::echoed(name, settings.utf8, local));
+}
 
 // Asks before an existing output is replaced; only y or Y says yes.
 bool overwrite_confirmed(console::Keyboard& keyboard) {
@@ -37,15 +42,19 @@ bool names_standard_input(std::string_view path) {
 // The whole run, up to its result; every way out passes through here.
 Result run(int argc, char** argv) {
   console::prepare_streams();
-  std::vector<std::string_view> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const std::vector<std::string> arguments = console::arguments(argc, argv);
+  const std::vector<std::string_view> args(arguments.begin(), arguments.end());
+  const cmdline::LocalCodePage local = console::local_code_page();
   // The output is looked at before anything is printed: when it is standard
   // output itself, every message goes to standard error instead. Only an
   // -u or -l where the input belongs needs a look at the disk to be read.
   std::optional<files::OutputTarget> target;
-  const auto preview = cmdline::parse(args, [](const std::string& path) {
-    return !cmdline::may_be_option(path) || files::InputFile::open(path).has_value();
-  });
+  const auto preview = cmdline::parse(
+      args,
+      [](const std::string& path) {
+        return !cmdline::may_be_option(path) || files::InputFile::open(path).has_value();
+      },
+      local);
   if (preview.result.ok()) target.emplace(files::OutputTarget::examine(preview.settings.filename2));
   std::optional<int> data;  // standard output, kept for the data
   if (target && target->is_standard_output()) data = console::hand_standard_output_to_data();
@@ -53,23 +62,33 @@ Result run(int argc, char** argv) {
   // The input that the command line finds to open is the one converted.
   std::optional<files::InputFile> input;
   FileProblem unreadable{FileProblem::Kind::cannot_read, {}, 0};
-  cmdline::Parsed parsed = cmdline::parse(args, [&input, &unreadable](const std::string& path) {
-    input.reset();
-    if (auto opened = files::InputFile::open(path, &unreadable.error))
-      input.emplace(std::move(*opened));
-    else
-      unreadable.path = path;
-    return input.has_value();
-  });
+  cmdline::Parsed parsed = cmdline::parse(
+      args,
+      [&input, &unreadable](const std::string& path) {
+        input.reset();
+        if (auto opened = files::InputFile::open(path, &unreadable.error))
+          input.emplace(std::move(*opened));
+        else
+          unreadable.path = path;
+        return input.has_value();
+      },
+      local);
   help::note_unused(args, parsed);
   if (parsed.result.status == Status::bad_option)
     help::answer_bad_option(std::get<std::string>(parsed.result.detail));
-  if (parsed.result.status == Status::input_not_found) return error6(std::move(unreadable));
+  if (parsed.result.status == Status::input_not_found) {
+    unreadable.path = cmdline::echoed(unreadable.path, parsed.settings.utf8, local);
+    return error6(std::move(unreadable));
+  }
   if (!parsed.result.ok()) return parsed.result;
   // A complete command line has both its input and its output.
   if (!input || !target) return error10();
   Settings& settings = parsed.settings;
   help::note_names(settings);
+  // A file's name as the messages echo it.
+  const auto echoed = [&](const std::string& spec) {
+    return cmdline::echoed(spec, settings.utf8, local);
+  };
 
   // One keyboard, made when a key is first needed, keeps the terminal in
   // single-key mode until the last question is answered. The keys never
@@ -80,7 +99,7 @@ Result run(int argc, char** argv) {
   std::optional<console::Keyboard> keyboard;
   const auto keys = [&]() -> console::Keyboard& {
     if (keyboard) return *keyboard;
-    if (!keyboard.emplace(keys_from_terminal).has_keys())
+    if (!keyboard.emplace(settings.utf8, keys_from_terminal).has_keys())
       std::fputs(
           "mirvex: note: standard input holds the text and there is no terminal: "
           "no key can be read\n",
@@ -91,24 +110,29 @@ Result run(int argc, char** argv) {
     settings.description = editor::edit_description(keys(), settings.utf8);
 
   std::fputs("Converting from ", stdout);
-  print_name(cmdline::short_name(settings.filename1, settings.utf8));
+  print_name(settings.filename1, settings, local);
   std::fputs(" to ", stdout);
-  print_name(cmdline::short_name(settings.filename2, settings.utf8));
+  print_name(settings.filename2, settings, local);
   std::fputs("\n", stdout);
 
   if (target->replaces_file()) {
     // What is refused whatever the answer is not asked about.
     if (const auto refusal = target->certain_refusal(input->id()); refusal.failed())
-      return output_failed(refusal, settings.filename2, true);
+      return output_failed(refusal, echoed(settings.filename2), true);
     if (!overwrite_confirmed(keys()))
-      return error10({FileProblem::Kind::kept, settings.filename2, 0});
+      return error10({FileProblem::Kind::kept, echoed(settings.filename2), 0});
   }
   keyboard.reset();
   files::Failure failure;
   auto output = files::OutputFile::create(*target, input->id(), data.value_or(-1), failure);
-  if (!output) return output_failed(failure, settings.filename2, target->replaces_file());
-  return settings.direction == Direction::to_calc ? tocalc(settings, *input, *output)
-                                                  : totxt(settings, *input, *output);
+  if (!output) return output_failed(failure, echoed(settings.filename2), target->replaces_file());
+  Result result = settings.direction == Direction::to_calc ? tocalc(settings, *input, *output)
+                                                           : totxt(settings, *input, *output);
+  if (output->failure().step == files::Failure::Step::appeared)
+    std::fprintf(stderr, "mirvex: note: '%s' appeared during the run and is kept\n",
+                 echoed(settings.filename2).c_str());
+  if (auto* why = std::get_if<FileProblem>(&result.detail)) why->path = echoed(why->path);
+  return result;
 }
 
 }  // namespace
