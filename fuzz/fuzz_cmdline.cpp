@@ -32,6 +32,15 @@ void check_parse(const std::vector<std::string_view>& args, const cmdline::Local
   check(status >= 0 && status <= 13);
   if (parsed.result.status == Status::bad_option)
     check(!std::get<std::string>(parsed.result.detail).empty());
+  // Each argument passed over is named where it stands, in order, and is no
+  // option: the note on a missing -ic puts the direction there.
+  check(parsed.passed_over_at.size() == parsed.passed_over.size());
+  for (std::size_t i = 0; i < parsed.passed_over.size(); ++i) {
+    const std::size_t at = parsed.passed_over_at[i];
+    check(at < args.size());
+    check(args[at].empty() || (args[at][0] != '-' && args[at][0] != '/'));
+    check(i == 0 || parsed.passed_over_at[i - 1] < at);
+  }
   if (!parsed.result.ok()) return;
   const Settings& s = parsed.settings;
   // The limits count the bytes names are echoed in: the code page's without

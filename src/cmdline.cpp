@@ -86,6 +86,19 @@ std::optional<std::string> calculator_name(std::string_view typed, bool utf8,
   return name;
 }
 
+// Why calculator_name refused a name.
+NameProblem refused_name(std::string_view typed, bool utf8, bool derived = false) {
+  using Kind = NameProblem::Kind;
+  Kind kind = Kind::too_long;
+  if (typed.empty())
+    kind = Kind::empty;
+  else if (utf8 && !charset::utf8_prefix(typed, typed.size()))
+    kind = Kind::not_utf8;
+  else if (utf8 && !charset::to_calculator(typed))
+    kind = Kind::not_calculator;
+  return {kind, std::string(typed), derived};
+}
+
 // The variable named after the input: its base name up to the first '.',
 // at most 8 characters, in the case it was typed.
 struct DerivedName {
@@ -158,6 +171,15 @@ std::string_view extension(const Settings& settings) {
 }  // namespace
 
 bool may_be_option(std::string_view arg) { return is_text_option(arg); }
+
+bool calculator_takes_name(std::string_view name) {
+  if (name.empty() || is_digit(name.front())) return false;
+  for (const char c : name) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (!charset::is_letter(byte) && !is_digit(c) && c != '_') return false;
+  }
+  return true;
+}
 
 std::optional<std::uint16_t> parse_position(std::string_view value) {
   if (value.empty() || !is_digit(value[0])) return std::nullopt;
@@ -240,6 +262,7 @@ Parsed parse(std::span<const std::string_view> args,
     const std::string_view arg = args[index];
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
       result.passed_over.push_back(echoed(arg, utf8, local));
+      result.passed_over_at.push_back(index);
       continue;
     }
     // The value of an option is the next argument, empty when there is none.
@@ -261,13 +284,14 @@ Parsed parse(std::span<const std::string_view> args,
       v_test = true;
       const std::string_view typed = value();
       const auto name = calculator_name(typed, utf8, local);
-      if (!name) return fail(error5());
+      if (!name) return fail(error5(refused_name(typed, utf8)));
       settings.varname = *name;
       pc_varname = typed;
     } else if (letter == 'f' && plain && !f_test) {
       f_test = true;
-      const auto name = calculator_name(value(), utf8, local);
-      if (!name) return fail(error5b());
+      const std::string_view typed = value();
+      const auto name = calculator_name(typed, utf8, local);
+      if (!name) return fail(error5b(refused_name(typed, utf8)));
       settings.folname = *name;
     } else if (letter == 'p' && plain && !p_test) {
       p_test = true;
@@ -307,12 +331,13 @@ Parsed parse(std::span<const std::string_view> args,
   if (!f_test) settings.folname = "main";
   if (!v_test) {
     auto derived = derived_varname(settings.filename1, utf8, to_pc, local);
-    if (!derived) return fail(error5());
+    if (!derived) return fail(error5(refused_name(settings.filename1, utf8, true)));
     settings.varname = std::move(derived->calculator);
     pc_varname = std::move(derived->pc);
   }
   // A variable without a name is refused by every calculator.
-  if (!to_pc && settings.varname.empty()) return fail(error5());
+  if (!to_pc && settings.varname.empty())
+    return fail(error5({NameProblem::Kind::empty, settings.filename1, !v_test}));
   if (!o_test) settings.filename2 = pc_varname + std::string(extension(settings));
   return result;
 }

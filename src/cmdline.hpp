@@ -31,6 +31,7 @@ struct Parsed {
   // Arguments that are neither options nor their values, as far as the
   // command line was read: one file a run, so the rest go unused.
   std::vector<std::string> passed_over;
+  std::vector<std::size_t> passed_over_at;  // where each of them stands in the arguments
 };
 
 // Reads the arguments after the program name. input_readable tells whether
@@ -46,6 +47,11 @@ Parsed parse(std::span<const std::string_view> args,
 // -u, -l or -t: read as the option where an input file belongs (`-ic -u
 // notes.txt`), unless a file of that name is there.
 bool may_be_option(std::string_view arg);
+
+// Whether the calculator takes a variable or folder name (its calculator
+// bytes): letters, among them the Greek and accented ones of its character
+// set, digits and _, the first not a digit. The file format holds any name.
+bool calculator_takes_name(std::string_view name);
 
 // The value of -p: a cursor position from 1 to 65510, or nothing.
 std::optional<std::uint16_t> parse_position(std::string_view value);

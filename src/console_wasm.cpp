@@ -8,6 +8,10 @@
 
 namespace console {
 
+// The page says what the command line says on the POSIX systems it is
+// compared with.
+const char* manual_location() { return "man mirvex"; }
+
 std::vector<std::string> arguments(int argc, char** argv) {
   return {argv + (argc > 0 ? 1 : 0), argv + argc};
 }

@@ -39,7 +39,10 @@ OutputTarget OutputTarget::examine(const std::string& path) {
   using machine::Place;
   OutputTarget target;
   target.path_ = path;
-  if (path.empty()) return target;
+  if (path.empty()) {
+    target.access_error_ = ENOENT;  // as the system says of an empty path
+    return target;
+  }
   const Place place = machine::resolve(path);
   switch (place.kind) {
     case Place::Kind::elsewhere:
@@ -65,14 +68,15 @@ OutputTarget OutputTarget::examine(const std::string& path) {
   return target;
 }
 
-std::optional<InputFile> InputFile::open(const std::string& path) {
+std::optional<InputFile> InputFile::open(const std::string& path, int* error) {
   using machine::Place;
   const Place place = machine::resolve(path);
   auto file = place.kind == Place::Kind::name ? find(place.name) : nullptr;
   if (!file) {
-    errno = place.kind == Place::Kind::directory      ? EISDIR
-            : place.kind == Place::Kind::through_file ? ENOTDIR
-                                                      : ENOENT;
+    if (error != nullptr)
+      *error = place.kind == Place::Kind::directory      ? EISDIR
+               : place.kind == Place::Kind::through_file ? ENOTDIR
+                                                         : ENOENT;
     return std::nullopt;
   }
   const FileId id = id_of(*file);

@@ -2,7 +2,6 @@
 // input is never overwritten, failures leave the disk as it was, links,
 // devices and permissions are respected.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/resource.h>
