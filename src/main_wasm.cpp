@@ -133,8 +133,7 @@ __attribute__((export_name("mirvex_description"))) std::size_t mirvex_descriptio
     const std::uint8_t* keys, std::size_t size, int utf8) {
   const std::string stored = editor::stored_description(bytes_at(keys, size), utf8 != 0);
   answer().clear();
-  charset::append_utf8(
-      bytes_at(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size()), answer());
+  for (const char byte : stored) answer() += charset::utf8_of(static_cast<std::uint8_t>(byte));
   return answer().size();
 }
 __attribute__((export_name("mirvex_answer"))) const char* mirvex_answer() {
