@@ -317,7 +317,7 @@ std::vector<Bytes> random_files() {
 
 // The PC text of a file read in blocks cut at the given places, each
 // decoded in place.
-Bytes decode_in_blocks(varfile::Scan scan, const Bytes& file, std::vector<std::size_t> cuts) {
+Bytes decode_in_blocks(kernels::Scan scan, const Bytes& file, std::vector<std::size_t> cuts) {
   cuts.push_back(file.size());
   varfile::TextDecoder decoder(scan);
   Bytes out;
@@ -335,12 +335,12 @@ Bytes decode_in_blocks(varfile::Scan scan, const Bytes& file, std::vector<std::s
 }
 
 TEST(Decode, EveryScanGivesThePortableBytes) {
-  std::vector<varfile::Scan> scans;
-  for (auto scan : {varfile::Scan::sse2, varfile::Scan::avx2})
-    if (varfile::scan_supported(scan)) scans.push_back(scan);
+  std::vector<kernels::Scan> scans;
+  for (auto scan : {kernels::Scan::sse2, kernels::Scan::avx2})
+    if (kernels::scan_supported(scan)) scans.push_back(scan);
   std::mt19937 random(7);
   for (const Bytes& file : random_files()) {
-    const Bytes expected = decode_in_blocks(varfile::Scan::portable, file, {});
+    const Bytes expected = decode_in_blocks(kernels::Scan::portable, file, {});
     std::vector<std::size_t> cuts;
     for (auto n = random() % 4; n > 0; --n)
       cuts.push_back(static_cast<std::size_t>(random() % (file.size() + 1)));
@@ -351,7 +351,7 @@ TEST(Decode, EveryScanGivesThePortableBytes) {
       ASSERT_EQ(decode_in_blocks(scan, file, {}), expected);
       ASSERT_EQ(decode_in_blocks(scan, file, cuts), expected);
     }
-    ASSERT_EQ(decode_in_blocks(varfile::Scan::portable, file, cuts), expected);
+    ASSERT_EQ(decode_in_blocks(kernels::Scan::portable, file, cuts), expected);
   }
 }
 
