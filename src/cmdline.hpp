@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "report.hpp"
 #include "settings.hpp"
+#include "status.hpp"
 
 namespace cmdline {
 
