@@ -154,10 +154,7 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputTar
     const auto block = blocks.next();
     if (!block) return error6();
     if (block->empty()) break;
-    // The text is the part of the block the decoder turned into PC text.
-    const auto text = decoder.decode(*block);
-    const auto at = text.empty() ? 0 : static_cast<std::size_t>(text.data() - block->data());
-    if (!writer.write(block->subspan(at, text.size()))) return error10();
+    if (!writer.write(decoder.decode(*block))) return error10();
   }
   std::uint8_t last[1];
   const auto rest = decoder.finish();

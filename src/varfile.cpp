@@ -183,7 +183,7 @@ std::size_t drop_carriage_returns(std::span<std::uint8_t> text) {
   return static_cast<std::size_t>(kept - begin);
 }
 
-std::span<const std::uint8_t> TextDecoder::decode(std::span<std::uint8_t> block) {
+std::span<std::uint8_t> TextDecoder::decode(std::span<std::uint8_t> block) {
   const std::size_t skipped = std::min(to_skip_, block.size());
   to_skip_ -= skipped;
   block = block.subspan(skipped);

@@ -167,8 +167,8 @@ class TextDecoder {
   static constexpr std::size_t skipped_size = header_size + 1;
 
   // Decodes the next block of the file in place and returns the part of it
-  // that is PC text.
-  std::span<const std::uint8_t> decode(std::span<std::uint8_t> block);
+  // that is PC text, the caller's to change as the block is.
+  std::span<std::uint8_t> decode(std::span<std::uint8_t> block);
   // At the end of the file: the line feed still owed to a CR that ended the
   // last block, if any.
   std::span<const std::uint8_t> finish();
