@@ -63,13 +63,9 @@ void Decode(benchmark::State& state) {
   const auto text = notes_text();
   const auto file =
       varfile::encode(text, {targets::TI89, "main", "notes", default_description, 1}).bytes;
-  std::vector<std::uint8_t> out;
-  out.reserve(file.size());
   for (auto _ : state) {
-    out.clear();
-    varfile::TextDecoder decoder;
-    decoder.feed(file, out);
-    benchmark::DoNotOptimize(out.data());
+    const auto decoded = varfile::decode(file);
+    benchmark::DoNotOptimize(decoded.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
 }

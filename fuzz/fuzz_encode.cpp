@@ -56,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const std::size_t length = calculator.size() - 1;
-  check(varfile::text_length(text, lone_line_feed) == length);
+  // The plan is exact for a text that is not too long already in PC bytes.
+  if (text.size() <= varfile::max_text)
+    check(varfile::plan_text(text, position, lone_line_feed).text_length == length);
 
   const varfile::Header header{target, folder, name, default_description, position};
   const auto file = varfile::encode(text, header, lone_line_feed);
@@ -72,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(file.error == varfile::EncodeError::none);
   const Bytes& b = file.bytes;
   check(b.size() == length + varfile::overhead);
-  check(varfile::signature(target) == std::string_view(reinterpret_cast<const char*>(b.data()), 8));
+  constexpr std::string_view signatures[] = {"**TI89**", "**TI89**", "**TI92**", "**TI92P*"};
+  check(signatures[data[0] & 3] == std::string_view(reinterpret_cast<const char*>(b.data()), 8));
   const std::uint32_t file_size =
       static_cast<std::uint32_t>(b[76]) | static_cast<std::uint32_t>(b[77]) << 8 |
       static_cast<std::uint32_t>(b[78]) << 16 | static_cast<std::uint32_t>(b[79]) << 24;

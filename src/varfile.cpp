@@ -84,8 +84,7 @@ void spread_lines(std::uint8_t* text, std::size_t size, std::uint8_t* end,
   assert(o == text);
 }
 
-}  // namespace
-
+// The signature at the start of a file for the model.
 std::string_view signature(targets target) {
   switch (target) {
     case targets::TI92: return "**TI92**";
@@ -96,10 +95,7 @@ std::string_view signature(targets target) {
   return "**TI89**";
 }
 
-std::size_t text_length(Bytes pc_text, LoneLineFeed lone_line_feed) {
-  const Bytes text = text_before_zero(pc_text);
-  return text.size() + added_marks(text, lone_line_feed);
-}
+}  // namespace
 
 std::uint16_t checksum(Bytes bytes) {
   // The sum is kept modulo 65536.
@@ -218,19 +214,13 @@ std::span<const std::uint8_t> TextDecoder::finish() {
   return lf;
 }
 
-void TextDecoder::feed(Bytes block, std::vector<std::uint8_t>& out) {
-  const std::size_t start = out.size();
-  out.insert(out.end(), block.begin(), block.end());
-  const auto text = decode(std::span(out).subspan(start));
-  // The text lies inside what was appended, behind any header skipped.
-  if (!text.empty()) std::memmove(out.data() + start, text.data(), text.size());
-  out.resize(start + text.size());
-}
-
 std::vector<std::uint8_t> decode(Bytes file) {
-  std::vector<std::uint8_t> text;
+  std::vector<std::uint8_t> text(file.begin(), file.end());
   TextDecoder decoder;
-  decoder.feed(file, text);
+  const auto decoded = decoder.decode(text);
+  // The text lies inside the file, behind the header skipped.
+  if (!decoded.empty()) std::memmove(text.data(), decoded.data(), decoded.size());
+  text.resize(decoded.size());
   const auto rest = decoder.finish();
   text.insert(text.end(), rest.begin(), rest.end());
   return text;

@@ -115,16 +115,6 @@ struct Encoded {
   std::vector<std::uint8_t> bytes;  // the whole file; empty on error
 };
 
-// The signature at the start of a file for the model.
-std::string_view signature(targets target);
-
-// The number of calculator text bytes after the first line mark that the
-// PC text becomes: it ends at the first zero byte, and every carriage
-// return not followed by a line feed gains a line mark (so does, with
-// LoneLineFeed::ends_line, every line feed that follows no carriage return).
-std::size_t text_length(std::span<const std::uint8_t> pc_text,
-                        LoneLineFeed lone_line_feed = LoneLineFeed::blank);
-
 // The 16-bit sum of the bytes, modulo 65536.
 std::uint16_t checksum(std::span<const std::uint8_t> bytes);
 
@@ -172,8 +162,6 @@ class TextDecoder {
   // At the end of the file: the line feed still owed to a CR that ended the
   // last block, if any.
   std::span<const std::uint8_t> finish();
-  // Appends the PC text of the next block to out.
-  void feed(std::span<const std::uint8_t> block, std::vector<std::uint8_t>& out);
   // True once the terminating zero was seen; later blocks add nothing.
   [[nodiscard]] bool finished() const { return finished_; }
 

@@ -112,7 +112,7 @@ TEST(Encode, TextsBecomeCalculatorLines) {
     ASSERT_EQ(file.error, varfile::EncodeError::none);
     EXPECT_EQ(text_of(file.bytes), c.calculator);
     EXPECT_EQ(file.text_length, c.calculator.size() - 1);
-    EXPECT_EQ(varfile::text_length(bytes(c.pc)), c.calculator.size() - 1);
+    EXPECT_EQ(varfile::plan_text(bytes(c.pc), 1).text_length, c.calculator.size() - 1);
     expect_consistent(file.bytes);
   }
 }
@@ -213,7 +213,7 @@ TEST(Encode, LoneLineFeedsEndLinesWhenAsked) {
     ASSERT_EQ(file.error, varfile::EncodeError::none);
     EXPECT_EQ(text_of(file.bytes), c.calculator);
     EXPECT_EQ(file.text_length, c.calculator.size() - 1);
-    EXPECT_EQ(varfile::text_length(bytes(c.pc), varfile::LoneLineFeed::ends_line),
+    EXPECT_EQ(varfile::plan_text(bytes(c.pc), 1, varfile::LoneLineFeed::ends_line).text_length,
               c.calculator.size() - 1);
     expect_consistent(file.bytes);
   }
@@ -276,8 +276,12 @@ TEST(Decode, FilesGiveBackTheirPcText) {
     for (std::size_t block = 1; block <= file.size(); ++block) {
       varfile::TextDecoder decoder;
       Bytes out;
-      for (std::size_t at = 0; at < file.size(); at += block)
-        decoder.feed(std::span(file).subspan(at, std::min(block, file.size() - at)), out);
+      for (std::size_t at = 0; at < file.size(); at += block) {
+        Bytes part(file.begin() + static_cast<std::ptrdiff_t>(at),
+                   file.begin() + static_cast<std::ptrdiff_t>(std::min(at + block, file.size())));
+        const auto text = decoder.decode(part);
+        out.insert(out.end(), text.begin(), text.end());
+      }
       const auto rest = decoder.finish();
       out.insert(out.end(), rest.begin(), rest.end());
       ASSERT_EQ(out, bytes(c.pc)) << "block " << block;
