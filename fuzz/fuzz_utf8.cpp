@@ -68,9 +68,9 @@ void calculator_text(std::span<const std::uint8_t> in) {
     return;
   }
   const Bytes back = varfile::decode(file.bytes);
-  std::string back_utf8;
-  charset::append_utf8(back, back_utf8);
-  check(back_utf8 == pc);
+  Bytes back_utf8(back.size() * charset::max_utf8_per_byte);
+  back_utf8.resize(charset::to_utf8(back, back_utf8.data()));
+  check(std::string(back_utf8.begin(), back_utf8.end()) == pc);
 }
 
 }  // namespace

@@ -260,10 +260,6 @@ std::size_t to_utf8(std::span<const std::uint8_t> calculator_text, std::uint8_t*
   return static_cast<std::size_t>(o - out);
 }
 
-void append_utf8(std::span<const std::uint8_t> calculator_text, std::string& out) {
-  for (const std::uint8_t byte : calculator_text) out += utf8_of(byte);
-}
-
 std::optional<std::string> to_calculator(std::string_view utf8) {
   const std::span<const std::uint8_t> in(reinterpret_cast<const std::uint8_t*>(utf8.data()),
                                          utf8.size());
