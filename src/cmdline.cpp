@@ -8,6 +8,33 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The value of -p: a cursor position from 1 to 65510, or nothing.
+std::optional<std::uint16_t> parse_position(std::string_view value) {
+  if (value.empty() || !is_digit(value[0])) return std::nullopt;
+  if (value.size() > 5) return std::nullopt;
+  if (value.size() == 5) {
+    // Five characters may not exceed "65535", compared from the left.
+    constexpr std::string_view limit = "65535";
+    for (std::size_t i = 0; i < limit.size(); ++i) {
+      const auto c = static_cast<unsigned char>(value[i]);
+      const auto l = static_cast<unsigned char>(limit[i]);
+      if (c > l) return std::nullopt;
+      if (c < l) break;
+    }
+  }
+  std::uint32_t number = 0;
+  for (std::size_t i = 0; i < value.size() && is_digit(value[i]); ++i)
+    number = number * 10 + static_cast<std::uint32_t>(value[i] - '0');
+  if (number < 1 || number > varfile::max_position) return std::nullopt;
+  return static_cast<std::uint16_t>(number);
+}
+
+// The last component of a file spec, after its last '\\', ':' or '/'.
+std::string_view base_name(std::string_view spec) {
+  const auto separator = spec.find_last_of("\\:/");
+  return separator == std::string_view::npos ? spec : spec.substr(separator + 1);
+}
+
 // A variable or folder name as the calculator stores it: 1 to 8 bytes,
 // converted from UTF-8 under -u. Nothing when it cannot be stored.
 std::optional<std::string> calculator_name(std::string_view typed, bool utf8) {
@@ -81,31 +108,6 @@ std::string_view extension(const Settings& settings) {
 }  // namespace
 
 bool may_be_option(std::string_view arg) { return is_text_option(arg); }
-
-std::optional<std::uint16_t> parse_position(std::string_view value) {
-  if (value.empty() || !is_digit(value[0])) return std::nullopt;
-  if (value.size() > 5) return std::nullopt;
-  if (value.size() == 5) {
-    // Five characters may not exceed "65535", compared from the left.
-    constexpr std::string_view limit = "65535";
-    for (std::size_t i = 0; i < limit.size(); ++i) {
-      const auto c = static_cast<unsigned char>(value[i]);
-      const auto l = static_cast<unsigned char>(limit[i]);
-      if (c > l) return std::nullopt;
-      if (c < l) break;
-    }
-  }
-  std::uint32_t number = 0;
-  for (std::size_t i = 0; i < value.size() && is_digit(value[i]); ++i)
-    number = number * 10 + static_cast<std::uint32_t>(value[i] - '0');
-  if (number < 1 || number > varfile::max_position) return std::nullopt;
-  return static_cast<std::uint16_t>(number);
-}
-
-std::string_view base_name(std::string_view spec) {
-  const auto separator = spec.find_last_of("\\:/");
-  return separator == std::string_view::npos ? spec : spec.substr(separator + 1);
-}
 
 std::string_view short_name(std::string_view spec, bool utf8) {
   const std::string_view base = base_name(spec);

@@ -36,12 +36,6 @@ Parsed parse(std::span<const std::string_view> args,
 // notes.txt`), unless a file of that name is there.
 bool may_be_option(std::string_view arg);
 
-// The value of -p: a cursor position from 1 to 65510, or nothing.
-std::optional<std::uint16_t> parse_position(std::string_view value);
-
-// The last component of a file spec, after its last '\', ':' or '/'.
-std::string_view base_name(std::string_view spec);
-
 // The file name shown in the "Converting from" line: at most 13 characters,
 // of UTF-8 with utf8.
 std::string_view short_name(std::string_view spec, bool utf8 = false);
