@@ -87,16 +87,15 @@ struct Keyboard::State {
 };
 
 Keyboard::Keyboard() : state_(std::make_unique<State>()) {
-  termios saved{};
-  if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved) != 0) return;
-  termios raw = saved;
+  termios raw{};
+  if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &raw) != 0) return;
   // Single keys without echo; Ctrl-C still interrupts and output is still
   // processed, so a line feed returns the cursor.
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   // The settings to put back are kept where a signal can reach them too.
-  interrupt::guard_terminal(STDIN_FILENO, saved);
+  if (!interrupt::guard_terminal(STDIN_FILENO)) return;
   // Keys typed before the question appeared are kept, as a DOS getch keeps them.
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
     interrupt::release_terminal();

@@ -1,14 +1,12 @@
-#include "interrupt.hpp"
+// The signal guard on POSIX systems.
+#include <termios.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
 #include <initializer_list>
 
-#ifndef _WIN32
-#include <unistd.h>
-#else
-#include <cstdio>
-#endif
+#include "interrupt.hpp"
 
 namespace interrupt {
 namespace {
@@ -18,18 +16,12 @@ namespace {
 volatile std::sig_atomic_t terminal_guarded = 0;
 volatile std::sig_atomic_t temporary_guarded = 0;
 char temporary_path[4096];
-#ifndef _WIN32
 int terminal_fd = -1;
 termios terminal_saved{};
-#endif
 
 extern "C" void on_signal(int sig) {
-#ifndef _WIN32
   if (terminal_guarded != 0) tcsetattr(terminal_fd, TCSANOW, &terminal_saved);
   if (temporary_guarded != 0) unlink(temporary_path);
-#else
-  if (temporary_guarded != 0) std::remove(temporary_path);
-#endif
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
@@ -38,7 +30,6 @@ void install_once() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-#ifndef _WIN32
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
@@ -49,21 +40,17 @@ void install_once() {
     if (sigaction(sig, &action, &previous) == 0 && previous.sa_handler == SIG_IGN)
       sigaction(sig, &previous, nullptr);
   }
-#else
-  std::signal(SIGINT, on_signal);
-  std::signal(SIGTERM, on_signal);
-#endif
 }
 
 }  // namespace
 
-#ifndef _WIN32
-void guard_terminal(int fd, const termios& saved) {
+bool guard_terminal(int fd) {
   install_once();
   terminal_guarded = 0;
+  if (tcgetattr(fd, &terminal_saved) != 0) return false;
   terminal_fd = fd;
-  terminal_saved = saved;
   terminal_guarded = 1;
+  return true;
 }
 
 void restore_terminal() {
@@ -73,7 +60,6 @@ void restore_terminal() {
 }
 
 void release_terminal() { terminal_guarded = 0; }
-#endif
 
 void guard_temporary(const char* path) {
   install_once();
