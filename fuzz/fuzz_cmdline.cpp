@@ -1,5 +1,6 @@
 // The command-line reader on argument lists made from the input: always a
-// status of 0 to 12, and settings within their bounds when it succeeds.
+// status the command line gives (0, 1 and 4 to 11), and settings within
+// their bounds when it succeeds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto readable = [](const std::string& name) { return name.size() % 2 == 0; };
   const cmdline::Parsed parsed = cmdline::parse(args, readable);
   const int status = static_cast<int>(parsed.result.status);
-  check(status >= 0 && status <= 13);
+  // Success, a missing input, or one of the usage and option failures;
+  // the other statuses belong to the conversions.
+  check(status == 0 || status == 1 || (status >= 4 && status <= 11));
   if (parsed.result.status == Status::bad_option)
     check(!std::get<std::string>(parsed.result.detail).empty());
   if (!parsed.result.ok()) return 0;
