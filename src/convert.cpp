@@ -29,10 +29,10 @@ void note(const char* line) { std::fprintf(stderr, "mirvex: note: %s\n", line); 
 // Blocks of calculator text turned into UTF-8 at a time.
 constexpr std::size_t utf8_block_size = 64 * 1024;
 
-// The room a file needs around its text: the header and first mark before
+// The bytes a file needs around its text: the header and first mark before
 // it, the trailer after it.
-constexpr std::size_t room = varfile::text_offset + 1;
-static_assert(room >= varfile::trailer_size);
+constexpr std::size_t text_margin = varfile::text_offset + 1;
+static_assert(text_margin >= varfile::trailer_size);
 
 // Hints for a text that would not come out as its writer meant it.
 void note_surprises(std::span<const std::uint8_t> text, const Settings& settings) {
@@ -57,7 +57,7 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTa
   files::Buffer file;
   std::span<std::uint8_t> text;
   if (!settings.utf8) {
-    auto read = input.read_up_to(varfile::max_input_needed, room);
+    auto read = input.read_up_to(varfile::max_input_needed, text_margin);
     if (!read) return error6();
     file = std::move(*read);
     text = file.data();
@@ -65,10 +65,10 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTa
     const auto read = input.read_up_to(varfile::max_utf8_input_needed, 0);
     if (!read) return error6();
     const std::span<const std::uint8_t> utf8 = read->data();
-    file.room = room;
-    file.reserve(room + std::min(utf8.size(), varfile::max_input_needed) + room);
+    file.margin = text_margin;
+    file.reserve(text_margin + std::min(utf8.size(), varfile::max_input_needed) + text_margin);
     const auto converted =
-        charset::from_utf8(utf8, {file.bytes.get() + room, file.capacity - 2 * room});
+        charset::from_utf8(utf8, {file.bytes.get() + text_margin, file.capacity - 2 * text_margin});
     if (converted.problem.kind != charset::Problem::Kind::none) return error14(converted.problem);
     file.size = converted.written;
     text = file.data();
