@@ -36,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(status == 0 || status == 1 || (status >= 4 && status <= 11));
   if (parsed.result.status == Status::bad_option)
     check(!std::get<std::string>(parsed.result.detail).empty());
+  // After a failure only the output may be known, and within its bound.
+  check(parsed.settings.filename2.size() <= cmdline::max_file_spec);
   if (!parsed.result.ok()) return 0;
   const Settings& s = parsed.settings;
   check(s.filename1.size() <= cmdline::max_file_spec && readable(s.filename1));

@@ -107,8 +107,6 @@ std::string_view extension(const Settings& settings) {
 
 }  // namespace
 
-bool may_be_option(std::string_view arg) { return is_text_option(arg); }
-
 std::string_view short_name(std::string_view spec, bool utf8) {
   const std::string_view base = base_name(spec);
   // Under -u a name is cut between characters, not inside one.
@@ -124,13 +122,27 @@ Parsed parse(std::span<const std::string_view> args,
     return result;
   }
   Settings& settings = result.settings;
+  int i_test = 0;  // 0: no input yet; 1: -ip; 2: -ic
+  bool o_test = false;
+  std::size_t index = 0;  // of the argument being read
+  // The first failure is the run's. The rest of the command line is read
+  // only to find the output, which main looks at before anything is
+  // printed: when it is standard output itself, the messages go elsewhere.
   const auto fail = [&](Result failure) {
     result.result = std::move(failure);
+    for (std::size_t at = index + 1; !o_test && at < args.size(); ++at) {
+      const std::string_view arg = args[at];
+      if (arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') && arg[1] == 'o') {
+        o_test = true;
+        const std::string_view spec = at + 1 < args.size() ? args[at + 1] : std::string_view{};
+        if (spec.size() <= max_file_spec) settings.filename2 = spec;
+      } else if (takes_value(arg)) {
+        ++at;
+      }
+    }
     return result;
   };
 
-  int i_test = 0;  // 0: no input yet; 1: -ip; 2: -ic
-  bool o_test = false;
   bool d_test = false;
   bool v_test = false;
   bool f_test = false;
@@ -149,7 +161,7 @@ Parsed parse(std::span<const std::string_view> args,
   };
   std::string pc_varname;  // the -v value as typed
 
-  for (std::size_t index = 0; index < args.size(); ++index) {
+  for (; index < args.size(); ++index) {
     const std::string_view arg = args[index];
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
       result.passed_over.emplace_back(arg);

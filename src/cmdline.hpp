@@ -19,8 +19,10 @@ inline constexpr std::size_t max_name = varfile::name_field_size;
 inline constexpr std::size_t max_short_name = 13;
 
 struct Parsed {
-  Result result;      // the first failure from the left, or ok
-  Settings settings;  // complete when the result is ok
+  Result result;  // the first failure from the left, or ok
+  // Complete when the result is ok; after a failure it still names the
+  // output (filename2) if -o was given.
+  Settings settings;
   // Arguments that are neither options nor their values, as far as the
   // command line was read: one file a run, so the rest go unused.
   std::vector<std::string> passed_over;
@@ -31,10 +33,6 @@ struct Parsed {
 // read, so a missing input is reported before anything to its right.
 Parsed parse(std::span<const std::string_view> args,
              const std::function<bool(const std::string&)>& input_readable);
-
-// -u or -l: read as the option where an input file belongs (`-ic -u
-// notes.txt`), unless a file of that name is there.
-bool may_be_option(std::string_view arg);
 
 // The file name shown in the "Converting from" line: at most 13 characters,
 // of UTF-8 with utf8.

@@ -50,15 +50,6 @@ Result run(int argc, char** argv) {
   console::prepare_streams();
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  // The output is looked at before anything is printed: when it is standard
-  // output itself, every message goes to standard error instead. Only an
-  // -u or -l where the input belongs needs a look at the disk to be read.
-  std::optional<files::OutputTarget> target;
-  const auto preview = cmdline::parse(args, [](const std::string& path) {
-    return !cmdline::may_be_option(path) || files::InputFile::open(path).has_value();
-  });
-  if (preview.result.ok()) target.emplace(files::OutputTarget::examine(preview.settings.filename2));
-  std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
   // The input that the command line finds to open is the one converted.
   std::optional<files::InputFile> input;
   cmdline::Parsed parsed = cmdline::parse(args, [&input](const std::string& path) {
@@ -66,12 +57,15 @@ Result run(int argc, char** argv) {
     if (auto opened = files::InputFile::open(path)) input.emplace(std::move(*opened));
     return input.has_value();
   });
+  // The output is looked at before anything is printed, even when the
+  // command line failed: when it is standard output itself, every message
+  // goes to standard error instead.
+  files::OutputTarget target = files::OutputTarget::examine(parsed.settings.filename2);
+  std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
   note_passed_over(parsed.passed_over);
   if (parsed.result.status == Status::bad_option)
     hint_at_help(std::get<std::string>(parsed.result.detail));
   if (!parsed.result.ok()) return parsed.result;
-  // A complete command line has both its input and its output.
-  if (!input || !target) return error10();
   Settings& settings = parsed.settings;
 
   // One keyboard, made when a key is first needed, keeps the terminal in
@@ -86,13 +80,13 @@ Result run(int argc, char** argv) {
   print_name(cmdline::short_name(settings.filename2, settings.utf8));
   std::fputs("\n", stdout);
 
-  if (target->replaces_file()) {
+  if (target.replaces_file()) {
     if (!keyboard) keyboard.emplace();
     if (!overwrite_confirmed(*keyboard)) return error10();
   }
   keyboard.reset();
-  return settings.direction == Direction::to_calc ? tocalc(settings, *input, *target)
-                                                  : totxt(settings, *input, *target);
+  return settings.direction == Direction::to_calc ? tocalc(settings, *input, target)
+                                                  : totxt(settings, *input, target);
 }
 
 }  // namespace

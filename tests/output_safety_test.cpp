@@ -353,6 +353,13 @@ TEST(PipesByName, StandardOutputCarriesTheDataAlone) {
            "  Determined length of text\n" +
            "  position can not be greater than the length of the text:   14\n",
        12},
+      // The command line's first failure, with the output found to its right:
+      // past an option and its value too.
+      {{"-ic", "missing.txt", "-o", "/dev/stdout"}, "", banner + not_found, 1},
+      {{"-ic", "missing.txt", "-p", "0", "-o", "/dev/stdout"}, "", banner + not_found, 1},
+      // An -o that is the value of -v names the variable, not the output.
+      {{"-ic", "missing.txt", "-v", "-o", "-o", "/dev/stdout"}, "", banner + not_found, 1},
+      {{"-ic", "notes.txt", "-x", "-o", "/dev/stdout"}, "", banner + bad_option("-x"), 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
