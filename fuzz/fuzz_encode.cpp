@@ -1,5 +1,6 @@
 // The writer on any text and settings: the file's fields and checksum agree
-// with its bytes, and reading it back gives the text with CR LF line ends.
+// with its bytes, and reading it back gives the text with CR LF line ends;
+// its kernels give the bytes of their portable twins.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernels.hpp"
 #include "settings.hpp"
 #include "varfile.hpp"
 
@@ -40,6 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view name(chars + folder_length, name_length);
   const std::size_t text_at = 5 + folder_length + name_length;
   const std::span<const std::uint8_t> text(data + text_at, size - text_at);
+
+  // Every scan's line-end count and byte sum are the portable ones.
+  for (const auto scan : {kernels::Scan::sse2, kernels::Scan::avx2}) {
+    if (!kernels::scan_supported(scan)) continue;
+    check(kernels::count_added_marks(scan, text, lf_ends_lines) ==
+          kernels::count_added_marks(kernels::Scan::portable, text, lf_ends_lines));
+    check(kernels::byte_sum(scan, text) == kernels::byte_sum(kernels::Scan::portable, text));
+  }
 
   // What the text must become and come back as.
   Bytes calculator{0x20};
