@@ -1,3 +1,5 @@
+// The portable twins first, then the vector kernels of x86-64, then the
+// dispatch between them.
 #include "kernels.hpp"
 
 #include <algorithm>
@@ -6,7 +8,7 @@
 // The vector kernels are built for x86-64 unless MIRVEX_NO_VECTOR asks for
 // the portable ones alone.
 #if (defined(__x86_64__) || defined(_M_X64)) && !defined(MIRVEX_NO_VECTOR)
-#define MIRVEX_X86_64 1
+#define MIRVEX_X86_KERNELS 1
 #include <immintrin.h>
 #if __has_include(<sys/platform/x86.h>)
 // glibc's record of the processor's features, made at start. Asking the
@@ -91,7 +93,7 @@ std::size_t ascii_portable(const std::uint8_t* p, std::size_t run, std::size_t s
   return run;
 }
 
-#if MIRVEX_X86_64
+#if MIRVEX_X86_KERNELS
 
 // One byte at a time from p up to stop, where p[-1] is decoded text
 // already: p[-1] is a CR exactly when p is a line's mark. Returns true at
@@ -280,7 +282,7 @@ std::size_t ascii_sse2(const std::uint8_t* p, std::size_t size) {
 bool scan_supported(Scan scan) {
   switch (scan) {
     case Scan::portable: return true;
-#if MIRVEX_X86_64
+#if MIRVEX_X86_KERNELS
     case Scan::sse2: return true;  // every x86-64 processor has SSE2
 #if MIRVEX_GLIBC_CPU_FEATURES
     case Scan::avx2: return CPU_FEATURE_ACTIVE(AVX2);
@@ -302,7 +304,7 @@ Scan fastest_scan() {
 }
 
 Scanned decode_text(Scan scan, std::uint8_t* from, std::uint8_t* end) {
-#if MIRVEX_X86_64
+#if MIRVEX_X86_KERNELS
   if (scan == Scan::avx2) return decode_avx2(from, end);
   if (scan == Scan::sse2) return decode_sse2(from, end);
 #endif
@@ -316,7 +318,7 @@ std::size_t count_added_marks(Scan scan, std::span<const std::uint8_t> text,
   const std::uint8_t* p = text.data();
   const std::size_t last = text.size() - 1;
   const auto lf_counts = static_cast<std::uint8_t>(lone_line_feeds_end_lines);
-#if MIRVEX_X86_64
+#if MIRVEX_X86_KERNELS
   std::size_t added = scan != Scan::portable ? count_pairs_sse2(p, last, lf_counts)
                                              : count_pairs_portable(p, 0, last, lf_counts);
 #else
@@ -329,7 +331,7 @@ std::size_t count_added_marks(Scan scan, std::span<const std::uint8_t> text,
 }
 
 std::size_t byte_sum(Scan scan, std::span<const std::uint8_t> bytes) {
-#if MIRVEX_X86_64
+#if MIRVEX_X86_KERNELS
   if (scan != Scan::portable) return sum_sse2(bytes.data(), bytes.size());
 #endif
   (void)scan;
@@ -337,7 +339,7 @@ std::size_t byte_sum(Scan scan, std::span<const std::uint8_t> bytes) {
 }
 
 std::size_t copy_plain_run(Scan scan, std::span<const std::uint8_t> in, std::uint8_t* out) {
-#if MIRVEX_X86_64
+#if MIRVEX_X86_KERNELS
   if (scan != Scan::portable) return copy_plain_sse2(in.data(), in.size(), out);
 #endif
   (void)scan;
@@ -345,7 +347,7 @@ std::size_t copy_plain_run(Scan scan, std::span<const std::uint8_t> in, std::uin
 }
 
 std::size_t ascii_run(Scan scan, std::span<const std::uint8_t> bytes) {
-#if MIRVEX_X86_64
+#if MIRVEX_X86_KERNELS
   if (scan != Scan::portable) return ascii_sse2(bytes.data(), bytes.size());
 #endif
   (void)scan;
