@@ -124,22 +124,15 @@ Parsed parse(std::span<const std::string_view> args,
   Settings& settings = result.settings;
   int i_test = 0;  // 0: no input yet; 1: -ip; 2: -ic
   bool o_test = false;
-  std::size_t index = 0;  // of the argument being read
-  // The first failure is the run's. The rest of the command line is read
-  // only to find the output, which main looks at before anything is
-  // printed: when it is standard output itself, the messages go elsewhere.
+  // The first failure from the left is the run's. An input that does not
+  // open is the one failure only the disk shows: the rest of the command
+  // line is still read, as though it had opened, to learn the output that
+  // main looks at before anything is printed.
+  std::optional<Result> input_failure;
+  std::size_t passed_over_then = 0;  // the names passed over before it
   const auto fail = [&](Result failure) {
-    result.result = std::move(failure);
-    for (std::size_t at = index + 1; !o_test && at < args.size(); ++at) {
-      const std::string_view arg = args[at];
-      if (arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') && arg[1] == 'o') {
-        o_test = true;
-        const std::string_view spec = at + 1 < args.size() ? args[at + 1] : std::string_view{};
-        if (spec.size() <= max_file_spec) settings.filename2 = spec;
-      } else if (takes_value(arg)) {
-        ++at;
-      }
-    }
+    result.result = input_failure ? std::move(*input_failure) : std::move(failure);
+    if (input_failure) result.passed_over.resize(passed_over_then);
     return result;
   };
 
@@ -161,7 +154,7 @@ Parsed parse(std::span<const std::string_view> args,
   };
   std::string pc_varname;  // the -v value as typed
 
-  for (; index < args.size(); ++index) {
+  for (std::size_t index = 0; index < args.size(); ++index) {
     const std::string_view arg = args[index];
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
       result.passed_over.emplace_back(arg);
@@ -211,7 +204,10 @@ Parsed parse(std::span<const std::string_view> args,
       }
       if (spec.size() > max_file_spec) return fail(error3());
       settings.filename1 = spec;
-      if (!input_readable(settings.filename1)) return fail(error6());
+      if (!input_failure && !input_readable(settings.filename1)) {
+        input_failure = error6();
+        passed_over_then = result.passed_over.size();
+      }
       settings.direction = i_test == 2 ? Direction::to_calc : Direction::to_pc;
     } else if ((letter == '8' || letter == '9' || letter == 'P') && plain && !t_test) {
       t_test = true;
@@ -238,6 +234,8 @@ Parsed parse(std::span<const std::string_view> args,
   // A variable without a name is refused by every calculator.
   if (!to_pc && settings.varname.empty()) return fail(error5());
   if (!o_test) settings.filename2 = pc_varname + std::string(extension(settings));
+  result.output_known = true;
+  if (input_failure) return fail(error6());
   return result;
 }
 

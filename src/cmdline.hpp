@@ -19,10 +19,11 @@ inline constexpr std::size_t max_name = varfile::name_field_size;
 inline constexpr std::size_t max_short_name = 13;
 
 struct Parsed {
-  Result result;  // the first failure from the left, or ok
-  // Complete when the result is ok; after a failure it still names the
-  // output (filename2) if -o was given.
-  Settings settings;
+  Result result;      // the first failure from the left, or ok
+  Settings settings;  // complete when the result is ok
+  // The command line is sound but for, perhaps, an input that does not
+  // open: settings.filename2 names the output the run would write.
+  bool output_known = false;
   // Arguments that are neither options nor their values, as far as the
   // command line was read: one file a run, so the rest go unused.
   std::vector<std::string> passed_over;

@@ -57,10 +57,11 @@ Result run(int argc, char** argv) {
     if (auto opened = files::InputFile::open(path)) input.emplace(std::move(*opened));
     return input.has_value();
   });
-  // The output is looked at before anything is printed, even when the
-  // command line failed: when it is standard output itself, every message
+  // The output is looked at before anything is printed, even when only the
+  // input failed to open: when it is standard output itself, every message
   // goes to standard error instead.
-  files::OutputTarget target = files::OutputTarget::examine(parsed.settings.filename2);
+  files::OutputTarget target =
+      files::OutputTarget::examine(parsed.output_known ? parsed.settings.filename2 : std::string());
   std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
   note_passed_over(parsed.passed_over);
   if (parsed.result.status == Status::bad_option)

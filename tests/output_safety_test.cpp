@@ -353,13 +353,17 @@ TEST(PipesByName, StandardOutputCarriesTheDataAlone) {
            "  Determined length of text\n" +
            "  position can not be greater than the length of the text:   14\n",
        12},
-      // The command line's first failure, with the output found to its right:
-      // past an option and its value too.
+      // An input that does not open, with the output named to its right: the
+      // messages of a run on standard output's own file, past an option and
+      // its value, and past an -o that is the value of -v.
       {{"-ic", "missing.txt", "-o", "/dev/stdout"}, "", banner + not_found, 1},
-      {{"-ic", "missing.txt", "-p", "0", "-o", "/dev/stdout"}, "", banner + not_found, 1},
-      // An -o that is the value of -v names the variable, not the output.
+      {{"-ic", "missing.txt", "-p", "3", "-o", "/dev/stdout"}, "", banner + not_found, 1},
       {{"-ic", "missing.txt", "-v", "-o", "-o", "/dev/stdout"}, "", banner + not_found, 1},
-      {{"-ic", "notes.txt", "-x", "-o", "/dev/stdout"}, "", banner + bad_option("-x"), 5},
+      // A command line that fails in itself names no output to look at: its
+      // messages stay on standard output, as they always were.
+      {{"-ic", "missing.txt", "-p", "0", "-o", "/dev/stdout"}, banner + not_found, "", 1},
+      {{"-ic", "notes.txt", "-x", "-o", "/dev/stdout"}, banner + bad_option("-x"), "", 5},
+      {{"-o", "/dev/stdout"}, banner + "  You must specify an input file\n", "", 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
