@@ -115,6 +115,27 @@ against "mirvex -ic -u -l" "$rounds" "$mirvex -ic utf8.txt -u -l -o out" "$mirve
 against "mirvex -ip -u, its file" "$rounds" "$mirvex -ip utf8.89t -u -o out" "$mirvex -ip utf8.89t -o out"
 against "mirvex -ip -u -l" "$rounds" "$mirvex -ip utf8.89t -u -l -o out" "$mirvex -ip utf8.89t -o out"
 
+echo "== replacing an existing file, synced before its rename, against writing a new file"
+python3 - "$mirvex" "$rounds" <<'PY'
+import os, random, statistics, subprocess, sys, time
+mirvex, rounds = sys.argv[1], int(sys.argv[2])
+def once(replace):
+    if os.path.exists("new.89t"):
+        os.unlink("new.89t")
+    output = "kept.89t" if replace else "new.89t"
+    start = time.perf_counter_ns()
+    subprocess.run([mirvex, "-ic", "notes.txt", "-o", output], input=b"y",
+                   stdout=subprocess.DEVNULL, check=True)
+    return time.perf_counter_ns() - start
+open("kept.89t", "wb").write(b"old")
+times = {True: [], False: []}
+for _ in range(rounds):
+    for replace in random.sample([True, False], 2):
+        times[replace].append(once(replace))
+replaced, new = (statistics.median(times[k]) / 1e6 for k in (True, False))
+print(f"replace: {replaced:.3f} ms, new file: {new:.3f} ms, ratio {replaced / new:.2f}")
+PY
+
 echo "== executed instructions (callgrind)"
 if command -v valgrind > /dev/null; then
   count() {

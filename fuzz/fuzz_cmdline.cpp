@@ -40,10 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(parsed.settings.filename2.size() <= cmdline::max_file_spec);
   if (!parsed.result.ok()) return 0;
   const Settings& s = parsed.settings;
-  check(s.filename1.size() <= cmdline::max_file_spec && readable(s.filename1));
+  // Under -u a file spec's 78 characters may take up to four bytes each.
+  const std::size_t spec_bytes = (s.utf8 ? 4 : 1) * cmdline::max_file_spec;
+  check(s.filename1.size() <= spec_bytes && s.filename2.size() <= spec_bytes + 4);
+  check(readable(s.filename1));
   check(s.folname.size() >= 1 && s.folname.size() <= 8);
   // Converting to PC text, the name only names the output, and under -u it
-  // is cut at 8 characters of UTF-8 rather than 8 bytes.
+  // is cut at 8 characters (x-bar one of them) rather than 8 bytes.
   if (s.direction == Direction::to_pc && s.utf8)
     check(s.varname.size() <= 4 * 8);
   else
@@ -52,5 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(s.position >= 1 && s.position <= 65510);
   check(s.description.size() == 40);
   check(cmdline::short_name(s.filename2).size() <= 13);
+  check(cmdline::short_name(s.filename2, true).size() <= 4 * 13);
   return 0;
 }

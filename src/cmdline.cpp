@@ -35,6 +35,35 @@ std::string_view base_name(std::string_view spec) {
   return separator == std::string_view::npos ? spec : spec.substr(separator + 1);
 }
 
+// The bytes that the first count characters of a UTF-8 name take, counted
+// as the calculator counts them: x or y with a combining overline is one,
+// and a byte that is not UTF-8 is one of its own. A character is never cut.
+std::size_t character_prefix(std::string_view text, std::size_t count) {
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size());
+  std::size_t at = 0;
+  std::size_t taken = 0;
+  char32_t last = 0;
+  while (at < bytes.size()) {
+    const charset::Decoded decoded = charset::decode_one(bytes.subspan(at));
+    const bool character = decoded.kind == charset::Decoded::Kind::character;
+    const bool bar = character && decoded.character == charset::combining_overline &&
+                     (last == U'x' || last == U'y');
+    if (!bar) {
+      if (taken == count) break;
+      ++taken;
+    }
+    last = bar || !character ? 0 : decoded.character;
+    at += character ? decoded.length : 1;
+  }
+  return at;
+}
+
+// A file spec's length against its limit: characters under -u, else bytes.
+bool spec_too_long(std::string_view spec, bool utf8) {
+  return utf8 ? character_prefix(spec, max_file_spec) < spec.size() : spec.size() > max_file_spec;
+}
+
 // A variable or folder name as the calculator stores it: 1 to 8 bytes,
 // converted from UTF-8 under -u. Nothing when it cannot be stored.
 std::optional<std::string> calculator_name(std::string_view typed, bool utf8) {
@@ -53,15 +82,13 @@ struct DerivedName {
 std::optional<DerivedName> derived_varname(std::string_view filename1, bool utf8, bool to_pc) {
   std::string_view name = base_name(filename1);
   name = name.substr(0, name.find('.'));
-  if (utf8 && to_pc) {
-    // Only the output's name comes of it: 8 characters, however the
-    // calculator would spell them (8 bytes of what is not UTF-8).
-    const std::string first(
-        name.substr(0, charset::utf8_prefix(name, max_name).value_or(max_name)));
-    return DerivedName{first, first};
-  }
-  if (!utf8) {
-    const std::string first(name.substr(0, max_name));
+  // Cut at 8 characters before anything is checked: what follows them
+  // does not matter.
+  name = name.substr(0, utf8 ? character_prefix(name, max_name) : max_name);
+  if (!utf8 || to_pc) {
+    // Converting to the PC only the output's name comes of it, however the
+    // calculator would spell it.
+    const std::string first(name);
     return DerivedName{first, first};
   }
   const auto prefix = charset::calculator_prefix(name, max_name);
@@ -110,8 +137,7 @@ std::string_view extension(const Settings& settings) {
 std::string_view short_name(std::string_view spec, bool utf8) {
   const std::string_view base = base_name(spec);
   // Under -u a name is cut between characters, not inside one.
-  const auto length = utf8 ? charset::utf8_prefix(base, max_short_name) : std::nullopt;
-  return base.substr(0, length.value_or(max_short_name));
+  return base.substr(0, utf8 ? character_prefix(base, max_short_name) : max_short_name);
 }
 
 Parsed parse(std::span<const std::string_view> args,
@@ -171,7 +197,7 @@ Parsed parse(std::span<const std::string_view> args,
     if (letter == 'o' && plain && !o_test) {
       o_test = true;
       const std::string_view spec = value();
-      if (spec.size() > max_file_spec) return fail(error3());
+      if (spec_too_long(spec, utf8)) return fail(error3());
       settings.filename2 = spec;
     } else if (letter == 'd' && plain && !d_test) {
       d_test = true;
@@ -202,7 +228,7 @@ Parsed parse(std::span<const std::string_view> args,
         if (!text_option(spec)) return fail(error2(args[index]));  // given twice
         spec = value();
       }
-      if (spec.size() > max_file_spec) return fail(error3());
+      if (spec_too_long(spec, utf8)) return fail(error3());
       settings.filename1 = spec;
       if (!input_failure && !input_readable(settings.filename1)) {
         input_failure = error6();

@@ -14,15 +14,24 @@ namespace console {
 
 // Makes standard input and output carry bytes unchanged, so that messages,
 // keys and line ends are the same on every platform; standard output is
-// written line by line, and a write that fails never ends the process.
-// Called once at start.
+// written line by line, and a write that fails never ends the process. A
+// standard descriptor that is closed is opened on the null device first,
+// so that no file the run opens can take its place. Called once at start.
 void prepare_streams();
+
+// Keeps standard output for the data of a run whose output is standard
+// output's own file or pipe, and sends what is printed on standard output
+// to standard error from then on: the descriptor that now carries the
+// data, or nothing when that cannot be done. Called once, before the banner.
+std::optional<int> hand_standard_output_to_data();
 
 // Holds the terminal in single-key mode while it lives and puts it back as
 // it was on every way out, a signal included.
 class Keyboard {
  public:
-  Keyboard();
+  // Keys come from standard input, or, when standard input holds the text
+  // itself, from the controlling terminal; with no terminal there are none.
+  explicit Keyboard(bool from_terminal = false);
   ~Keyboard();
   Keyboard(const Keyboard&) = delete;
   Keyboard& operator=(const Keyboard&) = delete;
@@ -30,6 +39,8 @@ class Keyboard {
   // The next key, after everything written so far is on the screen;
   // nothing at the end of the input.
   std::optional<std::uint8_t> getch();
+  // False when there is nothing to read keys from: every getch is the end.
+  [[nodiscard]] bool has_keys() const;
 
  private:
   // What the platform's console needs, defined where it is used.

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -67,6 +68,16 @@ std::optional<std::uint8_t> scan_code_for_number(int number) {
 }  // namespace
 
 void prepare_streams() {
+  // A closed standard descriptor would be the next file opened: the input
+  // would answer the questions, or messages would land in the output.
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      ::close(null);
+    }
+  }
   // POSIX streams carry bytes unchanged already. The messages are few, so
   // each line is written as soon as it is complete: a log or a pipe shows
   // how far a run got, even one that a signal ends. With a buffer of its own
@@ -81,23 +92,39 @@ void prepare_streams() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+std::optional<int> hand_standard_output_to_data() {
+  std::fflush(stdout);
+  const int data = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (data < 0) return std::nullopt;
+  if (dup2(STDERR_FILENO, STDOUT_FILENO) >= 0) return data;
+  ::close(data);
+  return std::nullopt;
+}
+
 struct Keyboard::State {
+  int fd = STDIN_FILENO;                // where the keys come from; -1: nowhere
+  bool owned = false;                   // fd was opened here
   bool terminal = false;                // keys come from a terminal in single-key mode
   std::optional<std::uint8_t> pending;  // the scan code of an extended key
 };
 
-Keyboard::Keyboard() : state_(std::make_unique<State>()) {
+Keyboard::Keyboard(bool from_terminal) : state_(std::make_unique<State>()) {
+  if (from_terminal) {
+    state_->fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    state_->owned = state_->fd >= 0;
+  }
+  const int fd = state_->fd;
   termios raw{};
-  if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &raw) != 0) return;
+  if (fd < 0 || isatty(fd) == 0 || tcgetattr(fd, &raw) != 0) return;
   // Single keys without echo; Ctrl-C still interrupts and output is still
   // processed, so a line feed returns the cursor.
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   // The settings to put back are kept where a signal can reach them too.
-  if (!interrupt::guard_terminal(STDIN_FILENO)) return;
+  if (!interrupt::guard_terminal(fd)) return;
   // Keys typed before the question appeared are kept, as a DOS getch keeps them.
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+  if (tcsetattr(fd, TCSANOW, &raw) != 0) {
     interrupt::release_terminal();
     return;
   }
@@ -105,16 +132,21 @@ Keyboard::Keyboard() : state_(std::make_unique<State>()) {
 }
 
 Keyboard::~Keyboard() {
-  if (!state_->terminal) return;
-  std::fflush(stdout);
-  interrupt::restore_terminal();
+  if (state_->terminal) {
+    std::fflush(stdout);
+    interrupt::restore_terminal();
+  }
+  if (state_->owned) ::close(state_->fd);
 }
+
+bool Keyboard::has_keys() const { return state_->fd >= 0; }
 
 namespace {
 
-std::optional<std::uint8_t> read_byte(int wait_ms) {
+std::optional<std::uint8_t> read_byte(int fd, int wait_ms) {
+  if (fd < 0) return std::nullopt;
   if (wait_ms >= 0) {
-    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    pollfd ready{fd, POLLIN, 0};
     int polled = 0;
     while ((polled = poll(&ready, 1, wait_ms)) < 0 && errno == EINTR) {
     }
@@ -122,7 +154,7 @@ std::optional<std::uint8_t> read_byte(int wait_ms) {
   }
   unsigned char byte = 0;
   for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    const ssize_t got = ::read(fd, &byte, 1);
     if (got == 1) return byte;
     if (got < 0 && errno == EINTR) continue;
     return std::nullopt;
@@ -132,20 +164,21 @@ std::optional<std::uint8_t> read_byte(int wait_ms) {
 // After an ESC from the terminal: a lone Escape, or a key's whole sequence
 // turned into its scan code (left in pending, with key_extended returned).
 // An unknown sequence is swallowed whole; nothing is returned for it.
-std::optional<std::uint8_t> read_escape_sequence(std::optional<std::uint8_t>& pending) {
-  const auto introducer = read_byte(sequence_wait_ms);
+std::optional<std::uint8_t> read_escape_sequence(int fd, std::optional<std::uint8_t>& pending) {
+  const auto introducer = read_byte(fd, sequence_wait_ms);
   if (!introducer) return key_escape;
   std::optional<std::uint8_t> scan;
   if (*introducer == 'O') {
-    if (const auto final = read_byte(sequence_wait_ms)) scan = scan_code_for_final(*final);
+    if (const auto final = read_byte(fd, sequence_wait_ms)) scan = scan_code_for_final(*final);
   } else if (*introducer == '[') {
     std::string parameters;
     for (;;) {
-      const auto byte = read_byte(sequence_wait_ms);
+      const auto byte = read_byte(fd, sequence_wait_ms);
       if (!byte) break;
       if (parameters.empty() && *byte == '[') {
         // The Linux console's F1 to F5: ESC [ [ A to E.
-        if (const auto final = read_byte(sequence_wait_ms); final && *final >= 'A' && *final <= 'E')
+        if (const auto final = read_byte(fd, sequence_wait_ms);
+            final && *final >= 'A' && *final <= 'E')
           scan = static_cast<std::uint8_t>(0x3B + (*final - 'A'));
         break;
       }
@@ -173,13 +206,13 @@ std::optional<std::uint8_t> Keyboard::getch() {
   std::fflush(stdout);
   if (state_->pending) return std::exchange(state_->pending, std::nullopt);
   for (;;) {
-    const auto byte = read_byte(-1);
+    const auto byte = read_byte(state_->fd, -1);
     if (!byte) return std::nullopt;
     if (*byte == '\n') return key_enter;
     if (!state_->terminal) return *byte;
     if (*byte == 0x7F) return key_backspace;
     if (*byte != key_escape) return *byte;
-    if (const auto key = read_escape_sequence(state_->pending)) return key;
+    if (const auto key = read_escape_sequence(state_->fd, state_->pending)) return key;
   }
 }
 

@@ -20,21 +20,44 @@ void prepare_streams() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
+std::optional<int> hand_standard_output_to_data() {
+  std::fflush(stdout);
+  const int data = _dup(_fileno(stdout));
+  if (data < 0) return std::nullopt;
+  if (_dup2(_fileno(stderr), _fileno(stdout)) == 0) return data;
+  _close(data);
+  return std::nullopt;
+}
+
 struct Keyboard::State {
   bool terminal = false;                // keys come from the console, one at a time
+  bool none = false;                    // there is nothing to read keys from
   std::optional<std::uint8_t> pending;  // the scan code of an extended key
 };
 
-Keyboard::Keyboard() : state_(std::make_unique<State>()) {
+Keyboard::Keyboard(bool from_terminal) : state_(std::make_unique<State>()) {
   DWORD mode = 0;
+  if (from_terminal) {
+    // _getch reads the console itself, whatever standard input is.
+    const HANDLE console =
+        CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    state_->terminal = console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode) != 0;
+    if (console != INVALID_HANDLE_VALUE) CloseHandle(console);
+    state_->none = !state_->terminal;
+    return;
+  }
   state_->terminal = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
+
+bool Keyboard::has_keys() const { return !state_->none; }
 
 Keyboard::~Keyboard() { std::fflush(stdout); }
 
 std::optional<std::uint8_t> Keyboard::getch() {
   std::fflush(stdout);
   if (state_->pending) return std::exchange(state_->pending, std::nullopt);
+  if (state_->none) return std::nullopt;
   if (state_->terminal) {
     // The console reads single keys without echo; an extended key comes as
     // 0 or 0xE0 and then its scan code.

@@ -14,17 +14,16 @@ namespace {
 
 void progress(const char* line) { std::fputs(line, stdout); }
 
-// The output of a conversion, ready to be written, and the first line of
-// its progress; nothing when it cannot be created.
-std::optional<files::OutputFile> open_output(const files::InputFile& input,
-                                             files::OutputTarget& target) {
-  auto output = files::OutputFile::create(target, input.id());
-  if (output) progress("  Files opened\n");
-  return output;
-}
-
 // A hint for people, never a failure: it goes to standard error.
 void note(const char* line) { std::fprintf(stderr, "mirvex: note: %s\n", line); }
+
+// The failure of an output that could not be written or put in place.
+Result output_failed(const files::OutputFile& output, const Settings& settings) {
+  if (output.failure().step == files::Failure::Step::appeared)
+    std::fprintf(stderr, "mirvex: note: '%s' appeared during the run and is kept\n",
+                 settings.filename2.c_str());
+  return error10();
+}
 
 // Blocks of calculator text turned into UTF-8 at a time.
 constexpr std::size_t utf8_block_size = 64 * 1024;
@@ -47,9 +46,8 @@ void note_surprises(std::span<const std::uint8_t> text, const Settings& settings
 
 }  // namespace
 
-Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTarget& target) {
-  auto output = open_output(input, target);
-  if (!output) return error10();
+Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output) {
+  progress("  Files opened\n");
 
   // The text is read (or converted from UTF-8) to where it stands in the
   // file, and the file is built around it. Nothing after the longest text
@@ -91,7 +89,7 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTa
   // The file goes out in one write; these steps are done by now.
   progress("  Wrote header\n");
   progress("  Copyed text\n");
-  if (!output->write(bytes) || !output->commit()) return error10();
+  if (!output.write(bytes) || !output.commit()) return output_failed(output, settings);
   progress("  Done");
   return {};
 }
@@ -139,9 +137,8 @@ class TextWriter {
 
 }  // namespace
 
-Result totxt(const Settings& settings, files::InputFile& input, files::OutputTarget& target) {
-  auto output = open_output(input, target);
-  if (!output) return error10();
+Result totxt(const Settings& settings, files::InputFile& input, files::OutputFile& output) {
+  progress("  Files opened\n");
   progress("  Moved to start of text\n");
   progress("  Dumping text to file\n");
 
@@ -149,17 +146,18 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputTar
   // the skipped header starts on a page boundary.
   files::BlockReader blocks(input, varfile::TextDecoder::skipped_size);
   varfile::TextDecoder decoder;
-  TextWriter writer(*output, settings);
+  TextWriter writer(output, settings);
   while (!decoder.finished()) {
     const auto block = blocks.next();
     if (!block) return error6();
     if (block->empty()) break;
-    if (!writer.write(decoder.decode(*block))) return error10();
+    if (!writer.write(decoder.decode(*block))) return output_failed(output, settings);
   }
   std::uint8_t last[1];
   const auto rest = decoder.finish();
   std::copy(rest.begin(), rest.end(), last);
-  if (!writer.write(std::span(last, rest.size())) || !output->commit()) return error10();
+  if (!writer.write(std::span(last, rest.size())) || !output.commit())
+    return output_failed(output, settings);
   if (writer.held_high_bytes())
     note("this text holds bytes above 0x7F, copied byte for byte; -u writes them as UTF-8");
   progress("  Done\n");

@@ -9,7 +9,7 @@
 
 // PC text to a calculator text variable file, from the input the command
 // line opened to the output it named.
-Result tocalc(const Settings& settings, files::InputFile& input, files::OutputTarget& target);
+Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output);
 
 // A calculator text variable file to PC text.
-Result totxt(const Settings& settings, files::InputFile& input, files::OutputTarget& target);
+Result totxt(const Settings& settings, files::InputFile& input, files::OutputFile& output);

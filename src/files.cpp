@@ -2,6 +2,7 @@
 #include "files.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -54,21 +55,6 @@ std::optional<Buffer> InputFile::read_up_to(std::size_t limit, std::size_t margi
   return buffer;
 }
 
-OutputTarget::OutputTarget(OutputTarget&& other) noexcept
-    : path_(std::move(other.path_)),
-      resolved_(std::move(other.resolved_)),
-      kind_(other.kind_),
-      id_(other.id_),
-      mode_(other.mode_),
-      owner_(other.owner_),
-      group_(other.group_),
-      standard_output_(std::exchange(other.standard_output_, -1)),
-      descriptor_(other.descriptor_) {}
-
-OutputTarget::~OutputTarget() {
-  if (standard_output_ >= 0) platform::close_file(standard_output_);
-}
-
 BlockReader::BlockReader(InputFile& input, std::size_t lead)
     : input_(input),
       storage_(std::make_unique_for_overwrite<Block>()),
@@ -82,25 +68,92 @@ std::optional<std::span<std::uint8_t>> BlockReader::next() {
   return block;
 }
 
-std::optional<OutputFile> OutputFile::create(OutputTarget& target, const FileId& input) {
-  using Kind = OutputTarget::Kind;
-  if (target.kind_ == Kind::unusable || target.kind_ == Kind::directory) return std::nullopt;
-  if (target.kind_ != Kind::missing && target.id_ == input)
-    return std::nullopt;  // would destroy the input
-  if (target.standard_output_ >= 0)
-    return OutputFile(std::exchange(target.standard_output_, -1), target.path_, {});
-  return create_here(target);
+Failure OutputTarget::certain_refusal(const FileId& input) const {
+  if (kind_ != Kind::regular || standard_output_) return {};
+  if (id_ == input) return {Failure::Step::is_input, 0};
+  if (!writable_) return {Failure::Step::not_writable, access_error_};
+  return {};
 }
 
-OutputFile::OutputFile(int fd, std::string target, std::string temporary)
-    : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)) {
+Spool::Spool(Spool&& other) noexcept
+    : memory_(std::move(other.memory_)),
+      file_(std::exchange(other.file_, -1)),
+      size_(other.size_) {}
+
+Spool::~Spool() {
+  if (file_ >= 0) platform::close_file(file_);
+}
+
+bool Spool::append(std::span<const std::uint8_t> bytes) {
+  if (file_ < 0 && bytes.size() <= memory_limit - memory_.size()) {
+    memory_.insert(memory_.end(), bytes.begin(), bytes.end());
+    size_ += bytes.size();
+    return true;
+  }
+  if (file_ < 0) {
+    file_ = platform::unnamed_file();
+    if (file_ < 0 || !platform::write_all(file_, memory_)) return false;
+    memory_ = {};
+  }
+  if (!platform::write_all(file_, bytes)) return false;
+  size_ += bytes.size();
+  return true;
+}
+
+bool Spool::copy_to(int fd) const {
+  if (file_ < 0) return platform::write_all(fd, memory_);
+  if (!platform::rewind(file_)) return false;
+  constexpr std::size_t block = 1024 * 1024;
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(block);
+  std::uint64_t copied = 0;
+  while (copied < size_) {
+    const auto got = platform::read_some(file_, std::span(buffer.get(), block));
+    if (!got || *got == 0) return false;
+    if (!platform::write_all(fd, std::span(buffer.get(), *got))) return false;
+    copied += *got;
+  }
+  return copied == size_;
+}
+
+std::optional<OutputFile> OutputFile::create(const OutputTarget& target, const FileId& input,
+                                             int standard_output, Failure& failure) {
+  using Kind = OutputTarget::Kind;
+  using Step = Failure::Step;
+  const auto refuse = [&failure](Step step, int error) -> std::optional<OutputFile> {
+    failure = {step, error};
+    return std::nullopt;
+  };
+  switch (target.kind_) {
+    case Kind::unusable: return refuse(Step::examine, target.access_error_);
+    case Kind::directory: return refuse(Step::directory, EISDIR);
+    case Kind::dangling_link: return refuse(Step::dangling_link, ENOENT);
+    case Kind::missing:
+    case Kind::regular:
+    case Kind::stream: break;
+  }
+  if (target.kind_ != Kind::missing && target.id_ == input)
+    return refuse(Step::is_input, 0);  // would destroy the input
+  if (target.standard_output_) {
+    if (standard_output < 0) return refuse(Step::examine, 0);
+    return OutputFile(standard_output, target.path_, {}, Way::in_place);
+  }
+  if (const Failure refusal = target.certain_refusal(input); refusal.failed())
+    return refuse(refusal.step, refusal.error);
+  return create_here(target, failure);
+}
+
+OutputFile::OutputFile(int fd, std::string target, std::string temporary, Way way)
+    : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)), way_(way) {
   if (!temporary_.empty()) interrupt::guard_temporary(temporary_.c_str());
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       target_(std::move(other.target_)),
-      temporary_(std::exchange(other.temporary_, {})) {}
+      temporary_(std::exchange(other.temporary_, {})),
+      way_(other.way_),
+      content_(std::move(other.content_)),
+      failure_(other.failure_) {}
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -113,23 +166,67 @@ void OutputFile::discard() {
   }
 }
 
+bool OutputFile::fail(Failure::Step step, int error) {
+  failure_ = {step, error};
+  discard();
+  return false;
+}
+
 bool OutputFile::write(std::span<const std::uint8_t> bytes) {
-  return fd_ >= 0 && platform::write_all(fd_, bytes);
+  if (fd_ < 0) return false;
+  const bool written =
+      way_ == Way::rewrite ? content_.append(bytes) : platform::write_all(fd_, bytes);
+  return written || fail(Failure::Step::write, errno);
 }
 
 bool OutputFile::commit() {
+  using Step = Failure::Step;
   if (fd_ < 0) return false;
-  if (!platform::close_file(std::exchange(fd_, -1))) {
-    discard();
-    return false;
-  }
-  if (temporary_.empty()) return true;  // written in place
-  if (!platform::replace_file(temporary_, target_)) {
-    discard();
-    return false;
+  if (way_ == Way::rewrite) return rewrite();
+  // A file that replaces another is on the disk before its name is, so
+  // that a crash never leaves an empty file where the old one was.
+  if (way_ == Way::rename_over && !platform::sync_file(fd_)) return fail(Step::sync, errno);
+  if (!platform::close_file(std::exchange(fd_, -1))) return fail(Step::close, errno);
+  if (way_ == Way::in_place) return true;
+  if (way_ == Way::rename_over) {
+    if (const int error = platform::replace_file(temporary_, target_); error != 0)
+      return fail(Step::replace, error);
+  } else if (const int error = platform::place_new_file(temporary_, target_); error != 0) {
+    return fail(error == EEXIST ? Step::appeared : Step::replace, error);
   }
   temporary_.clear();
   interrupt::release_temporary();
+  return true;
+}
+
+bool OutputFile::rewrite() {
+  using Step = Failure::Step;
+  // The old content is kept aside until the new content is written,
+  // truncated to its length and synced; whatever fails, and any signal
+  // that arrives meanwhile, puts it back.
+  Spool old;
+  constexpr std::size_t block = 64 * 1024;
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(block);
+  if (!platform::rewind(fd_)) return fail(Step::keep, errno);
+  for (;;) {
+    const auto got = platform::read_some(fd_, std::span(buffer.get(), block));
+    if (!got) return fail(Step::keep, errno);
+    if (*got == 0) break;
+    if (!old.append(std::span(buffer.get(), *got))) return fail(Step::keep, errno);
+  }
+  const auto put = [this](const Spool& bytes) {
+    return platform::rewind(fd_) && bytes.copy_to(fd_) &&
+           platform::truncate_file(fd_, bytes.size()) && platform::sync_file(fd_);
+  };
+  interrupt::hold_signals();
+  const bool written = put(content_);
+  const int error = written ? 0 : errno;
+  const bool interrupted = interrupt::signal_arrived();
+  if (!written || interrupted) put(old);
+  interrupt::release_signals();
+  if (!written) return fail(Step::write, error);
+  if (interrupted) return fail(Step::write, EINTR);
+  if (!platform::close_file(std::exchange(fd_, -1))) return fail(Step::close, errno);
   return true;
 }
 

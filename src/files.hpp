@@ -1,8 +1,12 @@
 // The file layer: inputs read whole or in blocks, outputs written safely.
 // An output that is a regular file (or does not exist yet) is written to a
 // temporary file beside it and renamed over it only once complete, so a
-// failed run leaves the disk as it was. Anything else (a device, a pipe, a
-// terminal) holds nothing to lose and is written in place.
+// failed run leaves the disk as it was. Where a rename would lose something
+// of the old file (its owner, group, mode or attributes, or a directory
+// that may not be written), the whole result is kept aside and written into
+// the file itself, and the old content is written back if that fails.
+// Anything else (a device, a pipe, a terminal) holds nothing to lose and is
+// written in place.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +16,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace files {
 
@@ -47,6 +52,8 @@ class InputFile {
   ~InputFile();
 
   [[nodiscard]] const FileId& id() const { return id_; }
+  // Whether standard input is this very file or pipe.
+  [[nodiscard]] bool is_standard_input() const;
   // Reads into the buffer; the number of bytes read, 0 at the end, nothing on error.
   std::optional<std::size_t> read(std::span<std::uint8_t> buffer);
   // Reads up to limit bytes, fewer at the end of the file, into a buffer
@@ -85,48 +92,93 @@ class BlockReader {
   std::span<std::uint8_t> into_;  // where the next block is read
 };
 
-// What stands under the output path, looked at once for the whole run.
+// Why an output could not be written: the step that failed and the
+// system's error number there (0 when the refusal is the program's own), so
+// that a caller can say why.
+struct Failure {
+  enum class Step : std::uint8_t {
+    none,
+    examine,        // what stands under the path cannot be looked at
+    directory,      // the path names a directory
+    dangling_link,  // a symbolic link to nothing: no file is created through it
+    is_input,       // the output is the input file itself
+    not_writable,   // an existing file this process may not write
+    changed,        // the file is no longer the one examined
+    create,         // no new file or temporary file could be made
+    keep,           // the file's owner, group, mode or attributes cannot be kept
+    write,
+    sync,
+    close,
+    replace,   // the finished file could not be put in place
+    appeared,  // a file of that name appeared during the run, and is kept
+  };
+  Step step = Step::none;
+  int error = 0;
+  [[nodiscard]] bool failed() const { return step != Step::none; }
+};
+
+// What stands under the output path, looked at once for the whole run:
+// facts only. An existing file is opened through any links by the system,
+// under its rules, and its directory and name are found from the opened
+// file.
 class OutputTarget {
  public:
-  // Looks at the path, through any links. When it names the very file or
-  // pipe that standard output writes to, standard output is kept for the
-  // data, and from then on the messages printed on standard output go to
-  // standard error.
   static OutputTarget examine(const std::string& path);
 
-  OutputTarget(OutputTarget&& other) noexcept;
-  OutputTarget& operator=(OutputTarget&&) = delete;
-  OutputTarget(const OutputTarget&) = delete;
-  ~OutputTarget();
-
   // An existing regular file that the run would replace, so worth asking about.
-  [[nodiscard]] bool replaces_file() const {
-    return kind_ == Kind::regular && standard_output_ < 0;
-  }
+  [[nodiscard]] bool replaces_file() const { return kind_ == Kind::regular && !standard_output_; }
+  // The very regular file, pipe or socket that standard output writes to;
+  // a character device such as /dev/null or a terminal never is.
+  [[nodiscard]] bool is_standard_output() const { return standard_output_; }
+  // A refusal known before anything is asked: the output is the input
+  // itself, or an existing file this process may not write.
+  [[nodiscard]] Failure certain_refusal(const FileId& input) const;
 
  private:
   friend class OutputFile;
-  enum class Kind : std::uint8_t { missing, regular, directory, other, unusable };
-  OutputTarget() = default;
+  enum class Kind : std::uint8_t { missing, regular, directory, stream, dangling_link, unusable };
 
   std::string path_;      // as given
-  std::string resolved_;  // through symbolic links: where a new file goes
+  std::string resolved_;  // the file itself, or where a new file goes
   Kind kind_ = Kind::unusable;
   FileId id_;
-  std::uint32_t mode_ = 0;  // POSIX mode bits, or Windows file attributes
-  std::uint32_t owner_ = 0;
-  std::uint32_t group_ = 0;
-  int standard_output_ = -1;  // a copy of standard output, when it is the output
-  int descriptor_ = -1;       // the descriptor that a /dev/fd/N path names
+  std::uint32_t attributes_ = 0;  // Windows file attributes of an existing file
+  bool writable_ = false;         // this process may write the existing file
+  int access_error_ = 0;          // why it may not be written or looked at
+  bool standard_output_ = false;  // the same file or pipe as standard output
+  int descriptor_ = -1;           // the descriptor that a /dev/fd/N path names
+};
+
+// Bytes kept aside whole: in memory, and beyond a megabyte in an unnamed
+// file under $TMPDIR that nothing can leave behind.
+class Spool {
+ public:
+  Spool() = default;
+  Spool(Spool&& other) noexcept;
+  Spool& operator=(Spool&&) = delete;
+  Spool(const Spool&) = delete;
+  ~Spool();
+
+  bool append(std::span<const std::uint8_t> bytes);
+  // Writes everything kept, from the start, to fd at its current offset.
+  bool copy_to(int fd) const;
+  [[nodiscard]] std::uint64_t size() const { return size_; }
+
+ private:
+  static constexpr std::size_t memory_limit = 1024 * 1024;
+  std::vector<std::uint8_t> memory_;
+  int file_ = -1;
+  std::uint64_t size_ = 0;
 };
 
 class OutputFile {
  public:
-  // Prepares to write the target; nothing when it cannot be written or
-  // replaced, or when it is the file the input was read from. An existing
-  // file is only replaced when this process could write it and the
-  // replacement can keep its owner and group.
-  static std::optional<OutputFile> create(OutputTarget& target, const FileId& input);
+  // Prepares to write the target; nothing, and failure says why, when it
+  // cannot be written or replaced, or when it is the input itself.
+  // standard_output is the descriptor that carries the data of a target
+  // that is standard output (see console::hand_standard_output_to_data).
+  static std::optional<OutputFile> create(const OutputTarget& target, const FileId& input,
+                                          int standard_output, Failure& failure);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&&) = delete;
@@ -136,20 +188,34 @@ class OutputFile {
 
   bool write(std::span<const std::uint8_t> bytes);
   // Closes the output and puts it in place; false if anything failed, and
-  // then nothing is left behind.
+  // then nothing is left behind and an existing file holds what it held.
   bool commit();
+  // What went wrong, after write or commit returned false.
+  [[nodiscard]] const Failure& failure() const { return failure_; }
 
  private:
-  // The platform's part of create: a device or pipe opened in place, or a
-  // temporary file made beside the target.
-  static std::optional<OutputFile> create_here(OutputTarget& target);
+  // How the result reaches its place.
+  enum class Way : std::uint8_t {
+    in_place,     // a device, pipe or terminal, written as it goes
+    rename_new,   // a temporary file that becomes a new file, replacing nothing
+    rename_over,  // a temporary file renamed over the existing file
+    rewrite,      // the existing file rewritten in place once the result is whole
+  };
+  // The platform's part of create.
+  static std::optional<OutputFile> create_here(const OutputTarget& target, Failure& failure);
   // Takes the open output; a temporary one is guarded against signals
   // until it is put in place or removed.
-  OutputFile(int fd, std::string target, std::string temporary);
+  OutputFile(int fd, std::string target, std::string temporary, Way way);
+  bool fail(Failure::Step step, int error);
+  // Commit for a file rewritten in place.
+  bool rewrite();
   void discard();
   int fd_ = -1;
   std::string target_;     // the file that receives the result
-  std::string temporary_;  // empty when the output is written in place
+  std::string temporary_;  // empty when no temporary file is made beside it
+  Way way_ = Way::in_place;
+  Spool content_;  // the whole result of a rewrite, until it is written
+  Failure failure_;
 };
 
 }  // namespace files

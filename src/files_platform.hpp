@@ -16,8 +16,19 @@ std::optional<std::size_t> read_some(int fd, std::span<std::uint8_t> buffer);
 bool write_all(int fd, std::span<const std::uint8_t> bytes);
 // Closes the file; false if the close reports an error.
 bool close_file(int fd);
-// Puts the file from in place of to, replacing it.
-bool replace_file(const std::string& from, const std::string& to);
+// Puts the file from in place of to, replacing it: 0, or the error.
+int replace_file(const std::string& from, const std::string& to);
+// Puts the file from in place of to where nothing is: 0, or the error
+// (EEXIST when something is there).
+int place_new_file(const std::string& from, const std::string& to);
 void remove_file(const std::string& path);
+// A file for reading and writing that no name reaches, under $TMPDIR; -1 on error.
+int unnamed_file();
+// Moves to the start of the file; false on error.
+bool rewind(int fd);
+// Cuts or extends the file to size bytes; false on error.
+bool truncate_file(int fd, std::uint64_t size);
+// Waits until the file's content is on the disk; false on error.
+bool sync_file(int fd);
 
 }  // namespace files::platform

@@ -2,6 +2,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef MIRVEX_HAVE_XATTR_LIBRARIES
+#include <acl/libacl.h>
+#include <attr/libattr.h>
+#endif
 
 #include <cerrno>
 #include <charconv>
@@ -9,6 +13,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -69,22 +77,95 @@ std::optional<std::pair<int, std::string>> create_unique(const std::string& dire
   return std::nullopt;
 }
 
-// Keeps standard output for the data and sends what is printed on it to
-// standard error from now on; false when that cannot be done.
-bool hand_standard_output_to_data(int& data) {
-  std::fflush(stdout);
-  data = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  if (data < 0) return false;
-  if (dup2(STDERR_FILENO, STDOUT_FILENO) >= 0) return true;
-  // No standard error: the messages are dropped, and never reach the data.
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null >= 0 && dup2(null, STDOUT_FILENO) >= 0) {
-    ::close(null);
-    return true;
+bool same_as_standard_output(const struct stat& st) {
+  // Only what holds data: the same character device (/dev/null, a
+  // terminal) carries the messages as well as ever.
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) && !S_ISSOCK(st.st_mode)) return false;
+  struct stat out {};
+  return fstat(STDOUT_FILENO, &out) == 0 && id_of(out) == id_of(st);
+}
+
+// The path of an existing regular file, through the links the path holds,
+// read link by link.
+std::optional<std::string> follow_links(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(current.c_str(), &st) != 0) return std::nullopt;
+    if (!S_ISLNK(st.st_mode)) return current;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t length = readlink(current.c_str(), link.data(), link.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= link.size()) return std::nullopt;
+    link.resize(static_cast<std::size_t>(length));
+    current = (link.front() == '/' || current.find('/') == std::string::npos)
+                  ? link
+                  : directory_of(current) + '/' + link;
   }
-  if (null >= 0) ::close(null);
-  ::close(std::exchange(data, -1));
-  return false;
+  return std::nullopt;  // a loop
+}
+
+// Where the file that fd holds open stands: a name that leads to that very
+// file (the same device and inode) without any link at its end; nothing
+// when it has none (it was deleted, or is reached only through a
+// descriptor).
+std::optional<std::string> name_of_open_file(int fd, const std::string& path, const FileId& id) {
+  const auto leads_there = [&id](const std::string& name) {
+    struct stat st {};
+    return lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && id_of(st) == id;
+  };
+#ifdef __linux__
+  // The system's own name for the open file.
+  std::string name(PATH_MAX, '\0');
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = readlink(self.c_str(), name.data(), name.size());
+  if (length > 0 && static_cast<std::size_t>(length) < name.size()) {
+    name.resize(static_cast<std::size_t>(length));
+    if (name.front() == '/' && leads_there(name)) return name;
+  }
+#else
+  (void)fd;
+#endif
+  if (auto followed = follow_links(path); followed && leads_there(*followed)) return followed;
+  return std::nullopt;
+}
+
+// Opens an existing file of the target's, the very one examined.
+int open_existing(const std::string& name, const FileId& id, int flags) {
+  const int fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(id_of(st) == id)) {
+    ::close(fd);
+    errno = ESTALE;
+    return -1;
+  }
+  return fd;
+}
+
+// Gives the new file what the old one has: owner, group, mode bits (setuid,
+// setgid and sticky among them), the ACL and the other extended attributes.
+// False when any of it could not be kept.
+bool keep_what_the_file_has(int old_fd, const std::string& old_name, int fd,
+                            const std::string& name, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) return false;
+#ifdef MIRVEX_HAVE_XATTR_LIBRARIES
+  // The ACL first: setting it sets the permission bits, and the mode set
+  // after it adds the special bits, with its group bits the ACL's mask.
+  if (perm_copy_fd(old_name.c_str(), old_fd, name.c_str(), fd, nullptr) != 0) return false;
+#endif
+  if (fchmod(fd, old.st_mode & 07777) != 0) return false;
+#ifdef MIRVEX_HAVE_XATTR_LIBRARIES
+  // user., security. and trusted. attributes, as far as this process may
+  // read them; those that the system keeps itself are left to it.
+  if (attr_copy_fd(old_name.c_str(), old_fd, name.c_str(), fd, nullptr, nullptr) != 0) return false;
+#else
+  (void)old_fd;
+  (void)old_name;
+  (void)name;
+#endif
+  struct stat now {};
+  return fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
+         (now.st_mode & 07777) == (old.st_mode & 07777);
 }
 
 }  // namespace
@@ -93,58 +174,60 @@ OutputTarget OutputTarget::examine(const std::string& path) {
   OutputTarget target;
   target.path_ = path;
   if (path.empty()) return target;
-
-  // Follows symbolic links to the file they name, so that writing through a
-  // link replaces its target and keeps the link. One lstat when there is
-  // no link.
-  std::string current = path;
-  std::string previous;
-  bool kernel_link = false;  // a link such as /proc/self/fd/1 to a pipe, whose text is no path
   struct stat st {};
-  for (int hops = 0;; ++hops) {
-    if (hops == 40) return target;  // a loop
-    if (lstat(current.c_str(), &st) != 0) {
-      if (errno != ENOENT) return target;
-      if (hops == 0 || stat(path.c_str(), &st) != 0) {
-        // Nothing there yet, perhaps at the end of a link: a new file.
-        target.kind_ = Kind::missing;
-        target.resolved_ = std::move(current);
-        return target;
-      }
-      kernel_link = true;
-      target.descriptor_ = descriptor_named(previous);
-      current = path;
-      break;
+  if (lstat(path.c_str(), &st) != 0) {
+    target.access_error_ = errno;
+    if (errno == ENOENT) {
+      target.kind_ = Kind::missing;  // a new file
+      target.resolved_ = path;
     }
-    if (!S_ISLNK(st.st_mode)) break;
-    std::string link(PATH_MAX, '\0');
-    const ssize_t length = readlink(current.c_str(), link.data(), link.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= link.size()) return target;
-    link.resize(static_cast<std::size_t>(length));
-    std::string next = (link.front() == '/' || current.find('/') == std::string::npos)
-                           ? link
-                           : directory_of(current) + '/' + link;
-    previous = std::exchange(current, std::move(next));
+    return target;
   }
-
-  target.resolved_ = std::move(current);
+  const bool link = S_ISLNK(st.st_mode);
+  // The system follows the links, under its own rules.
+  if (stat(path.c_str(), &st) != 0) {
+    target.access_error_ = errno;
+    // A link to nothing: no file is created through it, as cp refuses to.
+    if (link && errno == ENOENT) target.kind_ = Kind::dangling_link;
+    return target;
+  }
+  // Owner, group, mode and links are read again from the file itself when
+  // it is written: only what tells it apart is kept here.
   target.id_ = id_of(st);
-  target.mode_ = st.st_mode;
-  target.owner_ = st.st_uid;
-  target.group_ = st.st_gid;
   if (S_ISDIR(st.st_mode)) {
     target.kind_ = Kind::directory;
     return target;
   }
-  target.kind_ = S_ISREG(st.st_mode) ? Kind::regular : Kind::other;
-  struct stat out {};
-  if (fstat(STDOUT_FILENO, &out) == 0 && id_of(out) == target.id_) {
-    if (!hand_standard_output_to_data(target.standard_output_)) target.kind_ = Kind::unusable;
+  target.standard_output_ = same_as_standard_output(st);
+  if (!S_ISREG(st.st_mode)) {
+    // A device, a pipe or a terminal, written where it is.
+    target.kind_ = Kind::stream;
+    target.descriptor_ = descriptor_named(path);
     return target;
   }
-  // A regular file reached through a kernel link has no name to put a
-  // replacement beside (it may be deleted).
-  if (kernel_link && target.kind_ == Kind::regular) target.kind_ = Kind::unusable;
+  target.kind_ = Kind::regular;
+  if (target.standard_output_) return target;
+  // Opened through the path as the system allows, for writing if this
+  // process may; then named from the file that was opened.
+  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  target.writable_ = fd >= 0;
+  if (fd < 0) {
+    target.access_error_ = errno;
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return target;  // refused either way, and not asked about
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    target.access_error_ = errno;
+    target.kind_ = Kind::unusable;
+  } else {
+    target.id_ = id_of(st);
+    if (auto name = name_of_open_file(fd, path, target.id_)) {
+      target.resolved_ = std::move(*name);
+    } else {
+      target.kind_ = Kind::unusable;  // no name to put a replacement under
+    }
+  }
+  ::close(fd);
   return target;
 }
 
@@ -161,36 +244,76 @@ std::optional<InputFile> InputFile::open(const std::string& path) {
   return InputFile(fd, id_of(st), size);
 }
 
-std::optional<OutputFile> OutputFile::create_here(OutputTarget& target) {
+bool InputFile::is_standard_input() const {
+  struct stat in {};
+  return fstat(STDIN_FILENO, &in) == 0 && id_of(in) == id_;
+}
+
+std::optional<OutputFile> OutputFile::create_here(const OutputTarget& target, Failure& failure) {
   using Kind = OutputTarget::Kind;
-  if (target.kind_ == Kind::other) {
+  using Step = Failure::Step;
+  const auto refuse = [&failure](Step step, int error) -> std::optional<OutputFile> {
+    failure = {step, error};
+    return std::nullopt;
+  };
+  if (target.kind_ == Kind::stream) {
     // A device, a pipe or a terminal cannot be replaced; it is written in place.
     int fd = ::open(target.path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     // A socket does not open by name; its descriptor is copied instead.
     if (fd < 0 && errno == ENXIO && target.descriptor_ >= 0)
       fd = fcntl(target.descriptor_, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return std::nullopt;
-    return OutputFile(fd, target.path_, {});
+    if (fd < 0) return refuse(Step::create, errno);
+    return OutputFile(fd, target.path_, {}, Way::in_place);
+  }
+  const std::string directory = directory_of(target.resolved_);
+  if (target.kind_ == Kind::missing) {
+    auto created = create_unique(directory, 0666);
+    if (!created) return refuse(Step::create, errno);
+    return OutputFile(created->first, target.resolved_, std::move(created->second),
+                      Way::rename_new);
   }
 
-  const bool replacing = target.kind_ == Kind::regular;
-  if (replacing) {
-    // Renaming over a file needs only the right to write its directory:
-    // this process must also be allowed to write the file itself.
-    const int fd = ::open(target.resolved_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    ::close(fd);
+  // An existing file, opened again by the name it was found under, and
+  // only if it is still the file examined.
+  int existing = open_existing(target.resolved_, target.id_, O_RDWR);
+  if (existing < 0 && errno == EACCES)
+    existing = open_existing(target.resolved_, target.id_, O_WRONLY);
+  if (existing < 0) return refuse(errno == ESTALE ? Step::changed : Step::not_writable, errno);
+  struct stat old {};
+  if (fstat(existing, &old) != 0) {
+    const int error = errno;
+    ::close(existing);
+    return refuse(Step::examine, error);
   }
-  auto created = create_unique(directory_of(target.resolved_), replacing ? 0600 : 0666);
-  if (!created) return std::nullopt;
-  auto& [fd, temporary] = *created;
-  OutputFile output(fd, target.resolved_, std::move(temporary));
-  // The replacement keeps the owner, the group and the permission bits; a
-  // file that would change hands is not replaced.
-  if (replacing && (fchown(fd, target.owner_, target.group_) != 0 ||
-                    fchmod(fd, static_cast<mode_t>(target.mode_ & 07777)) != 0))
-    return std::nullopt;
-  return output;
+  // The usual way: a new file beside the old one, which takes all that the
+  // old one has, renamed over it once complete.
+  auto created = create_unique(directory, 0600);
+  int error = errno;
+  if (created) {
+    auto& [fd, temporary] = *created;
+    OutputFile output(fd, target.resolved_, std::move(temporary), Way::rename_over);
+    if (keep_what_the_file_has(existing, target.resolved_, output.fd_, output.temporary_, old)) {
+      ::close(existing);
+      return output;
+    }
+    error = errno;
+  } else if (error != EACCES && error != EPERM) {
+    // Not a directory closed to this user, but a failure (a full disk):
+    // the run fails as any other write would.
+    ::close(existing);
+    return refuse(Step::create, error);
+  }
+  // A rename would lose something of the file, or cannot be done: the
+  // result goes into the file itself. Not for a file of several names,
+  // whose other names keep the old text, and only where the old text can
+  // be read, to be put back if writing fails.
+  const int mode = fcntl(existing, F_GETFL);
+  if (old.st_nlink > 1 || mode < 0 || (mode & O_ACCMODE) != O_RDWR) {
+    ::close(existing);
+    return refuse(Step::keep, error);
+  }
+  fcntl(existing, F_SETFL, mode & ~O_NONBLOCK);
+  return OutputFile(existing, target.resolved_, {}, Way::rewrite);
 }
 
 namespace platform {
@@ -217,11 +340,59 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 bool close_file(int fd) { return ::close(fd) == 0; }
 
-bool replace_file(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+int replace_file(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int place_new_file(const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+#endif
+  // A second name, which link gives only where nothing is; then the first goes.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return 0;
+  }
+  if (errno == EEXIST || (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)) return errno;
+  // A file system without links: a last look, then the rename.
+  struct stat st {};
+  if (lstat(to.c_str(), &st) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 void remove_file(const std::string& path) { ::unlink(path.c_str()); }
+
+int unnamed_file() {
+  const char* variable = std::getenv("TMPDIR");
+  const std::string directory = variable != nullptr && *variable != '\0' ? variable : "/tmp";
+#ifdef O_TMPFILE
+  const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+#endif
+  std::string name = directory + "/.mirvex-XXXXXX";
+  const int named = mkostemp(name.data(), O_CLOEXEC);
+  if (named >= 0) ::unlink(name.c_str());
+  return named;
+}
+
+bool rewind(int fd) { return lseek(fd, 0, SEEK_SET) == 0; }
+
+bool truncate_file(int fd, std::uint64_t size) {
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    errno = EFBIG;
+    return false;
+  }
+  while (ftruncate(fd, static_cast<off_t>(size)) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+bool sync_file(int fd) {
+  while (fsync(fd) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
 
 }  // namespace platform
 }  // namespace files

@@ -53,17 +53,6 @@ std::string full_path(const std::string& path) {
   return {buffer, length};
 }
 
-// Keeps standard output for the data and sends what is printed on it to
-// standard error from now on; false when that cannot be done.
-bool hand_standard_output_to_data(int& data) {
-  std::fflush(stdout);
-  data = _dup(_fileno(stdout));
-  if (data < 0) return false;
-  if (_dup2(_fileno(stderr), _fileno(stdout)) == 0) return true;
-  _close(std::exchange(data, -1));
-  return false;
-}
-
 }  // namespace
 
 OutputTarget OutputTarget::examine(const std::string& path) {
@@ -88,14 +77,26 @@ OutputTarget OutputTarget::examine(const std::string& path) {
                        ? Kind::directory
                        : Kind::regular;
   } else {
-    target.kind_ = Kind::other;
+    target.kind_ = Kind::stream;
   }
+  const DWORD type = GetFileType(existing);
   CloseHandle(existing);
   target.id_ = id.value_or(FileId{});
-  target.mode_ = described ? info.dwFileAttributes : 0;
+  target.attributes_ = described ? info.dwFileAttributes : 0;
+  // A read-only file is not replaced, nor one this process may not write.
+  if (target.kind_ == Kind::regular) {
+    const HANDLE writable = CreateFileA(target.resolved_.c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    target.writable_ =
+        (target.attributes_ & FILE_ATTRIBUTE_READONLY) == 0 && writable != INVALID_HANDLE_VALUE;
+    if (writable != INVALID_HANDLE_VALUE) CloseHandle(writable);
+    if (!target.writable_) target.access_error_ = EACCES;
+  }
+  // Only a file or a pipe carries the data; the console never does.
   const auto out = id_of(GetStdHandle(STD_OUTPUT_HANDLE));
-  if (id && out && *id == *out && !hand_standard_output_to_data(target.standard_output_))
-    target.kind_ = Kind::unusable;
+  target.standard_output_ =
+      id && out && *id == *out && (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE);
   return target;
 }
 
@@ -111,23 +112,23 @@ std::optional<InputFile> InputFile::open(const std::string& path) {
                    sized ? static_cast<std::uint64_t>(size.QuadPart) : 0);
 }
 
-std::optional<OutputFile> OutputFile::create_here(OutputTarget& target) {
+bool InputFile::is_standard_input() const {
+  const auto in = id_of(GetStdHandle(STD_INPUT_HANDLE));
+  return in && !(id_ == FileId{}) && *in == id_;
+}
+
+std::optional<OutputFile> OutputFile::create_here(const OutputTarget& target, Failure& failure) {
   using Kind = OutputTarget::Kind;
-  if (target.kind_ == Kind::other) {
+  if (target.kind_ == Kind::stream) {
     // A device such as NUL or CON cannot be replaced; it is written in place.
     const int fd = _open(target.path_.c_str(), _O_WRONLY | _O_BINARY);
-    if (fd < 0) return std::nullopt;
-    return OutputFile(fd, target.path_, {});
+    if (fd < 0) {
+      failure = {Failure::Step::create, errno};
+      return std::nullopt;
+    }
+    return OutputFile(fd, target.path_, {}, Way::in_place);
   }
-  if (target.kind_ == Kind::regular) {
-    // A read-only file is not replaced, nor one this process may not write.
-    if ((target.mode_ & FILE_ATTRIBUTE_READONLY) != 0) return std::nullopt;
-    const HANDLE writable = CreateFileA(target.resolved_.c_str(), GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (writable == INVALID_HANDLE_VALUE) return std::nullopt;
-    CloseHandle(writable);
-  }
+  const Way way = target.kind_ == Kind::regular ? Way::rename_over : Way::rename_new;
 
   const std::string directory = directory_of(target.resolved_);
   const unsigned long long seed = GetTickCount64() ^ (GetCurrentProcessId() * 2654435761ull);
@@ -137,11 +138,10 @@ std::optional<OutputFile> OutputFile::create_here(OutputTarget& target) {
     std::string temporary = directory + "\\.mirvex-" + suffix;
     const int fd =
         _open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd >= 0) {
-      return OutputFile(fd, target.resolved_, std::move(temporary));
-    }
-    if (errno != EEXIST) return std::nullopt;
+    if (fd >= 0) return OutputFile(fd, target.resolved_, std::move(temporary), way);
+    if (errno != EEXIST) break;
   }
+  failure = {Failure::Step::create, errno};
   return std::nullopt;
 }
 
@@ -168,11 +168,29 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 bool close_file(int fd) { return _close(fd) == 0; }
 
-bool replace_file(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+int replace_file(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ? 0 : EIO;
+}
+
+int place_new_file(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), 0) != 0) return 0;
+  const DWORD error = GetLastError();
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : EIO;
 }
 
 void remove_file(const std::string& path) { DeleteFileA(path.c_str()); }
+
+// Windows never rewrites a file in place (create_here makes no such
+// output), so these serve only the temporary file's sync.
+int unnamed_file() { return -1; }
+
+bool rewind(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0; }
+
+bool truncate_file(int fd, std::uint64_t size) {
+  return _chsize_s(fd, static_cast<long long>(size)) == 0;
+}
+
+bool sync_file(int fd) { return _commit(fd) == 0; }
 
 }  // namespace platform
 }  // namespace files

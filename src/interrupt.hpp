@@ -1,15 +1,19 @@
 // What must not outlive a run that a signal ends: raw terminal settings and
 // a half-written temporary file. The handler puts the terminal back,
 // removes the file, and then lets the signal end the process as usual.
+// Every signal that would end the process is guarded, except those that
+// report a fault of the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT, SIGTRAP, SIGSYS), and except a signal that was ignored when the
+// program started, which stays ignored.
 #pragma once
 
 namespace interrupt {
 
-// Saves the settings of the terminal fd, to be put back on SIGINT, SIGTERM,
-// SIGHUP or SIGQUIT and when the run is done with the terminal: the one
-// copy of them is kept here. False when fd is no terminal whose settings
-// can be read; then nothing is guarded. POSIX only: the Windows console
-// keeps no mode to put back.
+// Saves the settings of the terminal fd, to be put back on a signal and
+// when the run is done with the terminal: the one copy of them is kept
+// here. False when fd is no terminal whose settings can be read; then
+// nothing is guarded. POSIX only: the Windows console keeps no mode to put
+// back.
 bool guard_terminal(int fd);
 // Puts the guarded settings back and stops guarding them.
 void restore_terminal();
@@ -19,5 +23,13 @@ void release_terminal();
 // A temporary file to remove if a signal ends the run; the path is copied.
 void guard_temporary(const char* path);
 void release_temporary();
+
+// Holds the guarded signals back while a file is rewritten in place, so
+// that one cannot end the run halfway; signal_arrived tells whether one came
+// meanwhile, and release_signals takes any that came (the run then fails
+// instead of ending) and lets signals through again.
+void hold_signals();
+bool signal_arrived();
+void release_signals();
 
 }  // namespace interrupt

@@ -45,6 +45,11 @@ bool overwrite_confirmed(console::Keyboard& keyboard) {
   return answer != 'n';
 }
 
+// Whether a name reaches standard input itself, whatever it holds.
+bool names_standard_input(std::string_view path) {
+  return path == "/dev/stdin" || path == "/dev/fd/0" || path == "/proc/self/fd/0";
+}
+
 // The whole run, up to its result; every way out passes through here.
 Result run(int argc, char** argv) {
   console::prepare_streams();
@@ -62,6 +67,8 @@ Result run(int argc, char** argv) {
   // goes to standard error instead.
   files::OutputTarget target =
       files::OutputTarget::examine(parsed.output_known ? parsed.settings.filename2 : std::string());
+  std::optional<int> data;  // standard output, kept for the data
+  if (target.is_standard_output()) data = console::hand_standard_output_to_data();
   std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
   note_passed_over(parsed.passed_over);
   if (parsed.result.status == Status::bad_option)
@@ -70,10 +77,23 @@ Result run(int argc, char** argv) {
   Settings& settings = parsed.settings;
 
   // One keyboard, made when a key is first needed, keeps the terminal in
-  // single-key mode until the last question is answered.
+  // single-key mode until the last question is answered. The keys never
+  // come from the text being converted: when standard input is the input,
+  // they come from the terminal.
+  const bool keys_from_terminal =
+      input->is_standard_input() || names_standard_input(settings.filename1);
   std::optional<console::Keyboard> keyboard;
+  const auto keys = [&]() -> console::Keyboard& {
+    if (keyboard) return *keyboard;
+    if (!keyboard.emplace(keys_from_terminal).has_keys())
+      std::fputs(
+          "mirvex: note: standard input holds the text and there is no terminal: "
+          "no key can be read\n",
+          stderr);
+    return *keyboard;
+  };
   if (settings.ask_description)
-    settings.description = editor::edit_description(keyboard.emplace(), settings.utf8);
+    settings.description = editor::edit_description(keys(), settings.utf8);
 
   std::fputs("Converting from ", stdout);
   print_name(cmdline::short_name(settings.filename1, settings.utf8));
@@ -82,12 +102,16 @@ Result run(int argc, char** argv) {
   std::fputs("\n", stdout);
 
   if (target.replaces_file()) {
-    if (!keyboard) keyboard.emplace();
-    if (!overwrite_confirmed(*keyboard)) return error10();
+    // What is refused whatever the answer is not asked about.
+    if (target.certain_refusal(input->id()).failed()) return error10();
+    if (!overwrite_confirmed(keys())) return error10();
   }
   keyboard.reset();
-  return settings.direction == Direction::to_calc ? tocalc(settings, *input, target)
-                                                  : totxt(settings, *input, target);
+  files::Failure failure;
+  auto output = files::OutputFile::create(target, input->id(), data.value_or(-1), failure);
+  if (!output) return error10();
+  return settings.direction == Direction::to_calc ? tocalc(settings, *input, *output)
+                                                  : totxt(settings, *input, *output);
 }
 
 }  // namespace

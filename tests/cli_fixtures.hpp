@@ -24,8 +24,12 @@ inline const std::string to_calc_progress =
     "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n  Done";
 inline const std::string to_pc_progress =
     "  Files opened\n  Moved to start of text\n  Dumping text to file\n  Done\n";
+// The progress of -ic up to the writing of its file.
+inline const std::string to_calc_before_writing =
+    "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n";
 inline const std::string question = "output file already exists, overwrite? (y/n):";
 inline const std::string notes = "Hello\r\nWorld\r\n";
+inline const std::string converting_notes = banner + "Converting from notes.txt to notes.89t\n";
 
 inline std::string bad_option(const std::string& arg) { return "  Bad Option: " + arg + "\n"; }
 inline const std::string not_found = "  input file not found\n";

@@ -422,10 +422,12 @@ ModelRun model_run(const std::vector<std::string>& args, const std::string& keys
     return model;
   };
   if (existing) {
+    // The input itself is refused whatever the answer, so not asked about.
+    if (fs::equivalent(input, *existing)) return refuse();
     const auto answer = key();
     const char shown = answer == 'y' || answer == 'Y' ? static_cast<char>(*answer) : 'n';
     model.out += question + shown + "\n";
-    if (shown == 'n' || fs::equivalent(input, *existing)) return refuse();
+    if (shown == 'n') return refuse();
   } else if (settings.filename2.empty() || fs::is_directory(dir / settings.filename2)) {
     return refuse();
   }

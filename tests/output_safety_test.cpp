@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "cli_fixtures.hpp"
+#include "ordinary_user.hpp"
 #include "run_program.hpp"
+#include "stalled_input.hpp"
 #include "varfile.hpp"
 
 namespace {
@@ -31,11 +33,9 @@ using testing_support::Outcome;
 using testing_support::read_file;
 using testing_support::run_mirvex;
 using testing_support::RunningProgram;
+using testing_support::StalledInput;
 using testing_support::TempDir;
-
-const std::string converting = banner + "Converting from notes.txt to notes.89t\n";
-const std::string to_calc_before_writing =
-    "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n";
+using testing_support::temporary_files;
 
 // Everything that the program writes to a descriptor, read once the writers are gone.
 std::string drain(int fd) {
@@ -59,6 +59,11 @@ FileFacts facts_of(const fs::path& path) {
   return {st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777)};
 }
 
+ino_t inode_of(const fs::path& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 // The variable file that notes.txt becomes.
 std::string notes_variable() {
   TempDir dir;
@@ -67,7 +72,8 @@ std::string notes_variable() {
   return dir.read("notes.89t");
 }
 
-// The input itself, however it is named, is never the output.
+// The input itself, however it is named, is never the output; that is
+// certain before anything is asked, so nothing is.
 TEST(OutputSafety, RefusesToWriteOverTheInput) {
   for (const std::string direction : {"-ic", "-ip"}) {
     for (const std::string output : {"notes.txt", "./notes.txt", "link.txt", "hard.txt"}) {
@@ -79,8 +85,7 @@ TEST(OutputSafety, RefusesToWriteOverTheInput) {
       const auto before = dir.entries();
       const Outcome run = run_mirvex({direction, "notes.txt", "-o", output}, "y", dir.path());
       EXPECT_EQ(run.out, banner + "Converting from notes.txt to " +
-                             fs::path(output).filename().string() + "\n" + question + "y\n" +
-                             create_error);
+                             fs::path(output).filename().string() + "\n" + create_error);
       EXPECT_EQ(run.status, 3);
       EXPECT_EQ(dir.read("notes.txt"), notes);
       EXPECT_EQ(dir.entries(), before);
@@ -149,8 +154,8 @@ TEST(OutputSafety, LinksAreWrittenThrough) {
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.89t", "notes.txt", "real.89t"}));
 }
 
-// POSIX permissions and links to files not there yet.
-TEST(OutputSafety, PermissionsKeptAndDanglingLinksFollowed) {
+// POSIX permissions, and links to files not there yet.
+TEST(OutputSafety, PermissionsKeptAndDanglingLinksRefused) {
   if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX file modes and links";
   TempDir dir;
   dir.write("notes.txt", notes);
@@ -162,11 +167,16 @@ TEST(OutputSafety, PermissionsKeptAndDanglingLinksFollowed) {
   EXPECT_EQ(fs::status(dir / "real.89t").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
-  // A link to a file not there yet creates it, and the link stays.
+  // A link to a file not there yet creates nothing, as cp refuses to write
+  // through one: it may lead anywhere, and nobody asked for that file.
   fs::create_symlink("new.89t", dir / "dangling.89t");
-  EXPECT_EQ(run_mirvex({"-ic", "notes.txt", "-o", "dangling.89t"}, "", dir.path()).status, 0);
+  const auto before = dir.entries();
+  const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "dangling.89t"}, "y", dir.path());
+  EXPECT_EQ(run.out, banner + "Converting from notes.txt to dangling.89t\n" + create_error);
+  EXPECT_EQ(run.status, 3);
   EXPECT_TRUE(fs::is_symlink(dir / "dangling.89t"));
-  EXPECT_EQ(dir.read("new.89t").size(), notes.size() + varfile::overhead);
+  EXPECT_FALSE(fs::exists(dir / "new.89t"));
+  EXPECT_EQ(dir.entries(), before);
 }
 
 TEST(OutputSafety, NewFilesGetTheUsualPermissions) {
@@ -228,62 +238,65 @@ TEST(OutputSafety, NewFilesFollowTheUmask) {
   }
 }
 
-// Runs the program as an ordinary user, as root can.
-ChildSetup as_user(uid_t user, gid_t group) {
-  return [user, group] {
-    if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0) _exit(125);
-  };
-}
-
 // Renaming over a file needs only the right to write its directory. An
-// ordinary user's run still replaces only a file that the user may write
-// and whose owner and group the replacement keeps; otherwise it is refused
-// like a file that cannot be created, and the file stays as it was.
+// ordinary user's run replaces only a file that the user may write; where a
+// rename would lose its owner or group, or cannot be done, the file is
+// written in place. A file the user may not write is refused at once,
+// without a question, and stays as it was.
 TEST(ProtectedTargets, OrdinaryUsersReplaceOnlyWhatTheyMayWrite) {
-  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX owners";
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to make files of other owners and run as nobody";
-  const passwd* nobody = getpwnam("nobody");
-  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
-  const uid_t user = nobody->pw_uid;
-  const gid_t group = nobody->pw_gid;
-  {
-    TempDir probe;
-    ASSERT_EQ(chown(probe.path().c_str(), user, group), 0);
-    if (run_mirvex({}, "", probe.path(), as_user(user, group)).status != 4)
-      GTEST_SKIP() << "nobody cannot run the program here";
-  }
+  std::string why_not;
+  const auto user = testing_support::ordinary_user(why_not);
+  if (!user) GTEST_SKIP() << why_not;
+  enum class Way { renamed, rewritten, refused_at_once };
   struct Case {
     const char* why;
-    uid_t owner;
-    gid_t group;
+    bool own;        // the user's file, else root's
+    bool own_group;  // in the user's group, else root's
     mode_t mode;
-    bool replaced;
+    mode_t directory_mode;
+    Way outcome;
   };
   const Case cases[] = {
-      {"the user's own file", user, group, 0640, true},
-      {"the user's own file, write-protected", user, group, 0444, false},
-      {"another user's file", 0, 0, 0644, false},
-      {"another user's file that anyone may write: it would change hands", 0, 0, 0666, false},
-      {"the user's file in a group not the user's: the group would change", user, 0, 0664, false},
+      {"the user's own file", true, true, 0640, 0755, Way::renamed},
+      {"the user's own file, write-protected", true, true, 0444, 0755, Way::refused_at_once},
+      {"another user's file", false, false, 0644, 0755, Way::refused_at_once},
+      {"another user's file that anyone may write keeps its owner", false, false, 0666, 0755,
+       Way::rewritten},
+      {"the user's file in a group not the user's keeps its group", true, false, 0664, 0755,
+       Way::rewritten},
+      {"the user's file in a read-only directory", true, true, 0644, 0555, Way::rewritten},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
-    ASSERT_EQ(chown(dir.path().c_str(), user, group), 0);
+    user->give(dir.path());
     dir.write("notes.txt", notes);
     dir.write("notes.89t", "old");
-    ASSERT_EQ(chown((dir / "notes.89t").c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(
+        chown((dir / "notes.89t").c_str(), c.own ? user->uid : 0, c.own_group ? user->gid : 0), 0);
     ASSERT_EQ(chmod((dir / "notes.89t").c_str(), c.mode), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), c.directory_mode), 0);
+    const FileFacts before_facts = facts_of(dir / "notes.89t");
+    const ino_t inode = inode_of(dir / "notes.89t");
     const auto before = dir.entries();
-    const Outcome run = run_mirvex({"-ic", "notes.txt"}, "y", dir.path(), as_user(user, group));
+    const Outcome run =
+        run_mirvex({"-ic", "notes.txt"}, "y", dir.path(), user->become(), user->program);
+    const bool replaced = c.outcome != Way::refused_at_once;
     EXPECT_EQ(run.out,
-              converting + question + "y\n" + (c.replaced ? to_calc_progress : create_error));
-    EXPECT_EQ(run.status, c.replaced ? 0 : 3);
-    EXPECT_EQ(dir.read("notes.89t"), c.replaced ? notes_variable() : "old");
+              converting_notes + (replaced ? question + "y\n" + to_calc_progress : create_error));
+    EXPECT_EQ(run.status, replaced ? 0 : 3);
+    EXPECT_EQ(dir.read("notes.89t"), replaced ? notes_variable() : "old");
     const FileFacts after = facts_of(dir / "notes.89t");
-    EXPECT_EQ(after.owner, c.owner);
-    EXPECT_EQ(after.group, c.group);
+    EXPECT_EQ(after.owner, before_facts.owner);
+    EXPECT_EQ(after.group, before_facts.group);
     EXPECT_EQ(after.mode, c.mode);
+    // Written in place, the file is the same file; renamed, a new one.
+    if (c.outcome == Way::rewritten) {
+      EXPECT_EQ(inode_of(dir / "notes.89t"), inode);
+    } else if (c.outcome == Way::renamed) {
+      EXPECT_NE(inode_of(dir / "notes.89t"), inode);
+    }
+    chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(dir.entries(), before);
   }
 }
@@ -298,7 +311,7 @@ TEST(ProtectedTargets, RootReplacesWriteProtectedFiles) {
   ASSERT_EQ(chown((dir / "notes.89t").c_str(), 65534, 65534), 0);
   ASSERT_EQ(chmod((dir / "notes.89t").c_str(), 0444), 0);
   const Outcome run = run_mirvex({"-ic", "notes.txt"}, "y", dir.path());
-  EXPECT_EQ(run.out, converting + question + "y\n" + to_calc_progress);
+  EXPECT_EQ(run.out, converting_notes + question + "y\n" + to_calc_progress);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("notes.89t"), notes_variable());
   const FileFacts after = facts_of(dir / "notes.89t");
@@ -307,7 +320,7 @@ TEST(ProtectedTargets, RootReplacesWriteProtectedFiles) {
   EXPECT_EQ(after.mode, 0444u);
 }
 
-// A read-only file is not replaced on Windows either.
+// A read-only file is not replaced on Windows either, and not asked about.
 TEST(ProtectedTargets, ReadOnlyFilesOnWindows) {
   if (!testing_support::testing_windows()) GTEST_SKIP() << "the read-only attribute";
   TempDir dir;
@@ -315,7 +328,7 @@ TEST(ProtectedTargets, ReadOnlyFilesOnWindows) {
   dir.write("notes.89t", "old");
   fs::permissions(dir / "notes.89t", fs::perms::owner_read | fs::perms::group_read);
   const Outcome run = run_mirvex({"-ic", "notes.txt"}, "y", dir.path());
-  EXPECT_EQ(run.out, converting + question + "y\n" + create_error);
+  EXPECT_EQ(run.out, converting_notes + create_error);
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(dir.read("notes.89t"), "old");
 }
@@ -552,37 +565,6 @@ TEST(ClosedStandardOutput, StatusIsTheConversions) {
   }
 }
 
-// A FIFO input that a writer holds open and sends nothing: the run stalls
-// after it made its temporary file.
-class StalledInput {
- public:
-  explicit StalledInput(const TempDir& dir) : path_(dir / "notes.txt") {
-    if (mkfifo(path_.c_str(), 0600) != 0) std::abort();
-    // Opened for reading too, so that neither side waits for the other.
-    writer_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
-    if (writer_ < 0) std::abort();
-  }
-  ~StalledInput() { finish(""); }
-  StalledInput(const StalledInput&) = delete;
-  StalledInput& operator=(const StalledInput&) = delete;
-  // Sends the text and ends the input.
-  void finish(std::string_view text) {
-    if (writer_ < 0) return;
-    if (write(writer_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
-    close(std::exchange(writer_, -1));
-  }
-
- private:
-  fs::path path_;
-  int writer_ = -1;
-};
-
-std::size_t temporary_files(const TempDir& dir) {
-  std::size_t count = 0;
-  for (const std::string& name : dir.entries()) count += name.starts_with(".mirvex-") ? 1 : 0;
-  return count;
-}
-
 // Each line reaches a log at once, so a run that a signal ends shows how
 // far it got; SIGTERM removes the temporary file and leaves an existing
 // output as it was.
@@ -595,7 +577,8 @@ TEST(InterruptedRuns, SigtermRemovesTheTemporaryFile) {
     if (existing) dir.write("notes.89t", "old");
     const auto before = dir.entries();
     RunningProgram run({"-ic", "notes.txt"}, existing ? "y" : "", dir.path());
-    const std::string shown = converting + (existing ? question + "y\n" : "") + "  Files opened\n";
+    const std::string shown =
+        converting_notes + (existing ? question + "y\n" : "") + "  Files opened\n";
     EXPECT_TRUE(run.read_until(shown)) << run.out();
     EXPECT_EQ(temporary_files(dir), 1u);
     run.signal(SIGTERM);
@@ -615,11 +598,11 @@ TEST(InterruptedRuns, FailedRenameLeavesNoTemporaryFile) {
   TempDir dir;
   StalledInput input(dir);
   RunningProgram run({"-ic", "notes.txt"}, "", dir.path());
-  EXPECT_TRUE(run.read_until(converting + "  Files opened\n")) << run.out();
+  EXPECT_TRUE(run.read_until(converting_notes + "  Files opened\n")) << run.out();
   fs::create_directories(dir / "notes.89t/inside");
   input.finish(notes);
   EXPECT_EQ(run.wait(), 3);
-  EXPECT_EQ(run.out(), converting + to_calc_before_writing + create_error);
+  EXPECT_EQ(run.out(), converting_notes + to_calc_before_writing + create_error);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"notes.89t", "notes.txt"}));
   EXPECT_TRUE(fs::exists(dir / "notes.89t/inside"));
 }

@@ -15,15 +15,13 @@
 #include <stdexcept>
 
 namespace testing_support {
-namespace {
+namespace {}  // namespace
 
-std::string program() {
+std::string program_path() {
   if (const char* binary = std::getenv("MIRVEX_BINARY"); binary != nullptr && *binary != '\0')
     return binary;
   return MIRVEX_BINARY;
 }
-
-}  // namespace
 
 bool testing_windows() {
   const char* platform = std::getenv("MIRVEX_PLATFORM");
@@ -32,11 +30,11 @@ bool testing_windows() {
 
 namespace {
 
-std::vector<std::string> command(const std::vector<std::string>& args) {
+std::vector<std::string> command(const std::vector<std::string>& args, const std::string& binary) {
   std::vector<std::string> argv;
   if (const char* runner = std::getenv("MIRVEX_RUNNER"); runner != nullptr && *runner != '\0')
     argv.emplace_back(runner);
-  argv.push_back(program());
+  argv.push_back(binary.empty() ? program_path() : binary);
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }
@@ -79,7 +77,8 @@ int status_of(int wstatus) {
 }  // namespace
 
 Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
-                   const std::filesystem::path& directory, const ChildSetup& setup) {
+                   const std::filesystem::path& directory, const ChildSetup& setup,
+                   const std::string& binary) {
   int to_child[2];
   int from_child[2];
   int errors[2];
@@ -87,7 +86,8 @@ Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
       pipe2(errors, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe");
   std::signal(SIGPIPE, SIG_IGN);  // the program need not read all its input
-  const pid_t pid = spawn(command(args), directory, {to_child[0], from_child[1], errors[1]}, setup);
+  const pid_t pid =
+      spawn(command(args, binary), directory, {to_child[0], from_child[1], errors[1]}, setup);
   for (int fd : {to_child[0], from_child[1], errors[1]}) close(fd);
   feed(to_child[1], input);
   // Both outputs are read as they come, so that neither pipe fills up.
@@ -126,13 +126,15 @@ Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
 }
 
 RunningProgram::RunningProgram(const std::vector<std::string>& args, std::string_view input,
-                               const std::filesystem::path& directory) {
+                               const std::filesystem::path& directory, const ChildSetup& setup,
+                               const std::string& binary) {
   int to_child[2];
   int from_child[2];
   if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe");
   std::signal(SIGPIPE, SIG_IGN);
-  pid_ = spawn(command(args), directory, {to_child[0], from_child[1], STDERR_FILENO}, {});
+  pid_ =
+      spawn(command(args, binary), directory, {to_child[0], from_child[1], STDERR_FILENO}, setup);
   close(to_child[0]);
   close(from_child[1]);
   feed(to_child[1], input);

@@ -24,16 +24,21 @@ struct Outcome {
 using ChildSetup = std::function<void()>;
 
 // The program under test: $MIRVEX_BINARY when set, else the one just built.
+std::string program_path();
+
+// Runs the program under test, or the copy of it named by binary.
 // $MIRVEX_RUNNER, when set, names a program to run it with (wine).
 Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
-                   const std::filesystem::path& directory, const ChildSetup& setup = {});
+                   const std::filesystem::path& directory, const ChildSetup& setup = {},
+                   const std::string& binary = {});
 
 // A run that the test watches while it goes on: standard output is read as
 // it comes, and the test may signal the program.
 class RunningProgram {
  public:
   RunningProgram(const std::vector<std::string>& args, std::string_view input,
-                 const std::filesystem::path& directory);
+                 const std::filesystem::path& directory, const ChildSetup& setup = {},
+                 const std::string& binary = {});
   ~RunningProgram();  // a run still going is killed
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;

@@ -50,8 +50,11 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  void start(const std::vector<std::string>& args, const TempDir& dir) {
-    std::vector<std::string> argv{MIRVEX_BINARY};
+  // Starts the program on the terminal; standard input is the file named
+  // by input instead, when one is given.
+  void start(const std::vector<std::string>& args, const TempDir& dir,
+             const std::string& input = {}) {
+    std::vector<std::string> argv{testing_support::program_path()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
     for (std::string& arg : argv) raw.push_back(arg.data());
@@ -62,6 +65,10 @@ class Terminal {
       const int tty = open(slave_name_.c_str(), O_RDWR);  // becomes the controlling terminal
       if (tty < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
       for (int fd : {0, 1, 2}) dup2(tty, fd);
+      if (!input.empty()) {
+        const int file = open(input.c_str(), O_RDONLY);
+        if (file < 0 || dup2(file, STDIN_FILENO) < 0) _exit(126);
+      }
       execv(raw[0], raw.data());
       _exit(127);
     }
@@ -328,6 +335,34 @@ TEST(TerminalQuestion, KeysTypedAheadAreKept) {
   EXPECT_EQ(terminal.wait(), 0);
   EXPECT_EQ(dir.read("notes.89t").size(), 7u + varfile::overhead);
   terminal.expect_settings_restored();
+}
+
+// Standard input is the text being converted: the keys come from the
+// terminal, and the text is converted whole.
+TEST(TerminalQuestion, KeysFromTheTerminalWhenStandardInputIsTheInput) {
+  for (const bool description : {false, true}) {
+    SCOPED_TRACE(description ? "the editor" : "the question");
+    TempDir dir;
+    dir.write("notes.txt", "yes\r\n");
+    dir.write("notes.89t", "old");
+    Terminal terminal;
+    std::vector<std::string> args{"-ic", "notes.txt"};
+    if (description) args.emplace_back("-d");
+    terminal.start(args, dir, (dir / "notes.txt").string());
+    if (description) {
+      terminal.read_until(prompt);
+      terminal.send("Hi\r");
+    }
+    terminal.read_until("overwrite? (y/n):");
+    terminal.send("y");
+    EXPECT_EQ(terminal.wait(), 0);
+    const std::string file = dir.read("notes.89t");
+    ASSERT_EQ(file.size(), 5u + varfile::overhead);
+    EXPECT_EQ(file.substr(varfile::text_offset, 6), " yes\r ");
+    EXPECT_EQ(description_in(dir, "notes.89t"),
+              description ? padded("Hi") : "Converted using Mirvex v1.5             ");
+    terminal.expect_settings_restored();
+  }
 }
 
 // Ctrl-C or SIGTERM while a key is awaited: the terminal is put back, the
