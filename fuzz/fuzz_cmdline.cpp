@@ -36,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(status == 0 || status == 1 || (status >= 4 && status <= 11));
   if (parsed.result.status == Status::bad_option)
     check(!std::get<std::string>(parsed.result.detail).empty());
-  // After a failure only the output may be known, and within its bound.
-  check(parsed.settings.filename2.size() <= cmdline::max_file_spec);
+  // After a failure only the output may be known, and within its bound: 78
+  // characters of up to four bytes each under -u, and the extension.
+  check(parsed.settings.filename2.size() <= 4 * cmdline::max_file_spec + 4);
   if (!parsed.result.ok()) return 0;
   const Settings& s = parsed.settings;
   // Under -u a file spec's 78 characters may take up to four bytes each.
