@@ -1,7 +1,8 @@
 // UTF-8 texts on their way to the calculator and back: any bytes convert
-// or are refused with a place inside the text, never a crash; a text made
-// of characters the calculator has comes back unchanged through a file; the
-// vector kernels find the runs of their portable twins.
+// or are refused with a place inside the text, never a crash, with or
+// without -t; a text made of characters the calculator has comes back
+// unchanged through a file; the vector kernels find the runs of their
+// portable twins.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +27,11 @@ void any_bytes(std::span<const std::uint8_t> in) {
   Bytes out(in.size());
   const auto converted = charset::from_utf8(in, out);
   check(converted.written <= in.size());
-  if (converted.problem.kind != charset::Problem::Kind::none) {
-    check(converted.problem.line >= 1 && converted.problem.column >= 1);
-    check(converted.problem.line <= in.size() + 1 && converted.problem.column <= in.size() + 1);
+  if (!converted.problems.empty()) {
+    for (const charset::Problem& problem : converted.problems.listed) {
+      check(problem.line >= 1 && problem.column >= 1);
+      check(problem.line <= in.size() + 1 && problem.column <= in.size() + 1);
+    }
     return;
   }
   // What converted comes back the same through UTF-8.
@@ -37,7 +40,29 @@ void any_bytes(std::span<const std::uint8_t> in) {
   utf8.resize(charset::to_utf8(out, utf8.data()));
   Bytes again(utf8.size());
   const auto reconverted = charset::from_utf8(utf8, again);
-  check(reconverted.problem.kind == charset::Problem::Kind::none);
+  check(reconverted.problems.empty());
+  again.resize(reconverted.written);
+  check(again == out);
+}
+
+// Any bytes with -t: only bytes that are not UTF-8 are problems, the text
+// takes at most twice its bytes, and what it becomes is calculator text that
+// comes back the same through UTF-8.
+void nearest(std::span<const std::uint8_t> in) {
+  Bytes out(2 * in.size());
+  const auto converted = charset::from_utf8(in, out, charset::Lacking::nearest);
+  check(converted.written <= out.size() && converted.read <= in.size());
+  for (const charset::Problem& problem : converted.problems.listed)
+    check(problem.kind == charset::Problem::Kind::not_utf8);
+  check(converted.problems.count == converted.problems.not_utf8);
+  if (!converted.problems.empty()) return;
+  check(converted.replaced == 0 || converted.first_replaced.line >= 1);
+  out.resize(converted.written);
+  Bytes utf8(out.size() * charset::max_utf8_per_byte);
+  utf8.resize(charset::to_utf8(out, utf8.data()));
+  Bytes again(utf8.size());
+  const auto reconverted = charset::from_utf8(utf8, again);
+  check(reconverted.problems.empty() && reconverted.replaced == 0);
   again.resize(reconverted.written);
   check(again == out);
 }
@@ -61,7 +86,7 @@ void calculator_text(std::span<const std::uint8_t> in) {
                                            pc.size());
   Bytes text(utf8.size());
   const auto converted = charset::from_utf8(utf8, text);
-  check(converted.problem.kind == charset::Problem::Kind::none);
+  check(converted.problems.empty());
   text.resize(converted.written);
   check(text == calculator);
   const varfile::Header header{targets::TI89, "main", "t", "", 0};
@@ -102,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> in(data, size);
   any_bytes(in);
   runs(in);
+  nearest(in);
   calculator_text(in);
   return 0;
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "kernels.hpp"
+
+#include "charset_data.hpp"
 
 namespace charset {
 namespace {
@@ -32,22 +35,87 @@ static_assert(std::adjacent_find(by_character.begin(), by_character.end(),
                                  }) == by_character.end(),
               "each character has one byte");
 
+// The calculator character that a base and a mark compose to, in
+// canonical composition, in a table: every base that composes is ASCII and
+// every mark lies in U+0300 to U+033F. 0 where there is none.
+constexpr char32_t first_composing_mark = 0x300;
+constexpr std::size_t composing_marks = 0x40;
+static_assert(std::all_of(std::begin(data::compositions), std::end(data::compositions),
+                          [](const data::Composition& entry) {
+                            return entry.base < 128 && entry.mark >= first_composing_mark &&
+                                   entry.mark < first_composing_mark + composing_marks;
+                          }));
+constexpr auto composition_table = [] {
+  std::array<std::uint8_t, 128 * composing_marks> table{};
+  for (const data::Composition& entry : data::compositions)
+    table[entry.base * composing_marks + (entry.mark - first_composing_mark)] = entry.byte;
+  return table;
+}();
+
+constexpr std::uint8_t composition(char32_t base, char32_t mark) {
+  if (base >= 128 || mark < first_composing_mark || mark >= first_composing_mark + composing_marks)
+    return 0;
+  return composition_table[base * composing_marks + (mark - first_composing_mark)];
+}
+
+// The canonical decomposition of a code point outside the calculator's set
+// that is part of one of its characters; first is 0 where it is not one.
+constexpr data::Decomposition decomposition(char32_t character) {
+  if (character < std::begin(data::decompositions)->character) return {character, 0, 0};
+  const data::Decomposition* found = std::lower_bound(
+      std::begin(data::decompositions), std::end(data::decompositions), character,
+      [](const data::Decomposition& entry, char32_t wanted) { return entry.character < wanted; });
+  if (found == std::end(data::decompositions) || found->character != character)
+    return {character, 0, 0};
+  return *found;
+}
+
+constexpr std::uint8_t listed_byte(char32_t character) {
+  const auto* found = std::lower_bound(
+      by_character.begin(), by_character.end(), character,
+      [](const Entry& entry, char32_t wanted) { return entry.character < wanted; });
+  if (found == by_character.end() || found->character != character) return 0;
+  return found->byte;
+}
+
+// The byte of the character that canonical composition makes of one code
+// point: its own, or that of its decomposition; 0 where there is none.
+constexpr std::uint8_t composed_byte(char32_t character) {
+  if (const std::uint8_t byte = listed_byte(character)) return byte;
+  const data::Decomposition parts = decomposition(character);
+  if (parts.first == 0) return 0;
+  return parts.second == 0 ? listed_byte(parts.first) : composition(parts.first, parts.second);
+}
+
+// The blocks of sixteen code points of the Basic Multilingual Plane that
+// hold a mark, and those that hold nothing else, a bit each: most
+// characters are told from them at once.
+struct MarkBlocks {
+  std::array<std::uint64_t, 64> some{};
+  std::array<std::uint64_t, 64> all{};
+};
+constexpr MarkBlocks mark_blocks = [] {
+  MarkBlocks blocks;
+  for (const std::uint32_t range : data::mark_ranges) {
+    const char32_t first = range >> 11;
+    const char32_t last = first + (range & 0x7FFu);
+    for (char32_t c = first; c <= last && c < 0x10000; c += 16 - (c & 15)) {
+      const std::uint64_t bit = std::uint64_t{1} << (c >> 4 & 63);
+      blocks.some[c >> 10] |= bit;
+      if ((c & 15) == 0 && last - c >= 15) blocks.all[c >> 10] |= bit;
+    }
+  }
+  return blocks;
+}();
+
 // The calculator byte of each character below U+0800, which UTF-8 writes in
 // one or two bytes; 0 where there is none.
 constexpr char32_t direct_limit = 0x800;
 constexpr auto direct_bytes = [] {
   std::array<std::uint8_t, direct_limit> bytes{};
-  for (const Entry& entry : by_character)
-    if (entry.character < direct_limit) bytes[entry.character] = entry.byte;
+  for (char32_t character = 1; character < direct_limit; ++character)
+    bytes[character] = composed_byte(character);
   return bytes;
-}();
-
-// ASCII characters that are their own calculator byte; the rest of ASCII
-// (vertical tab, most control codes, DEL) has none.
-constexpr auto ascii_is_byte = [] {
-  std::array<bool, 128> is_byte{};
-  for (unsigned byte = 1; byte < is_byte.size(); ++byte) is_byte[byte] = characters[byte] == byte;
-  return is_byte;
 }();
 
 struct alignas(8) Utf8 {
@@ -88,97 +156,380 @@ bool starts_with_byte_order_mark(std::span<const std::uint8_t> in) {
   return in.size() >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF;
 }
 
-// Line and column of the character at offset at, counted from offset start:
-// LF, CR LF and a lone CR each end a line.
-Problem locate(std::span<const std::uint8_t> in, std::size_t start, std::size_t at) {
-  Problem where;
-  where.line = 1;
-  where.column = 1;
-  for (std::size_t i = start; i < at; ++i) {
-    const std::uint8_t byte = in[i];
-    if (byte == '\n' || (byte == '\r' && (i + 1 >= in.size() || in[i + 1] != '\n'))) {
-      ++where.line;
-      where.column = 1;
-    } else if (byte != '\r' && !is_continuation(byte)) {
-      ++where.column;
-    }
-  }
-  return where;
+// Marks begin at U+0300, whose UTF-8 lead byte is this.
+constexpr std::uint8_t first_mark_lead = 0xCC;
+
+// Control characters end a combining sequence: a mark after one has no base.
+bool takes_marks(char32_t character) {
+  return character >= 0x20 && !(character >= 0x7F && character < 0xA0);
 }
 
-Converted convert(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, bool drop_mark) {
-  const std::size_t start = drop_mark && starts_with_byte_order_mark(in) ? 3 : 0;
-  Converted result;
-  std::size_t i = start;
-  std::size_t w = 0;
-  bool after_letter = false;  // the last byte put out is an x or y that an overline may follow
-  const auto fail = [&](Problem::Kind kind, char32_t character) {
-    result.problem = locate(in, start, i);
-    result.problem.kind = kind;
-    result.problem.character = character;
-    result.written = w;
-    return result;
-  };
-  const kernels::Scan scan = kernels::fastest_scan();
-  while (i < in.size() && w < out.size()) {
-    const std::size_t run = kernels::copy_plain_run(
-        scan, in.subspan(i, std::min(in.size() - i, out.size() - w)), &out[w]);
-    if (run > 0) {
-      i += run;
-      w += run;
-      after_letter = out[w - 1] == 'x' || out[w - 1] == 'y';
-      if (i == in.size() || w == out.size()) break;
-    }
-    const std::uint8_t byte = in[i];
-    if (byte < 0x80) {
-      if (byte == 0) break;  // the end of the text
-      if (!ascii_is_byte[byte]) return fail(Problem::Kind::no_equivalent, byte);
-      out[w++] = byte;
-      after_letter = byte == 'x' || byte == 'y';
-      ++i;
-      continue;
-    }
-    if (byte >= 0xC2 && byte <= 0xDF && i + 1 < in.size() && is_continuation(in[i + 1])) {
-      // Two bytes: most accented letters, told straight from their table.
-      const char32_t character = (byte & 0x1Fu) << 6 | (in[i + 1] & 0x3Fu);
-      const std::uint8_t calculator = direct_bytes[character];
-      if (calculator != 0) {
-        out[w++] = calculator;
-        after_letter = false;
-        i += 2;
+// The marks that a mark stands for in canonical decomposition (U+0341 is
+// U+0301); most stand for themselves.
+std::u32string_view parts_of_mark(const char32_t& mark, std::array<char32_t, 2>& parts) {
+  const data::Decomposition decomposed = decomposition(mark);
+  if (decomposed.first == 0 || !is_mark(decomposed.first)) return {&mark, 1};
+  parts = {decomposed.first, decomposed.second};
+  return {parts.data(), decomposed.second == 0 ? std::size_t{1} : std::size_t{2}};
+}
+
+// What people type for characters the calculator lacks and that have no
+// decomposition into its characters: the typographer's quotation marks,
+// dashes and blanks, characters of no width, and a few symbols and letters.
+struct Typed {
+  char32_t first;
+  char32_t last;
+  std::string_view text;  // calculator bytes; empty: the character is dropped
+};
+constexpr Typed typed[] = {
+    {0x00A0, 0x00A0, " "},     // no-break space
+    {0x0132, 0x0132, "IJ"},    //
+    {0x0133, 0x0133, "ij"},    //
+    {0x0141, 0x0141, "L"},     // L with stroke
+    {0x0142, 0x0142, "l"},     //
+    {0x0152, 0x0152, "OE"},    //
+    {0x0153, 0x0153, "oe"},    //
+    {0x03BC, 0x03BC, "\xB5"},  // Greek mu: the calculator's micro sign
+    {0x2000, 0x200A, " "},     // the blanks of typesetting
+    {0x200B, 0x200D, ""},      // zero width space, non-joiner, joiner
+    {0x2010, 0x2015, "-"},     // hyphens and dashes
+    {0x2018, 0x201B, "'"},     // single quotation marks
+    {0x201C, 0x201F, "\""},    // double quotation marks
+    {0x2022, 0x2022, "\xB7"},  // bullet: the middle dot
+    {0x202F, 0x202F, " "},     // narrow no-break space
+    {0x2032, 0x2032, "'"},     // prime
+    {0x2033, 0x2033, "\""},    // double prime
+    {0x2039, 0x203A, "'"},     // single angle quotation marks
+    {0x205F, 0x205F, " "},     // medium mathematical space
+    {0x2060, 0x2060, ""},      // word joiner
+    {0x20AC, 0x20AC, "EUR"},   // euro sign
+    {0x220F, 0x220F, "\x8B"},  // n-ary product: capital pi
+    {0x2211, 0x2211, "\x8E"},  // n-ary summation: capital sigma
+    {0x3000, 0x3000, " "},     // ideographic space
+    {0xFEFF, 0xFEFF, ""},      // zero width no-break space, after the start
+};
+static_assert(std::is_sorted(std::begin(typed), std::end(typed),
+                             [](const Typed& a, const Typed& b) { return a.last < b.first; }));
+
+// The nearest calculator text of a character without a byte of its own.
+struct Nearest {
+  std::array<std::uint8_t, 4> bytes{};
+  std::size_t size = 0;
+};
+
+static_assert(std::all_of(std::begin(typed), std::end(typed), [](const Typed& entry) {
+  return entry.text.size() <= Nearest{}.bytes.size();
+}));
+
+// The character's compatibility decomposition in calculator bytes, from
+// the generated runs; false when the calculator lacks part of it.
+bool decomposed_nearest(char32_t character, Nearest& nearest) {
+  const data::NearestRun* after =
+      std::upper_bound(std::begin(data::nearest_runs), std::end(data::nearest_runs), character,
+                       [](char32_t wanted, const data::NearestRun& run) {
+                         return wanted < run.first_and_count >> 11;
+                       });
+  if (after == std::begin(data::nearest_runs)) return false;
+  const data::NearestRun& run = after[-1];
+  const char32_t offset = character - (run.first_and_count >> 11);
+  if (offset > (run.first_and_count & 0x7FFu)) return false;
+  const std::uint8_t* bytes = &data::nearest_bytes[run.offset];
+  switch (run.kind) {
+    case 1:
+      nearest.bytes[0] = static_cast<std::uint8_t>(bytes[0] + offset);
+      nearest.size = 1;
+      break;
+    case 2:
+      nearest.bytes[0] = bytes[offset % 2];
+      nearest.size = 1;
+      break;
+    default:
+      std::copy_n(bytes, run.size, nearest.bytes.begin());
+      nearest.size = run.size;
+      break;
+  }
+  return true;
+}
+
+bool typed_nearest(char32_t character, Nearest& nearest) {
+  const Typed* found =
+      std::lower_bound(std::begin(typed), std::end(typed), character,
+                       [](const Typed& entry, char32_t wanted) { return entry.last < wanted; });
+  if (found == std::end(typed) || character < found->first) return false;
+  nearest.size = std::min(found->text.size(), nearest.bytes.size());
+  std::copy_n(found->text.begin(), nearest.size, nearest.bytes.begin());
+  return true;
+}
+
+// Places in a text as problems name them, found walking forward only, so
+// that the text is walked once however many places are asked for. LF,
+// CR LF and a lone CR each end a line.
+class Places {
+ public:
+  Places(std::span<const std::uint8_t> text, std::size_t start) : text_(text), at_(start) {}
+
+  // The line and column of the character at offset, at or after the last one asked for.
+  Problem at(std::size_t offset) {
+    while (at_ < offset) {
+      const std::uint8_t byte = text_[at_];
+      if (byte >= 0x80) {
+        at_ += decode_one(text_.subspan(at_)).length;  // a character, or one ill-formed subsequence
+        ++column_;
         continue;
       }
+      if (byte == '\n' || (byte == '\r' && (at_ + 1 >= text_.size() || text_[at_ + 1] != '\n'))) {
+        ++line_;
+        column_ = 1;
+      } else if (byte != '\r') {
+        ++column_;
+      }
+      ++at_;
     }
-    const Decoded decoded = decode_one(in.subspan(i));
-    if (decoded.kind != Decoded::Kind::character) return fail(Problem::Kind::not_utf8, 0);
-    if (decoded.character == combining_overline && after_letter) {
-      out[w - 1] = out[w - 1] == 'x' ? x_bar : y_bar;
-      after_letter = false;
-    } else if (const auto calculator = calculator_byte(decoded.character)) {
-      out[w++] = *calculator;
-      after_letter = false;
-    } else {
-      return fail(Problem::Kind::no_equivalent, decoded.character);
-    }
-    i += decoded.length;
+    Problem place;
+    place.line = line_;
+    place.column = column_;
+    return place;
   }
-  result.written = w;
-  return result;
+
+ private:
+  std::span<const std::uint8_t> text_;
+  std::size_t at_;
+  std::size_t line_ = 1;
+  std::size_t column_ = 1;
+};
+
+// UTF-8 to calculator bytes, one combining character sequence at a time:
+// a character and the marks after it.
+class Converter {
+ public:
+  Converter(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, bool drop_mark,
+            Lacking lacking)
+      : in_(in),
+        out_(out),
+        lacking_(lacking),
+        start_(drop_mark && starts_with_byte_order_mark(in) ? 3 : 0),
+        i_(start_),
+        places_(in, i_) {}
+
+  Converted run() {
+    const kernels::Scan scan = kernels::fastest_scan();
+    while (i_ < in_.size() && w_ < out_.size()) {
+      const std::size_t run = kernels::copy_plain_run(
+          scan, in_.subspan(i_, std::min(in_.size() - i_, out_.size() - w_)), &out_[w_]);
+      i_ += run;
+      w_ += run;
+      if (i_ == in_.size()) break;
+      if (w_ == out_.size()) {
+        // The last character takes the marks after it along.
+        if (!mark_at(i_) || !follows_base()) break;
+        --i_;
+        --w_;
+      }
+      const std::uint8_t byte = in_[i_];
+      if (byte == 0) break;  // the end of the text
+      if (byte >= 0xC2 && byte <= 0xDF && i_ + 1 < in_.size() && is_continuation(in_[i_ + 1]) &&
+          (i_ + 2 == in_.size() || in_[i_ + 2] < first_mark_lead)) {
+        // Two bytes and no mark after them: most accented letters, told
+        // straight from their table.
+        const char32_t character = (byte & 0x1Fu) << 6 | (in_[i_ + 1] & 0x3Fu);
+        if (const std::uint8_t calculator = direct_bytes[character]) {
+          out_[w_++] = calculator;
+          i_ += 2;
+          continue;
+        }
+        // The one mark after an ASCII letter, composed with it: x-bar, or
+        // a decomposed accented letter.
+        if (follows_base()) {
+          if (const std::uint8_t composed = composition(in_[i_ - 1], character)) {
+            out_[w_ - 1] = composed;
+            i_ += 2;
+            continue;
+          }
+        }
+      }
+      sequence();
+    }
+    result_.written = w_;
+    result_.read = i_;
+    return std::move(result_);
+  }
+
+ private:
+  bool mark_at(std::size_t at) const {
+    if (in_[at] < first_mark_lead) return false;
+    const Decoded decoded = decode_one(in_.subspan(at));
+    return decoded.kind == Decoded::Kind::character && is_mark(decoded.character);
+  }
+
+  // True when a printable ASCII character stands before i_, which the runs
+  // put out as one byte: a mark at i_ belongs to it.
+  [[nodiscard]] bool follows_base() const {
+    return i_ > start_ && in_[i_ - 1] >= 0x20 && in_[i_ - 1] < 0x7F;
+  }
+
+  // Converts the character at i_ together with the marks after it.
+  void sequence() {
+    Decoded decoded = decode_one(in_.subspan(i_));
+    if (decoded.kind == Decoded::Kind::character && is_mark(decoded.character) && follows_base()) {
+      // The mark belongs to the ASCII character a run put out before it.
+      --i_;
+      --w_;
+      decoded = decode_one(in_.subspan(i_));
+    }
+    if (decoded.kind != Decoded::Kind::character) {
+      // Decoding goes on after the maximal ill-formed subsequence.
+      problem(Problem::Kind::not_utf8, 0, i_);
+      i_ += decoded.length;
+      return;
+    }
+    const char32_t base = decoded.character;
+    const std::size_t marks_begin = i_ + decoded.length;
+    std::size_t end = marks_begin;
+    std::size_t marks = 0;
+    std::array<char32_t, 2> first{};     // the first two marks
+    std::array<std::size_t, 2> where{};  // and their offsets
+    while (takes_marks(base) && end < in_.size() && in_[end] >= first_mark_lead) {
+      const Decoded next = decode_one(in_.subspan(end));
+      if (next.kind != Decoded::Kind::character || !is_mark(next.character)) break;
+      if (marks < first.size()) {
+        first[marks] = next.character;
+        where[marks] = end;
+      }
+      ++marks;
+      end += next.length;
+    }
+    const std::size_t begin = i_;
+    i_ = end;
+    if (marks <= 1) {
+      if (const auto byte = composed(base, marks == 1 ? first[0] : 0)) {
+        out_[w_++] = *byte;
+        return;
+      }
+    }
+    if (lacking_ == Lacking::nearest) {
+      replace(base, begin, marks_begin, end);
+      return;
+    }
+    // Taken as written: the first code point without a byte is named, an x
+    // or y taking its overline or macron as today.
+    if (!calculator_byte(base)) {
+      problem(Problem::Kind::no_equivalent, base, begin);
+      return;
+    }
+    const std::size_t k = (base == 'x' || base == 'y') &&
+                                  (first[0] == combining_overline || first[0] == combining_macron)
+                              ? 1
+                              : 0;
+    problem(Problem::Kind::no_equivalent, first[k], where[k]);
+  }
+
+  // The byte of a character and at most one mark after it, composed.
+  static std::optional<std::uint8_t> composed(char32_t base, char32_t mark) {
+    if (mark == 0) return calculator_byte(base);
+    // Canonically, a base of two code points and a mark are three: no
+    // character of the calculator.
+    const data::Decomposition parts = decomposition(base);
+    if (parts.second != 0) return std::nullopt;
+    std::array<char32_t, 2> mark_parts{};
+    const std::u32string_view marks = parts_of_mark(mark, mark_parts);
+    if (marks.size() != 1) return std::nullopt;
+    if (const std::uint8_t byte = composition(parts.first != 0 ? parts.first : base, marks[0]))
+      return byte;
+    return std::nullopt;
+  }
+
+  // Puts in the nearest calculator text of the sequence [begin, end), whose
+  // base is followed by marks from marks_begin.
+  void replace(char32_t base, std::size_t begin, std::size_t marks_begin, std::size_t end) {
+    Nearest nearest;
+    bool found = true;
+    if (const auto byte = calculator_byte(base)) {
+      nearest.bytes[0] = *byte;
+      nearest.size = 1;
+    } else if (!is_mark(base)) {  // a mark with no base before it is dropped
+      found = decomposed_nearest(base, nearest);
+    }
+    if (found) {
+      // The last character composes with as many of the marks as still give
+      // a calculator character; the others are dropped.
+      for (std::size_t at = marks_begin; at < end;) {
+        const Decoded mark = decode_one(in_.subspan(at));
+        at += mark.length;
+        std::array<char32_t, 2> parts{};
+        for (const char32_t part : parts_of_mark(mark.character, parts)) {
+          if (nearest.size == 0) break;
+          if (const auto byte = compose(nearest.bytes[nearest.size - 1], part))
+            nearest.bytes[nearest.size - 1] = *byte;
+        }
+      }
+    } else if (!typed_nearest(base, nearest)) {
+      nearest.bytes[0] = '?';
+      nearest.size = 1;
+    }
+    if (result_.replaced++ == 0) result_.first_replaced = places_.at(begin);
+    const std::size_t fits = std::min(nearest.size, out_.size() - w_);
+    std::copy_n(nearest.bytes.begin(), fits, &out_[w_]);
+    w_ += fits;
+  }
+
+  // Counts a problem, and names the first ones with their places.
+  void problem(Problem::Kind kind, char32_t character, std::size_t at) {
+    Problems& problems = result_.problems;
+    ++problems.count;
+    if (kind == Problem::Kind::not_utf8) ++problems.not_utf8;
+    if (problems.listed.size() < Problems::max_listed) {
+      Problem found = places_.at(at);
+      found.kind = kind;
+      found.character = character;
+      problems.listed.push_back(found);
+    }
+  }
+
+  std::span<const std::uint8_t> in_;
+  std::span<std::uint8_t> out_;
+  Lacking lacking_;
+  std::size_t start_;  // where the text begins, after a byte-order mark
+  std::size_t i_;
+  std::size_t w_ = 0;
+  Places places_;
+  Converted result_;
+};
+
+Converted convert(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, bool drop_mark,
+                  Lacking lacking = Lacking::refuse) {
+  return Converter(in, out, drop_mark, lacking).run();
 }
 
 }  // namespace
 
 std::optional<std::uint8_t> calculator_byte(char32_t character) {
-  if (character < direct_limit) {
-    const std::uint8_t byte = direct_bytes[character];
-    if (byte == 0) return std::nullopt;
-    return byte;
+  const std::uint8_t byte =
+      character < direct_limit ? direct_bytes[character] : composed_byte(character);
+  if (byte == 0) return std::nullopt;
+  return byte;
+}
+
+std::optional<std::uint8_t> compose(std::uint8_t byte, char32_t mark) {
+  if (byte == 0 || byte == x_bar || byte == y_bar) return std::nullopt;
+  std::array<char32_t, 2> parts{};
+  const std::u32string_view marks = parts_of_mark(mark, parts);
+  if (marks.size() != 1) return std::nullopt;
+  if (const std::uint8_t composed = composition(characters[byte], marks[0])) return composed;
+  return std::nullopt;
+}
+
+bool is_mark(char32_t character) {
+  if (character < 0x300) return false;
+  if (character < 0x10000) {
+    const unsigned bit = character >> 4 & 63;
+    if ((mark_blocks.some[character >> 10] >> bit & 1) == 0) return false;
+    if ((mark_blocks.all[character >> 10] >> bit & 1) != 0) return true;
   }
-  const auto* found = std::lower_bound(
-      by_character.begin(), by_character.end(), character,
-      [](const Entry& entry, char32_t wanted) { return entry.character < wanted; });
-  if (found == by_character.end() || found->character != character) return std::nullopt;
-  return found->byte;
+  const std::uint32_t* after =
+      std::upper_bound(std::begin(data::mark_ranges), std::end(data::mark_ranges), character,
+                       [](char32_t wanted, std::uint32_t range) { return wanted < range >> 11; });
+  return after != std::begin(data::mark_ranges) &&
+         character - (after[-1] >> 11) <= (after[-1] & 0x7FFu);
 }
 
 std::string_view utf8_of(std::uint8_t byte) {
@@ -222,6 +573,8 @@ Decoded decode_one(std::span<const std::uint8_t> bytes) {
     return result;  // a continuation byte, an overlong lead or no lead at all
   }
   for (std::size_t k = 1; k < length; ++k) {
+    // What was read so far is the maximal subpart of an ill-formed sequence.
+    result.length = k;
     if (k >= bytes.size()) {
       result.kind = Decoded::Kind::incomplete;
       return result;
@@ -238,8 +591,9 @@ Decoded decode_one(std::span<const std::uint8_t> bytes) {
   return result;
 }
 
-Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
-  return convert(in, out, true);
+Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                    Lacking lacking) {
+  return convert(in, out, true, lacking);
 }
 
 std::size_t to_utf8(std::span<const std::uint8_t> calculator_text, std::uint8_t* out) {
@@ -267,7 +621,7 @@ std::optional<std::string> to_calculator(std::string_view utf8) {
   const Converted converted =
       convert(in, {reinterpret_cast<std::uint8_t*>(calculator.data()), calculator.size()}, false);
   // A zero byte would end the conversion early; a name cannot hold one.
-  if (converted.problem.kind != Problem::Kind::none ||
+  if (!converted.problems.empty() ||
       (!utf8.empty() && std::memchr(utf8.data(), 0, utf8.size()) != nullptr))
     return std::nullopt;
   calculator.resize(converted.written);
@@ -278,22 +632,13 @@ std::optional<NamePrefix> calculator_prefix(std::string_view utf8, std::size_t m
   const std::span<const std::uint8_t> in(reinterpret_cast<const std::uint8_t*>(utf8.data()),
                                          utf8.size());
   NamePrefix prefix;
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const Decoded decoded = decode_one(in.subspan(i));
-    if (decoded.kind != Decoded::Kind::character) return std::nullopt;
-    const char last = prefix.calculator.empty() ? '\0' : prefix.calculator.back();
-    if (decoded.character == combining_overline && (last == 'x' || last == 'y')) {
-      prefix.calculator.back() = static_cast<char>(last == 'x' ? x_bar : y_bar);
-    } else {
-      if (prefix.calculator.size() == max_characters) break;
-      const auto byte = calculator_byte(decoded.character);
-      if (!byte) return std::nullopt;
-      prefix.calculator += static_cast<char>(*byte);
-    }
-    i += decoded.length;
-  }
-  prefix.pc_bytes = i;
+  prefix.calculator.resize(std::min(max_characters, utf8.size()));
+  const Converted converted = convert(
+      in, {reinterpret_cast<std::uint8_t*>(prefix.calculator.data()), prefix.calculator.size()},
+      false);
+  if (!converted.problems.empty()) return std::nullopt;
+  prefix.calculator.resize(converted.written);
+  prefix.pc_bytes = converted.read;
   return prefix;
 }
 
@@ -314,6 +659,22 @@ bool has_high_bytes(std::span<const std::uint8_t> bytes) {
   std::uint8_t any = 0;
   for (const std::uint8_t byte : bytes) any = static_cast<std::uint8_t>(any | byte);
   return (any & 0x80) != 0;
+}
+
+bool has_c1_bytes_outside_utf8(std::span<const std::uint8_t> bytes) {
+  if (!has_high_bytes(bytes)) return false;
+  const kernels::Scan scan = kernels::fastest_scan();
+  for (std::size_t i = 0; i < bytes.size();) {
+    i += kernels::ascii_run(scan, bytes.subspan(i));
+    if (i == bytes.size()) break;
+    const Decoded decoded = decode_one(bytes.subspan(i));
+    if (decoded.kind != Decoded::Kind::character) {
+      for (std::size_t k = i; k < i + decoded.length; ++k)
+        if (bytes[k] >= 0x80 && bytes[k] <= 0x9F) return true;
+    }
+    i += decoded.length;
+  }
+  return false;
 }
 
 bool has_utf8_beyond_ascii(std::span<const std::uint8_t> bytes) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace charset {
 
@@ -54,19 +55,32 @@ inline constexpr std::array<char32_t, 256> characters = {
 };
 
 inline constexpr char32_t combining_overline = 0x0305;
+inline constexpr char32_t combining_macron = 0x0304;
 inline constexpr std::uint8_t x_bar = 0x9A;
 inline constexpr std::uint8_t y_bar = 0x9B;
 inline constexpr char32_t byte_order_mark = 0xFEFF;
 
-// The calculator byte of one character, if it has one. x-bar and y-bar
-// are two characters and are not found here.
+// The calculator byte of one character, if it has one: of the character
+// that canonical composition (NFC) makes of it, so U+212B ANGSTROM SIGN is
+// the byte of A with a ring, and U+0233 is y-bar. x-bar is two characters
+// and is not found here.
 std::optional<std::uint8_t> calculator_byte(char32_t character);
+
+// The byte of the character that a calculator byte followed by a combining
+// mark composes to, if the calculator has one: e and U+0301 give e acute,
+// x and U+0305 or U+0304 give x-bar.
+std::optional<std::uint8_t> compose(std::uint8_t byte, char32_t mark);
+
+// True for the combining marks, general category M: they belong to the
+// character before them.
+bool is_mark(char32_t character);
 
 // The UTF-8 bytes of the character a calculator byte stands for: 1 to 4.
 std::string_view utf8_of(std::uint8_t byte);
 
 // Why a UTF-8 text cannot be converted, and where: lines and columns count
-// from 1, columns in characters.
+// from 1, columns in characters, and bytes that are not UTF-8 count a
+// column for each maximal ill-formed subsequence.
 struct Problem {
   enum class Kind : std::uint8_t { none, not_utf8, no_equivalent };
   Kind kind = Kind::none;
@@ -75,30 +89,54 @@ struct Problem {
   std::size_t column = 0;
 };
 
+// Every problem of a text, in its order: the first ones with their places,
+// and how many there are.
+struct Problems {
+  static constexpr std::size_t max_listed = 10;
+  std::vector<Problem> listed;  // the first max_listed
+  std::size_t count = 0;
+  std::size_t not_utf8 = 0;  // of them, bytes that are not UTF-8
+  [[nodiscard]] bool empty() const { return count == 0; }
+};
+
+// What to do with a character the calculator lacks: refuse the text, or
+// put in its nearest calculator text (-t).
+enum class Lacking : std::uint8_t { refuse, nearest };
+
 struct Converted {
   std::size_t written = 0;  // calculator bytes put out
-  Problem problem;          // kind none when the text converted
+  std::size_t read = 0;     // input bytes taken, a byte-order mark included
+  Problems problems;        // none when the text converted
+  // With Lacking::nearest: the characters replaced or dropped, and where the first was.
+  std::size_t replaced = 0;
+  Problem first_replaced;
 };
 
 // Converts UTF-8 text into calculator bytes. A byte-order mark at the start
 // is dropped; the text ends at its first zero byte, and nothing after it is
-// looked at; x or y followed by U+0305 becomes one byte. The conversion stops
-// without a problem once out is full, so a caller that only needs to know
-// that a text is too long gives it one byte more than it may take.
-Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+// looked at. Each character is taken with the combining marks after it and
+// composed as canonical composition (NFC) composes it, so e and U+0301 are
+// e acute; x or y with U+0305 or U+0304 after it is one byte. The conversion
+// stops once out is full, so a caller that only needs to know that a text
+// is too long gives it one byte more than it may take; the problems are
+// those of the text converted so far.
+Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                    Lacking lacking = Lacking::refuse);
 
 // Writes the UTF-8 text of calculator bytes into out, which must hold four
 // bytes for each of them; returns the number of bytes written.
 std::size_t to_utf8(std::span<const std::uint8_t> calculator_text, std::uint8_t* out);
 inline constexpr std::size_t max_utf8_per_byte = 4;
 
-// A name or description typed on the PC in UTF-8, in calculator bytes:
-// nothing when it is not UTF-8 or holds a character the calculator lacks.
+// A name or description typed on the PC in UTF-8, in calculator bytes,
+// composed as in a text: nothing when it is not UTF-8 or holds a character
+// the calculator lacks.
 std::optional<std::string> to_calculator(std::string_view utf8);
 
 // The first characters of a UTF-8 name, up to max_characters calculator
 // bytes: what the calculator stores and how many bytes of the PC's spelling
-// they took. Nothing when those characters cannot be converted.
+// they took, the marks of the last character included. Nothing when those
+// characters cannot be converted.
 struct NamePrefix {
   std::string calculator;
   std::size_t pc_bytes = 0;
@@ -114,7 +152,9 @@ struct Decoded {
   enum class Kind : std::uint8_t { character, incomplete, invalid };
   Kind kind = Kind::invalid;
   char32_t character = 0;
-  std::size_t length = 0;  // bytes taken: 1 for an invalid byte
+  // Bytes taken: for what is not a character, the maximal subpart of an
+  // ill-formed sequence (at least one byte), as U+FFFD substitution counts it.
+  std::size_t length = 0;
 };
 Decoded decode_one(std::span<const std::uint8_t> bytes);
 
@@ -123,5 +163,9 @@ bool has_utf8_beyond_ascii(std::span<const std::uint8_t> bytes);
 
 // True when any byte is above 0x7F.
 bool has_high_bytes(std::span<const std::uint8_t> bytes);
+
+// True when a byte 0x80 to 0x9F stands outside UTF-8 characters: where a
+// Windows text holds its quotation marks and dashes.
+bool has_c1_bytes_outside_utf8(std::span<const std::uint8_t> bytes);
 
 }  // namespace charset

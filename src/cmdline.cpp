@@ -36,8 +36,9 @@ std::string_view base_name(std::string_view spec) {
 }
 
 // The bytes that the first count characters of a UTF-8 name take, counted
-// as the calculator counts them: x or y with a combining overline is one,
-// and a byte that is not UTF-8 is one of its own. A character is never cut.
+// as the calculator counts them: a letter and a mark that composes with it
+// (e and U+0301, x or y with an overline) are one, and a byte that is not
+// UTF-8 is one of its own. A character is never cut.
 std::size_t character_prefix(std::string_view text, std::size_t count) {
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                             text.size());
@@ -47,8 +48,8 @@ std::size_t character_prefix(std::string_view text, std::size_t count) {
   while (at < bytes.size()) {
     const charset::Decoded decoded = charset::decode_one(bytes.subspan(at));
     const bool character = decoded.kind == charset::Decoded::Kind::character;
-    const bool bar = character && decoded.character == charset::combining_overline &&
-                     (last == U'x' || last == U'y');
+    const bool bar = character && last != 0 && last < 0x80 &&
+                     charset::compose(static_cast<std::uint8_t>(last), decoded.character);
     if (!bar) {
       if (taken == count) break;
       ++taken;
@@ -103,17 +104,19 @@ bool takes_value(std::string_view arg) {
   return arg.size() == 3 && arg[1] == 'i' && (arg[2] == 'c' || arg[2] == 'p');
 }
 
-// -u and -l, which may also stand between -ic or -ip and its file.
+// -u, -l and -t, which may also stand between -ic or -ip and its file.
 bool is_text_option(std::string_view arg) {
-  return arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') && (arg[1] == 'u' || arg[1] == 'l');
+  return arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') &&
+         (arg[1] == 'u' || arg[1] == 'l' || arg[1] == 't');
 }
 
-// Whether -u stands on the command line: it decides how every name is read,
-// also those given to its left.
+// Whether -u, or -t which turns it on, stands on the command line: it
+// decides how every name is read, also those given to its left.
 bool utf8_given(std::span<const std::string_view> args) {
   for (std::size_t index = 0; index < args.size(); ++index) {
     const std::string_view arg = args[index];
-    if (arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') && arg[1] == 'u') return true;
+    if (arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') && (arg[1] == 'u' || arg[1] == 't'))
+      return true;
     const bool input = arg.size() == 3 && arg[1] == 'i';
     if (takes_value(arg) && !(input && index + 1 < args.size() && is_text_option(args[index + 1])))
       ++index;
@@ -169,13 +172,19 @@ Parsed parse(std::span<const std::string_view> args,
   bool t_test = false;
   bool u_test = false;
   bool l_test = false;
+  bool nearest_test = false;
   const bool utf8 = utf8_given(args);
-  // Takes -u or -l; false when it was given already.
+  // Takes -u, -l or -t; false when it was given already. -t turns on -u.
   const auto text_option = [&](std::string_view option) {
-    bool& seen = option[1] == 'u' ? u_test : l_test;
+    bool& seen = option[1] == 'u' ? u_test : option[1] == 'l' ? l_test : nearest_test;
     if (seen) return false;
     seen = true;
-    (option[1] == 'u' ? settings.utf8 : settings.lf_line_ends) = true;
+    if (option[1] == 'l') {
+      settings.lf_line_ends = true;
+    } else {
+      settings.utf8 = true;
+      if (option[1] == 't') settings.nearest = true;
+    }
     return true;
   };
   std::string pc_varname;  // the -v value as typed
@@ -222,8 +231,8 @@ Parsed parse(std::span<const std::string_view> args,
                i_test == 0) {
       i_test = arg[2] == 'c' ? 2 : 1;
       std::string_view spec = value();
-      // `-ic -u notes.txt`: an -u or -l where the file belongs is the option,
-      // unless a file of that name is there.
+      // `-ic -u notes.txt`: an -u, -l or -t where the file belongs is the
+      // option, unless a file of that name is there.
       while (is_text_option(spec) && !input_readable(std::string(spec))) {
         if (!text_option(spec)) return fail(error2(args[index]));  // given twice
         spec = value();

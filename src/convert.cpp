@@ -8,7 +8,9 @@
 
 #include "charset.hpp"
 #include "files.hpp"
+#include "kernels.hpp"
 #include "varfile.hpp"
+#include "varfile_check.hpp"
 
 namespace {
 
@@ -33,15 +35,64 @@ constexpr std::size_t utf8_block_size = 64 * 1024;
 constexpr std::size_t text_margin = varfile::text_offset + 1;
 static_assert(text_margin >= varfile::trailer_size);
 
+// The number of the first line that ends in LF alone, in a text whose
+// other lines end in CR LF; 0 when there is none.
+std::size_t first_lone_line_feed(std::span<const std::uint8_t> text) {
+  const std::uint8_t* const begin = text.data();
+  const std::uint8_t* const end = begin + text.size();
+  bool has_cr_lf = false;
+  const std::uint8_t* lone = nullptr;
+  for (const std::uint8_t* p = kernels::find(begin, end, varfile::line_feed); p != end;
+       p = kernels::find(p + 1, end, varfile::line_feed)) {
+    const bool after_cr = p != begin && p[-1] == varfile::carriage_return;
+    has_cr_lf = has_cr_lf || after_cr;
+    if (!after_cr && lone == nullptr) lone = p;
+    if (has_cr_lf && lone != nullptr) break;
+  }
+  if (!has_cr_lf || lone == nullptr) return 0;
+  // Every line before it ends in a CR, alone or before its LF.
+  return 1 + static_cast<std::size_t>(std::count(begin, lone, varfile::carriage_return));
+}
+
 // Hints for a text that would not come out as its writer meant it.
 void note_surprises(std::span<const std::uint8_t> text, const Settings& settings) {
   const auto has = [&](std::uint8_t byte) {
     return !text.empty() && std::memchr(text.data(), byte, text.size()) != nullptr;
   };
-  if (!settings.lf_line_ends && has(varfile::line_feed) && !has(varfile::carriage_return))
-    note("the lines of this text end in LF alone and become one calculator line; -l keeps them");
+  if (!settings.lf_line_ends && has(varfile::line_feed)) {
+    if (!has(varfile::carriage_return)) {
+      note("the lines of this text end in LF alone and become one calculator line; -l keeps them");
+    } else if (const std::size_t line = first_lone_line_feed(text)) {
+      std::fprintf(stderr,
+                   "mirvex: note: this text mixes CR LF and LF line ends; line %zu is the first "
+                   "to end in LF alone, which joins the next line; -l keeps such lines\n",
+                   line);
+    }
+  }
   if (!settings.utf8 && charset::has_utf8_beyond_ascii(text))
     note("this text holds UTF-8 characters, copied byte for byte; -u converts them");
+  if (!settings.utf8 && charset::has_c1_bytes_outside_utf8(text))
+    note(
+        "this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator shows as Greek "
+        "letters and symbols; a Windows text is converted first with iconv -f CP1252 -t UTF-8, "
+        "then with -u");
+}
+
+// What -t did, once, with the place of the first character it replaced.
+void note_replaced(const charset::Converted& converted) {
+  if (converted.replaced == 0) return;
+  std::fprintf(stderr,
+               "mirvex: note: %zu characters without a calculator equivalent were replaced by "
+               "their nearest, the first at line %zu, column %zu\n",
+               converted.replaced, converted.first_replaced.line, converted.first_replaced.column);
+}
+
+// Many bytes that are not UTF-8 look like a text in a Windows code page.
+void note_not_utf8(const charset::Problems& problems) {
+  if (problems.not_utf8 > charset::Problems::max_listed)
+    note(
+        "this text does not look like UTF-8; a Windows text is converted first with "
+        "iconv -f CP1252 -t UTF-8");
 }
 
 }  // namespace
@@ -54,6 +105,7 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
   // that can be accepted matters.
   files::Buffer file;
   std::span<std::uint8_t> text;
+  charset::Converted converted;
   if (!settings.utf8) {
     auto read = input.read_up_to(varfile::max_input_needed, text_margin);
     if (!read) return error6();
@@ -63,11 +115,18 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
     const auto read = input.read_up_to(varfile::max_utf8_input_needed, 0);
     if (!read) return error6();
     const std::span<const std::uint8_t> utf8 = read->data();
+    // A character's nearest text may take more bytes than its UTF-8 (a
+    // fraction of two bytes is three characters), never more than twice as many.
+    const std::size_t most = settings.nearest ? 2 * utf8.size() : utf8.size();
     file.margin = text_margin;
-    file.reserve(text_margin + std::min(utf8.size(), varfile::max_input_needed) + text_margin);
-    const auto converted =
-        charset::from_utf8(utf8, {file.bytes.get() + text_margin, file.capacity - 2 * text_margin});
-    if (converted.problem.kind != charset::Problem::Kind::none) return error14(converted.problem);
+    file.reserve(text_margin + std::min(most, varfile::max_input_needed) + text_margin);
+    converted =
+        charset::from_utf8(utf8, {file.bytes.get() + text_margin, file.capacity - 2 * text_margin},
+                           settings.nearest ? charset::Lacking::nearest : charset::Lacking::refuse);
+    if (!converted.problems.empty()) {
+      note_not_utf8(converted.problems);
+      return error14(std::move(converted.problems));
+    }
     file.size = converted.written;
     text = file.data();
   }
@@ -80,6 +139,7 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
   if (plan.error == varfile::EncodeError::position_beyond_text)
     return error12(static_cast<unsigned>(plan.text_length));
   note_surprises(text.first(plan.pc_size), settings);
+  note_replaced(converted);
   // Marks added to lone line ends may need more room than the text had.
   file.reserve(plan.file_size());
   const std::span<std::uint8_t> bytes = file.all().first(plan.file_size());
@@ -135,6 +195,37 @@ class TextWriter {
   std::size_t examined_ = 0;  // bytes of text looked at for the note, up to max_text
 };
 
+// Tells what is not so of a file read as a text variable; the text it gave
+// was written all the same.
+void note_findings(const varfile::Findings& found) {
+  const auto length = static_cast<unsigned long long>(found.length);
+  if (found.too_short) {
+    std::fprintf(stderr,
+                 "mirvex: note: this file of %llu bytes is shorter than a variable file can be; "
+                 "its bytes after offset 90 were copied\n",
+                 length);
+    return;
+  }
+  if (found.no_signature)
+    note(
+        "this file has no **TI89**, **TI92** or **TI92P* signature; its bytes after offset 90 "
+        "were copied");
+  if (found.variables)
+    std::fprintf(stderr,
+                 "mirvex: note: this file holds %u variables, not one: a group or backup file\n",
+                 *found.variables);
+  if (found.type)
+    std::fprintf(stderr, "mirvex: note: this variable is of type 0x%02X, not 0x0B text\n",
+                 *found.type);
+  if (found.sizes)
+    std::fprintf(stderr,
+                 "mirvex: note: the size fields of this file disagree with its length of %llu "
+                 "bytes\n",
+                 length);
+  if (found.unterminated) note("the text runs to the end of the file without its zero terminator");
+  if (found.checksum) note("the checksum of this file does not match its bytes");
+}
+
 }  // namespace
 
 Result totxt(const Settings& settings, files::InputFile& input, files::OutputFile& output) {
@@ -146,11 +237,17 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputFil
   // the skipped header starts on a page boundary.
   files::BlockReader blocks(input, varfile::TextDecoder::skipped_size);
   varfile::TextDecoder decoder;
+  varfile::FileCheck check;
   TextWriter writer(output, settings);
+  bool at_end = false;
   while (!decoder.finished()) {
     const auto block = blocks.next();
     if (!block) return error6();
-    if (block->empty()) break;
+    if (block->empty()) {
+      at_end = true;
+      break;
+    }
+    check.feed(*block);  // before the decoder changes it
     if (!writer.write(decoder.decode(*block))) return output_failed(output, settings);
   }
   std::uint8_t last[1];
@@ -158,6 +255,15 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputFil
   std::copy(rest.begin(), rest.end(), last);
   if (!writer.write(std::span(last, rest.size())) || !output.commit())
     return output_failed(output, settings);
+  // The checks need the rest of a file that may be a variable's: its length
+  // and checksum. A read that fails leaves them untold.
+  while (!at_end && check.wants_more()) {
+    const auto block = blocks.next();
+    if (!block) break;
+    at_end = block->empty();
+    check.feed(*block);
+  }
+  note_findings(check.finish(decoder.finished(), at_end));
   if (writer.held_high_bytes())
     note("this text holds bytes above 0x7F, copied byte for byte; -u writes them as UTF-8");
   progress("  Done\n");

@@ -25,6 +25,29 @@ std::string DescriptionEditor::start() {
 }
 
 std::string DescriptionEditor::key(std::uint8_t code) {
+  if (done_) return {};
+  if (!utf8_ || (typed_.empty() && (code < 0x80 || scan_code_next_))) {
+    // A scan code is a key of its own, whatever its value.
+    scan_code_next_ = utf8_ && code == console::key_extended && !scan_code_next_;
+    return single(code);
+  }
+  std::string screen;
+  if (!typed_.empty() && (code & 0xC0) != 0x80) {
+    // A character cut short is dropped; the key that cut it counts.
+    typed_.clear();
+    return key(code);
+  }
+  typed_ += static_cast<char>(code);
+  const auto decoded = charset::decode_one(
+      std::span(reinterpret_cast<const std::uint8_t*>(typed_.data()), typed_.size()));
+  if (decoded.kind == charset::Decoded::Kind::incomplete) return screen;
+  if (decoded.kind == charset::Decoded::Kind::character)
+    screen = character(decoded.character, typed_);
+  typed_.clear();
+  return screen;
+}
+
+std::string DescriptionEditor::single(std::uint8_t code) {
   std::string screen;
   if (code == console::key_enter || code == console::key_escape) {
     done_ = true;
@@ -43,9 +66,11 @@ std::string DescriptionEditor::key(std::uint8_t code) {
   return screen;
 }
 
-std::string DescriptionEditor::character(std::uint8_t calculator_byte, std::string_view typed) {
-  if (done_) return {};
-  return put(static_cast<char>(calculator_byte), typed);
+std::string DescriptionEditor::character(char32_t character, std::string_view typed) {
+  if (charset::is_mark(character)) return mark(character);
+  if (const auto byte = charset::calculator_byte(character))
+    return put(static_cast<char>(*byte), typed);
+  return {};
 }
 
 std::string DescriptionEditor::put(char stored, std::string_view shown) {
@@ -63,14 +88,15 @@ std::string DescriptionEditor::put(char stored, std::string_view shown) {
   return screen;
 }
 
-std::string DescriptionEditor::overline() {
-  if (done_ || count_ == 0) return {};
+std::string DescriptionEditor::mark(char32_t mark) {
+  if (count_ == 0) return {};
   char& last = text_[count_ - 1];
-  if (last != 'x' && last != 'y') return {};
-  const auto bar = last == 'x' ? charset::x_bar : charset::y_bar;
-  last = static_cast<char>(bar);
-  const std::string_view shown = charset::utf8_of(bar);
-  // The cursor rests behind the letter, or on it when the line is full.
+  const auto composed = charset::compose(static_cast<std::uint8_t>(last), mark);
+  if (!composed) return {};  // a mark that makes no calculator character is ignored
+  last = static_cast<char>(*composed);
+  const std::string_view shown = charset::utf8_of(*composed);
+  // The character is drawn again in its place: the cursor rests behind it,
+  // or on it when the line is full.
   std::string screen;
   if (count_ < description_length) screen += '\b';
   screen += shown;
@@ -88,49 +114,11 @@ std::string DescriptionEditor::description() const {
 }
 
 std::string edit_description(console::Keyboard& keyboard, bool utf8) {
-  DescriptionEditor editor;
+  DescriptionEditor editor(utf8);
   std::fputs(DescriptionEditor::start().c_str(), stdout);
-  bool holding = false;  // a key read as part of a character that did not continue it
-  std::uint8_t held = 0;
-  bool scan_code_next = false;  // after the 0 of an extended key
   while (!editor.done()) {
     // The end of the input ends the editing like Enter.
-    const auto next = [&] {
-      if (holding) {
-        holding = false;
-        return held;
-      }
-      return keyboard.getch().value_or(console::key_enter);
-    };
-    const std::uint8_t code = next();
-    std::string screen;
-    if (!utf8 || code < 0x80 || scan_code_next) {
-      screen = editor.key(code);
-      scan_code_next = code == console::key_extended && !scan_code_next;
-    } else {
-      std::string typed(1, static_cast<char>(code));
-      const auto bytes = [&] {
-        return std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size());
-      };
-      auto decoded = charset::decode_one(bytes());
-      while (decoded.kind == charset::Decoded::Kind::incomplete) {
-        const std::uint8_t more = next();
-        if ((more & 0xC0) != 0x80) {
-          held = more;
-          holding = true;
-          break;
-        }
-        typed += static_cast<char>(more);
-        decoded = charset::decode_one(bytes());
-      }
-      if (decoded.kind == charset::Decoded::Kind::character) {
-        if (decoded.character == charset::combining_overline) {
-          screen = editor.overline();
-        } else if (const auto byte = charset::calculator_byte(decoded.character)) {
-          screen = editor.character(*byte, typed);
-        }
-      }
-    }
+    const std::string screen = editor.key(keyboard.getch().value_or(console::key_enter));
     std::fwrite(screen.data(), 1, screen.size(), stdout);
   }
   return editor.description();

@@ -19,19 +19,18 @@ namespace editor {
 
 // The editor as a model: each key changes its state and yields the bytes
 // it puts on the screen, where a backspace moves the cursor left without
-// erasing.
+// erasing. In UTF-8 mode the bytes of a character are gathered into one key.
 class DescriptionEditor {
  public:
+  // Keys are single bytes, or with utf8 the bytes of UTF-8 characters.
+  explicit DescriptionEditor(bool utf8 = false) : utf8_(utf8) {}
   // The prompt and the first counter, the cursor left on the blank after the prompt.
   [[nodiscard]] static std::string start();
-  // Takes one key; Enter and Escape end the editing.
+  // Takes one byte from the keyboard; Enter and Escape end the editing. In
+  // UTF-8 mode a character is stored as its calculator byte and shown as
+  // typed, one the calculator lacks is ignored, and a combining mark
+  // composes with the character before it (x and U+0305 give x-bar).
   std::string key(std::uint8_t code);
-  // Takes a character typed as several bytes (UTF-8): it is stored as its
-  // calculator byte and shown as typed.
-  std::string character(std::uint8_t calculator_byte, std::string_view typed);
-  // A combining overline typed after x or y makes it the calculator's x-bar
-  // or y-bar, redrawn in place; after anything else it is ignored.
-  std::string overline();
   [[nodiscard]] bool done() const { return done_; }
   // The characters typed so far, 0 to 40.
   [[nodiscard]] std::size_t count() const { return count_; }
@@ -39,15 +38,20 @@ class DescriptionEditor {
   [[nodiscard]] std::string description() const;
 
  private:
+  std::string single(std::uint8_t code);
+  std::string character(char32_t character, std::string_view typed);
   std::string put(char stored, std::string_view shown);
+  std::string mark(char32_t mark);
   std::array<char, description_length> text_{};
   std::size_t count_ = 0;
   bool done_ = false;
+  bool utf8_ = false;
+  std::string typed_;            // the bytes of a UTF-8 character so far
+  bool scan_code_next_ = false;  // after the 0 of an extended key
 };
 
 // Runs the editor on the console until Enter, Escape or the end of the
-// input, and returns the description. With utf8, a character's UTF-8 bytes
-// are one key, and one the calculator lacks is ignored.
+// input, and returns the description; with utf8, in UTF-8 mode.
 std::string edit_description(console::Keyboard& keyboard, bool utf8);
 
 }  // namespace editor

@@ -64,12 +64,18 @@ Status report(const Result& result) {
                   std::get<unsigned>(result.detail));
       break;
     case Status::not_calculator_text: {  // error14
-      const auto& problem = std::get<charset::Problem>(result.detail);
-      if (problem.kind == charset::Problem::Kind::not_utf8)
-        std::printf("  text is not UTF-8 at line %zu, column %zu\n", problem.line, problem.column);
-      else
-        std::printf("  character U+%04lX at line %zu, column %zu has no calculator equivalent\n",
-                    static_cast<unsigned long>(problem.character), problem.line, problem.column);
+      // One line a problem, in the text's order, the first ten of them.
+      const auto& problems = std::get<charset::Problems>(result.detail);
+      for (const charset::Problem& problem : problems.listed) {
+        if (problem.kind == charset::Problem::Kind::not_utf8)
+          std::printf("  text is not UTF-8 at line %zu, column %zu\n", problem.line,
+                      problem.column);
+        else
+          std::printf("  character U+%04lX at line %zu, column %zu has no calculator equivalent\n",
+                      static_cast<unsigned long>(problem.character), problem.line, problem.column);
+      }
+      if (problems.count > problems.listed.size())
+        std::printf("  and %zu more\n", problems.count - problems.listed.size());
       break;
     }
   }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "charset.hpp"
@@ -31,7 +32,7 @@ struct Result {
   // What the message names: the refused argument (bad_option), the text's
   // length (position_beyond_text), or where a UTF-8 text fails
   // (not_calculator_text).
-  std::variant<std::monostate, std::string, unsigned, charset::Problem> detail;
+  std::variant<std::monostate, std::string, unsigned, charset::Problems> detail;
 
   [[nodiscard]] bool ok() const { return status == Status::ok; }
 };
@@ -51,8 +52,8 @@ inline Result error10() { return {Status::output_error, {}}; }    // creating ou
 inline Result error11() { return {Status::pc_options, {}}; }      // options for PC text
 inline Result error12(unsigned length) { return {Status::position_beyond_text, length}; }
 inline Result error13() { return {Status::text_too_long, {}}; }  // text too long
-// A UTF-8 text that cannot reach the calculator: a character it lacks, or
+// A UTF-8 text that cannot reach the calculator: characters it lacks, or
 // bytes that are not UTF-8.
-inline Result error14(const charset::Problem& problem) {
-  return {Status::not_calculator_text, problem};
+inline Result error14(charset::Problems problems) {
+  return {Status::not_calculator_text, std::move(problems)};
 }

@@ -84,7 +84,8 @@ void spread_lines(std::uint8_t* text, std::size_t size, std::uint8_t* end,
   assert(o == text);
 }
 
-// The signature at the start of a file for the model.
+}  // namespace
+
 std::string_view signature(targets target) {
   switch (target) {
     case targets::TI92: return "**TI92**";
@@ -94,8 +95,6 @@ std::string_view signature(targets target) {
   }
   return "**TI89**";
 }
-
-}  // namespace
 
 std::uint16_t checksum(Bytes bytes) {
   // The sum is kept modulo 65536.

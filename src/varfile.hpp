@@ -115,6 +115,9 @@ struct Encoded {
   std::vector<std::uint8_t> bytes;  // the whole file; empty on error
 };
 
+// The signature at the start of a file for the model.
+std::string_view signature(targets target);
+
 // The 16-bit sum of the bytes, modulo 65536.
 std::uint16_t checksum(std::span<const std::uint8_t> bytes);
 

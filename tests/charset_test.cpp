@@ -15,14 +15,18 @@ Bytes bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 struct Result {
   std::string text;  // the calculator bytes written
-  Problem problem;
+  Problem problem;   // the first problem, kind none when there is none
+  charset::Converted converted;
 };
 
-Result convert(std::string_view utf8, std::size_t room = 1000) {
+Result convert(std::string_view utf8, std::size_t room = 1000,
+               charset::Lacking lacking = charset::Lacking::refuse) {
   Bytes out(room);
-  const auto converted = charset::from_utf8(bytes(utf8), out);
+  auto converted = charset::from_utf8(bytes(utf8), out, lacking);
+  const Problem first =
+      converted.problems.listed.empty() ? Problem{} : converted.problems.listed.front();
   return {std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(converted.written)),
-          converted.problem};
+          first, std::move(converted)};
 }
 
 // Characters and their bytes, both ways; the odd ones are why the table is
@@ -123,6 +127,14 @@ TEST(Charset, CharactersTheCalculatorLacksAreNamed) {
       {"x\xCC\x85\xCC\x85", 0x0305, 3},  // and only once
       {"ab\xEF\xBB\xBF", 0xFEFF, 3},     // a byte-order mark inside the text
       {"\xC2\xA0", 0xA0, 1},             // no-break space
+      // A sequence that composes to no calculator character is taken as
+      // written: the first code point without a byte is named.
+      {"a\xCC\x8C", 0x030C, 2},             // a caron
+      {"e\xCC\x81\xCC\xA3", 0x0301, 2},     // e acute with a dot below
+      {"\xCC\x81", 0x0301, 1},              // a mark with no base
+      {"\t\xCC\x81", 0x0301, 2},            // a control character is no base
+      {"\xE2\x98\x83\xCC\x81", 0x2603, 1},  // the base lacks a byte: it is named
+      {"y\xCC\x84\xCC\x81", 0x0301, 3},     // y-bar takes no second mark
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
@@ -132,6 +144,161 @@ TEST(Charset, CharactersTheCalculatorLacksAreNamed) {
     EXPECT_EQ(result.problem.line, 1u);
     EXPECT_EQ(result.problem.column, c.column);
   }
+}
+
+// Canonically equivalent spellings are the same calculator character, as
+// are x and y with a macron.
+TEST(Charset, EquivalentSpellingsAreOneCharacter) {
+  struct Case {
+    const char* why;
+    std::string utf8;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"e and U+0301", "cafe\xCC\x81", "caf\xE9"},
+      {"A and a ring", "A\xCC\x8A", "\xC5"},
+      {"U+212B ANGSTROM SIGN", "\xE2\x84\xAB", "\xC5"},
+      {"U+2126 OHM SIGN", "\xE2\x84\xA6", "\x93"},
+      {"U+0341, the acute tone mark, is U+0301", "e\xCD\x81", "\xE9"},
+      {"= and a long solidus", "=\xCC\xB8", "\x9D"},
+      {"x and a macron", "x\xCC\x84 = 1", "\x9A = 1"},
+      {"y and a macron", "y\xCC\x84", "\x9B"},
+      {"U+0233, y with a macron in one", "\xC8\xB3", "\x9B"},
+      {"a mark after a run of ASCII, at the end", "abc e\xCC\x81", "abc \xE9"},
+      {"after an accented letter",
+       "\xC3\xA9"
+       "e\xCC\x80",
+       "\xE9\xE8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Result result = convert(c.utf8);
+    EXPECT_EQ(result.problem.kind, Problem::Kind::none);
+    EXPECT_EQ(result.text, c.text);
+  }
+}
+
+// Every problem is found, in the text's order; bytes that are not UTF-8 are
+// one problem for each maximal ill-formed subsequence.
+TEST(Charset, EveryProblemInOrder) {
+  using Kind = Problem::Kind;
+  struct Found {
+    Kind kind;
+    char32_t character;
+    std::size_t line;
+    std::size_t column;
+  };
+  struct Case {
+    const char* why;
+    std::string utf8;
+    std::vector<Found> problems;
+  };
+  const Case cases[] = {
+      {"characters and bytes, in order",
+       "\xE2\x98\x83 \xFF\r\n\xC3\xA9\xF0\x9F\x98\x80",
+       {{Kind::no_equivalent, 0x2603, 1, 1},
+        {Kind::not_utf8, 0, 1, 3},
+        {Kind::no_equivalent, 0x1F600, 2, 2}}},
+      {"a surrogate is three subsequences",
+       "\xED\xA0\x80!",
+       {{Kind::not_utf8, 0, 1, 1}, {Kind::not_utf8, 0, 1, 2}, {Kind::not_utf8, 0, 1, 3}}},
+      {"a sequence cut short is one, and the next character is read",
+       "\xF0\x9F\x98\xC3\xA9\xFF",
+       {{Kind::not_utf8, 0, 1, 1}, {Kind::not_utf8, 0, 1, 3}}},
+      {"an overlong lead is one byte",
+       "\xE0\x80\xAF",
+       {{Kind::not_utf8, 0, 1, 1}, {Kind::not_utf8, 0, 1, 2}, {Kind::not_utf8, 0, 1, 3}}},
+      {"a mark after bytes that are not UTF-8 has no base",
+       "\xFF\xCC\x81",
+       {{Kind::not_utf8, 0, 1, 1}, {Kind::no_equivalent, 0x0301, 1, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const charset::Problems problems = convert(c.utf8).converted.problems;
+    ASSERT_EQ(problems.listed.size(), c.problems.size());
+    EXPECT_EQ(problems.count, c.problems.size());
+    for (std::size_t k = 0; k < c.problems.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(problems.listed[k].kind, c.problems[k].kind);
+      EXPECT_EQ(problems.listed[k].character, c.problems[k].character);
+      EXPECT_EQ(problems.listed[k].line, c.problems[k].line);
+      EXPECT_EQ(problems.listed[k].column, c.problems[k].column);
+    }
+  }
+}
+
+TEST(Charset, TenProblemsAreListedAndAllCounted) {
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "\x93ok\x94\n";  // a Windows text's quotation marks
+  text += "\xE2\x98\x83";
+  const charset::Problems problems = convert(text).converted.problems;
+  EXPECT_EQ(problems.count, 25u);
+  EXPECT_EQ(problems.not_utf8, 24u);
+  ASSERT_EQ(problems.listed.size(), charset::Problems::max_listed);
+  EXPECT_EQ(problems.listed.back().line, 5u);
+  EXPECT_EQ(problems.listed.back().column, 4u);
+  // Problems are looked for in what fits: nothing after a full output.
+  EXPECT_EQ(convert("abc\xFF", 3).converted.problems.count, 0u);
+  EXPECT_EQ(convert("ab\xFF\xFF", 3).converted.problems.count, 2u);
+}
+
+// -t: each character the calculator lacks, with its marks, becomes its
+// nearest calculator text, counted once.
+TEST(Charset, NearestCalculatorText) {
+  struct Case {
+    const char* why;
+    std::string utf8;
+    std::string text;
+    std::size_t replaced;
+  };
+  const Case cases[] = {
+      {"nothing to replace", "caf\xC3\xA9 e\xCC\x81", "caf\xE9 \xE9", 0},
+      {"marks that compose are kept, the others dropped", "e\xCC\xA3\xCC\x81", "\xE9", 1},
+      {"and a character's own", "\xC7\x98", "\xFC", 1},  // u with diaeresis and acute
+      {"an emoji with its variation selector is one", "\xE2\x9D\xA4\xEF\xB8\x8F", "?", 1},
+      {"o with a double acute", "\xC5\x91", "o", 1},
+      {"s with a circumflex", "\xC5\x9D", "s", 1},
+      {"the fi ligature", "\xEF\xAC\x81", "fi", 1},
+      {"trade mark", "\xE2\x84\xA2", "TM", 1},
+      {"a fullwidth letter", "\xEF\xBD\x86", "f", 1},
+      {"mathematical letters", "\xF0\x9D\x90\x80\xF0\x9D\x90\x9A", "Aa", 2},
+      {"a circled digit", "\xE2\x91\xA0", "1", 1},
+      {"a fraction, its slash taken as /", "\xC2\xBD", "1/2", 1},
+      {"single quotation marks", "\xE2\x80\x98\xE2\x80\x99\xE2\x80\xB2\xE2\x80\xB9", "''''", 4},
+      {"double quotation marks", "\xE2\x80\x9C\xE2\x80\x9D\xE2\x80\x9E\xE2\x80\xB3", "\"\"\"\"", 4},
+      {"dashes", "\xE2\x80\x90\xE2\x80\x93\xE2\x80\x94\xE2\x80\x95", "----", 4},
+      {"blanks", "\xC2\xA0\xE2\x80\x89\xE2\x80\xAF\xE3\x80\x80", "    ", 4},
+      {"characters of no width are dropped",
+       "a\xE2\x80\x8B\xE2\x80\x8C\xE2\x80\x8D\xE2\x81\xA0\xEF\xBB\xBF"
+       "b",
+       "ab", 5},
+      {"sum, product and mu", "\xE2\x88\x91\xE2\x88\x8F\xCE\xBC", "\x8E\x8B\xB5", 3},
+      {"bullet and euro", "\xE2\x80\xA2 5\xE2\x82\xAC", "\xB7 5EUR", 2},
+      {"letters the decomposition does not split",
+       "\xC5\x82\xC5\x81\xC5\x93\xC5\x92\xC4\xB3\xC4\xB2", "lLoeOEijIJ", 6},
+      {"anything else", "\xE2\x98\x83\xF0\x9F\x98\x80", "??", 2},
+      {"a mark with no base is dropped",
+       "\xCC\x81"
+       "a",
+       "a", 1},
+      {"a calculator character keeps its byte, its marks dropped", "\xC2\xB5\xCC\x81", "\xB5", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Result result = convert(c.utf8, 1000, charset::Lacking::nearest);
+    EXPECT_TRUE(result.converted.problems.empty());
+    EXPECT_EQ(result.text, c.text);
+    EXPECT_EQ(result.converted.replaced, c.replaced);
+  }
+  // The place of the first; bytes that are not UTF-8 are still refused.
+  const Result placed =
+      convert("ok\n  \xE2\x80\x9Cyes\xE2\x80\x9D", 1000, charset::Lacking::nearest);
+  EXPECT_EQ(placed.converted.first_replaced.line, 2u);
+  EXPECT_EQ(placed.converted.first_replaced.column, 3u);
+  EXPECT_EQ(convert("\xE2\x80\x9C\xFF", 1000, charset::Lacking::nearest).converted.problems.count,
+            1u);
+  // A replacement fills the output as far as it goes.
+  EXPECT_EQ(convert("\xC2\xBD", 2, charset::Lacking::nearest).text, "1/");
 }
 
 TEST(Charset, TextEndsAtZeroAndLosesItsByteOrderMark) {
@@ -187,6 +354,13 @@ TEST(Charset, NamesAndTheirPrefixes) {
   // What lies beyond the prefix is not converted, so it cannot fail it.
   EXPECT_TRUE(charset::calculator_prefix("abcdefgh\xE2\x98\x83", 8));
   EXPECT_FALSE(charset::calculator_prefix("abc\xE2\x98\x83", 8));
+  // A decomposed name is composed, and the marks of its last character go with it.
+  EXPECT_EQ(charset::to_calculator("cafe\xCC\x81"), "caf\xE9");
+  const auto decomposed = charset::calculator_prefix("abcdefge\xCC\x81xyz", 8);
+  ASSERT_TRUE(decomposed);
+  EXPECT_EQ(decomposed->calculator, "abcdefg\xE9");
+  EXPECT_EQ(decomposed->pc_bytes, 10u);
+  EXPECT_EQ(charset::to_calculator("\xE2\x80\x99s"), std::nullopt);  // names are never replaced
 }
 
 TEST(Charset, TellsUtf8AndHighBytes) {
@@ -195,6 +369,11 @@ TEST(Charset, TellsUtf8AndHighBytes) {
   EXPECT_TRUE(charset::has_utf8_beyond_ascii(bytes("Caf\xC3\xA9")));
   EXPECT_FALSE(charset::has_utf8_beyond_ascii(bytes("Caf\xE9")));  // Latin-1 is no UTF-8
   EXPECT_FALSE(charset::has_utf8_beyond_ascii(bytes("Cafe")));
+  // Bytes 0x80 to 0x9F outside UTF-8: a Windows text's quotation marks.
+  EXPECT_TRUE(charset::has_c1_bytes_outside_utf8(bytes("\x93quoted\x94")));
+  EXPECT_TRUE(charset::has_c1_bytes_outside_utf8(bytes("\xE2\x80!")));      // a cut sequence
+  EXPECT_FALSE(charset::has_c1_bytes_outside_utf8(bytes("\xE2\x80\x94")));  // an em dash in UTF-8
+  EXPECT_FALSE(charset::has_c1_bytes_outside_utf8(bytes("caf\xE9")));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "varfile.hpp"
+
 namespace testing_support::cli {
 
 inline const std::string banner = "TI <--> PC text conversion v1.5 by the Mirvex developers\n";
@@ -32,6 +34,18 @@ inline const std::string notes = "Hello\r\nWorld\r\n";
 inline const std::string converting_notes = banner + "Converting from notes.txt to notes.89t\n";
 
 inline std::string bad_option(const std::string& arg) { return "  Bad Option: " + arg + "\n"; }
+
+// The banner and the line that names the input and the output.
+inline std::string converting(const std::string& from, const std::string& to) {
+  return banner + "Converting from " + from + " to " + to + "\n";
+}
+
+// The calculator text of a variable file, from the first line mark to the
+// text's terminating zero.
+inline std::string text_of(const std::string& file) {
+  const std::size_t start = varfile::text_offset;
+  return file.substr(start, file.size() - varfile::trailer_size - start);
+}
 inline const std::string not_found = "  input file not found\n";
 inline const std::string create_error = "  error creating output file\n";
 inline const std::string bad_position = "  Bad position (must be between 1 and 65510)\n";

@@ -16,22 +16,13 @@ using testing_support::run_mirvex;
 using testing_support::TempDir;
 using testing_support::cli::bad_option;
 using testing_support::cli::banner;
+using testing_support::cli::converting;
+using testing_support::cli::text_of;
 using testing_support::cli::to_calc_progress;
 using testing_support::cli::to_pc_progress;
 
-// The calculator text of a variable file, from the first line mark to the
-// text's terminating zero.
-std::string text_of(const std::string& file) {
-  const std::size_t start = varfile::text_offset;
-  return file.substr(start, file.size() - varfile::trailer_size - start);
-}
-
 std::string field(const std::string& file, std::size_t offset) {
   return file.substr(offset, varfile::name_field_size);
-}
-
-std::string converting(const std::string& from, const std::string& to) {
-  return banner + "Converting from " + from + " to " + to + "\n";
 }
 
 // A new user's text: UTF-8, LF line ends.
@@ -155,9 +146,13 @@ TEST(TodaysTexts, TextsThatCannotBeConvertedAreRefused) {
       {"a control character the calculator lacks", "tab\tok, vt\x0B",
        "  character U+000B at line 1, column 11 has no calculator equivalent\n"},
       {"Latin-1 is no UTF-8", "caf\xE9", "  text is not UTF-8 at line 1, column 4\n"},
+      // A surrogate's bytes are three ill-formed subsequences, one column each.
       {"columns count characters", "\xC3\xA9\xC3\xA9\xC3\xA9\xED\xA0\x80",
-       "  text is not UTF-8 at line 1, column 4\n"},
-      {"a lone CR ends a line", "a\rb\xC0\xAF", "  text is not UTF-8 at line 2, column 2\n"},
+       "  text is not UTF-8 at line 1, column 4\n"
+       "  text is not UTF-8 at line 1, column 5\n"
+       "  text is not UTF-8 at line 1, column 6\n"},
+      {"a lone CR ends a line", "a\rb\xC0\xAF",
+       "  text is not UTF-8 at line 2, column 2\n  text is not UTF-8 at line 2, column 3\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -377,7 +372,7 @@ TEST(TodaysTexts, NotesPointToTheOptions) {
   const Case cases[] = {
       {"LF lines", "a\nb\n", {}, lf_note},
       {"LF lines with -l", "a\nb\n", {"-l"}, ""},
-      {"a CR anywhere: no note", "a\nb\r\n", {}, ""},
+      {"CR LF lines: no note", "a\r\nb\r\n", {}, ""},
       {"UTF-8 and LF", "caf\xC3\xA9\n", {}, lf_note + utf8_note},
       {"UTF-8 with -u", "caf\xC3\xA9\r\n", {"-u"}, ""},
       {"Latin-1 is not UTF-8", "caf\xE9\r\n", {}, ""},

@@ -180,8 +180,8 @@ TEST(Utf8, BrokenInTheThirdOrFourthByte) {
        "A",
        "line 1, column 1"},
       {"a three-byte sequence, third byte a lead byte", "\xE2\x82\xC3\xA9", "line 1, column 1"},
-      {"a four-byte sequence, fourth byte a lead byte", "\xF0\x9F\x98\xE2\x82\xAC",
-       "line 1, column 1"},
+      // The lead byte begins e acute, which converts: the text has one problem.
+      {"a four-byte sequence, fourth byte a lead byte", "\xF0\x9F\x98\xC3\xA9", "line 1, column 1"},
       {"after twenty ASCII bytes, third byte",
        run20 + "\xE2\x82"
                "A",
