@@ -1,9 +1,11 @@
 // The command-line reader on argument lists made from the input: always a
 // status the command line gives (0, 1 and 4 to 11), and settings within
-// their bounds when it succeeds.
+// their bounds when it succeeds, with names as their bytes and in a code
+// page as on Windows.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,20 +18,17 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-}  // namespace
+// A code page for names given without -u, as Windows has: here Latin-1,
+// whose bytes are the first 256 characters.
+std::optional<std::string> latin1(char32_t character) {
+  if (character >= 0x100) return std::nullopt;
+  return std::string(1, static_cast<char>(character));
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Arguments are separated by zero bytes, as in a real argument vector.
-  const std::string_view all(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string_view> args;
-  for (std::size_t start = 0; start <= all.size() && args.size() < 32;) {
-    const std::size_t end = std::min(all.find('\0', start), all.size());
-    args.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
+void check_parse(const std::vector<std::string_view>& args, const cmdline::LocalCodePage& local) {
   // Inputs whose name has an even length "exist".
   const auto readable = [](const std::string& name) { return name.size() % 2 == 0; };
-  const cmdline::Parsed parsed = cmdline::parse(args, readable);
+  const cmdline::Parsed parsed = cmdline::parse(args, readable, local);
   const int status = static_cast<int>(parsed.result.status);
   // Success, a missing input, or one of the usage and option failures;
   // the other statuses belong to the conversions.
@@ -39,11 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // After a failure only the output may be known, and within its bound: 78
   // characters of up to four bytes each under -u, and the extension.
   check(parsed.settings.filename2.size() <= 4 * cmdline::max_file_spec + 4);
-  if (!parsed.result.ok()) return 0;
+  if (!parsed.result.ok()) return;
   const Settings& s = parsed.settings;
-  // Under -u a file spec's 78 characters may take up to four bytes each.
+  // The limits count the bytes names are echoed in: the code page's without
+  // -u; under -u a file spec's 78 characters may take up to four bytes each.
   const std::size_t spec_bytes = (s.utf8 ? 4 : 1) * cmdline::max_file_spec;
-  check(s.filename1.size() <= spec_bytes && s.filename2.size() <= spec_bytes + 4);
+  check(cmdline::echoed(s.filename1, s.utf8, local).size() <= spec_bytes &&
+        cmdline::echoed(s.filename2, s.utf8, local).size() <= spec_bytes + 4);
   check(readable(s.filename1));
   check(s.folname.size() >= 1 && s.folname.size() <= 8);
   // Converting to PC text, the name only names the output, and under -u it
@@ -57,5 +58,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(s.description.size() == 40);
   check(cmdline::short_name(s.filename2).size() <= 13);
   check(cmdline::short_name(s.filename2, true).size() <= 4 * 13);
+  const std::string_view shown = cmdline::short_name(s.filename2, s.utf8, local);
+  if (!s.utf8) check(cmdline::echoed(shown, false, local).size() <= 13);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Arguments are separated by zero bytes, as in a real argument vector.
+  const std::string_view all(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string_view> args;
+  for (std::size_t start = 0; start <= all.size() && args.size() < 32;) {
+    const std::size_t end = std::min(all.find('\0', start), all.size());
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  check_parse(args, {});
+  check_parse(args, latin1);
   return 0;
 }

@@ -35,6 +35,35 @@ std::string_view base_name(std::string_view spec) {
   return separator == std::string_view::npos ? spec : spec.substr(separator + 1);
 }
 
+// The first characters of a UTF-8 name that take at most max_bytes bytes in
+// the local code page.
+struct LocalPrefix {
+  std::size_t pc_bytes = 0;  // of the UTF-8 spelling
+  std::string local;         // their bytes, '?' for a character without any
+  bool exact = true;         // every character has its own bytes
+};
+LocalPrefix local_prefix(std::string_view utf8, std::size_t max_bytes, const LocalCodePage& local) {
+  LocalPrefix prefix;
+  while (prefix.pc_bytes < utf8.size()) {
+    const std::string_view rest = utf8.substr(prefix.pc_bytes);
+    const auto decoded = charset::decode_one(
+        std::span(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size()));
+    const bool character = decoded.kind == charset::Decoded::Kind::character;
+    std::string spelled;
+    if (character) spelled = local(decoded.character).value_or(std::string());
+    const bool exact = !spelled.empty();
+    if (prefix.local.size() + (exact ? spelled.size() : 1) > max_bytes) break;
+    if (exact) {
+      prefix.local += spelled;
+    } else {
+      prefix.local += '?';
+    }
+    prefix.exact = prefix.exact && exact;
+    prefix.pc_bytes += character ? decoded.length : 1;
+  }
+  return prefix;
+}
+
 // The bytes that the first count characters of a UTF-8 name take, counted
 // as the calculator counts them: a letter and a mark that composes with it
 // (e and U+0301, x or y with an overline) are one, and a byte that is not
@@ -60,16 +89,26 @@ std::size_t character_prefix(std::string_view text, std::size_t count) {
   return at;
 }
 
-// A file spec's length against its limit: characters under -u, else bytes.
-bool spec_too_long(std::string_view spec, bool utf8) {
-  return utf8 ? character_prefix(spec, max_file_spec) < spec.size() : spec.size() > max_file_spec;
+// A file spec's length against its limit: characters under -u, else bytes
+// (those of the local code page where one is given).
+bool spec_too_long(std::string_view spec, bool utf8, const LocalCodePage& local) {
+  if (utf8) return character_prefix(spec, max_file_spec) < spec.size();
+  if (local) return local_prefix(spec, std::string_view::npos, local).local.size() > max_file_spec;
+  return spec.size() > max_file_spec;
 }
 
 // A variable or folder name as the calculator stores it: 1 to 8 bytes,
 // converted from UTF-8 under -u. Nothing when it cannot be stored.
-std::optional<std::string> calculator_name(std::string_view typed, bool utf8) {
+std::optional<std::string> calculator_name(std::string_view typed, bool utf8,
+                                           const LocalCodePage& local) {
   std::optional<std::string> name(typed);
-  if (utf8) name = charset::to_calculator(typed);
+  if (utf8) {
+    name = charset::to_calculator(typed);
+  } else if (local) {
+    // A look-alike is not the name that was typed.
+    LocalPrefix prefix = local_prefix(typed, std::string_view::npos, local);
+    name = prefix.exact ? std::optional(std::move(prefix.local)) : std::nullopt;
+  }
   if (!name || name->empty() || name->size() > max_name) return std::nullopt;
   return name;
 }
@@ -80,9 +119,17 @@ struct DerivedName {
   std::string calculator;  // what the variable is called on the calculator
   std::string pc;          // how the PC spells it, for the output file's name
 };
-std::optional<DerivedName> derived_varname(std::string_view filename1, bool utf8, bool to_pc) {
+std::optional<DerivedName> derived_varname(std::string_view filename1, bool utf8, bool to_pc,
+                                           const LocalCodePage& local) {
   std::string_view name = base_name(filename1);
   name = name.substr(0, name.find('.'));
+  if (!utf8 && local) {
+    // Eight bytes of the local code page, cut between characters; -ip only
+    // needs the output's name, -ic stores them and so needs them exact.
+    LocalPrefix prefix = local_prefix(name, max_name, local);
+    if (!to_pc && !prefix.exact) return std::nullopt;
+    return DerivedName{std::move(prefix.local), std::string(name.substr(0, prefix.pc_bytes))};
+  }
   // Cut at 8 characters before anything is checked: what follows them
   // does not matter.
   name = name.substr(0, utf8 ? character_prefix(name, max_name) : max_name);
@@ -137,14 +184,21 @@ std::string_view extension(const Settings& settings) {
 
 }  // namespace
 
-std::string_view short_name(std::string_view spec, bool utf8) {
+std::string_view short_name(std::string_view spec, bool utf8, const LocalCodePage& local) {
   const std::string_view base = base_name(spec);
+  if (!utf8 && local) return base.substr(0, local_prefix(base, max_short_name, local).pc_bytes);
   // Under -u a name is cut between characters, not inside one.
   return base.substr(0, utf8 ? character_prefix(base, max_short_name) : max_short_name);
 }
 
+std::string echoed(std::string_view arg, bool utf8, const LocalCodePage& local) {
+  if (utf8 || !local) return std::string(arg);
+  return local_prefix(arg, std::string_view::npos, local).local;
+}
+
 Parsed parse(std::span<const std::string_view> args,
-             const std::function<bool(const std::string&)>& input_readable) {
+             const std::function<bool(const std::string&)>& input_readable,
+             const LocalCodePage& local) {
   Parsed result;
   if (args.empty()) {
     result.result = error();
@@ -192,7 +246,7 @@ Parsed parse(std::span<const std::string_view> args,
   for (std::size_t index = 0; index < args.size(); ++index) {
     const std::string_view arg = args[index];
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
-      result.passed_over.emplace_back(arg);
+      result.passed_over.push_back(echoed(arg, utf8, local));
       continue;
     }
     // The value of an option is the next argument, empty when there is none.
@@ -206,20 +260,20 @@ Parsed parse(std::span<const std::string_view> args,
     if (letter == 'o' && plain && !o_test) {
       o_test = true;
       const std::string_view spec = value();
-      if (spec_too_long(spec, utf8)) return fail(error3());
+      if (spec_too_long(spec, utf8, local)) return fail(error3());
       settings.filename2 = spec;
     } else if (letter == 'd' && plain && !d_test) {
       d_test = true;
     } else if (letter == 'v' && plain && !v_test) {
       v_test = true;
       const std::string_view typed = value();
-      const auto name = calculator_name(typed, utf8);
+      const auto name = calculator_name(typed, utf8, local);
       if (!name) return fail(error5());
       settings.varname = *name;
       pc_varname = typed;
     } else if (letter == 'f' && plain && !f_test) {
       f_test = true;
-      const auto name = calculator_name(value(), utf8);
+      const auto name = calculator_name(value(), utf8, local);
       if (!name) return fail(error5b());
       settings.folname = *name;
     } else if (letter == 'p' && plain && !p_test) {
@@ -234,10 +288,11 @@ Parsed parse(std::span<const std::string_view> args,
       // `-ic -u notes.txt`: an -u, -l or -t where the file belongs is the
       // option, unless a file of that name is there.
       while (is_text_option(spec) && !input_readable(std::string(spec))) {
-        if (!text_option(spec)) return fail(error2(args[index]));  // given twice
+        if (!text_option(spec))
+          return fail(error2(echoed(args[index], utf8, local)));  // given twice
         spec = value();
       }
-      if (spec_too_long(spec, utf8)) return fail(error3());
+      if (spec_too_long(spec, utf8, local)) return fail(error3());
       settings.filename1 = spec;
       if (!input_failure && !input_readable(settings.filename1)) {
         input_failure = error6();
@@ -251,7 +306,7 @@ Parsed parse(std::span<const std::string_view> args,
                                         : targets::TI92P;
     } else if (is_text_option(arg) && text_option(arg)) {
     } else {
-      return fail(error2(arg));
+      return fail(error2(echoed(arg, utf8, local)));
     }
   }
 
@@ -261,7 +316,7 @@ Parsed parse(std::span<const std::string_view> args,
   settings.ask_description = d_test;
   if (!f_test) settings.folname = "main";
   if (!v_test) {
-    auto derived = derived_varname(settings.filename1, utf8, to_pc);
+    auto derived = derived_varname(settings.filename1, utf8, to_pc, local);
     if (!derived) return fail(error5());
     settings.varname = std::move(derived->calculator);
     pc_varname = std::move(derived->pc);

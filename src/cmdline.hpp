@@ -18,6 +18,13 @@ inline constexpr std::size_t max_file_spec = 78;
 inline constexpr std::size_t max_name = varfile::name_field_size;
 inline constexpr std::size_t max_short_name = 13;
 
+// How a name given without -u is spelled in bytes. Where the command line
+// arrives as bytes (POSIX) a name is its bytes, and this is empty. Where it
+// arrives as UTF-16 (Windows) it is kept as UTF-8, and without -u a name
+// stands for its bytes in the ANSI code page, as it always did there: this
+// gives the exact bytes of one character, nothing when it has none.
+using LocalCodePage = std::function<std::optional<std::string>(char32_t)>;
+
 struct Parsed {
   Result result;      // the first failure from the left, or ok
   Settings settings;  // complete when the result is ok
@@ -31,12 +38,22 @@ struct Parsed {
 
 // Reads the arguments after the program name. input_readable tells whether
 // the input named by -ic or -ip opens; it is asked as soon as the option is
-// read, so a missing input is reported before anything to its right.
+// read, so a missing input is reported before anything to its right. File
+// specs keep their spelling; without -u the variable and folder names are
+// their bytes in the local code page, refused when they have none, and the
+// limits count those bytes.
 Parsed parse(std::span<const std::string_view> args,
-             const std::function<bool(const std::string&)>& input_readable);
+             const std::function<bool(const std::string&)>& input_readable,
+             const LocalCodePage& local = {});
 
 // The file name shown in the "Converting from" line: at most 13 characters,
-// of UTF-8 with utf8.
-std::string_view short_name(std::string_view spec, bool utf8 = false);
+// of UTF-8 with utf8, else of the local code page's bytes.
+std::string_view short_name(std::string_view spec, bool utf8 = false,
+                            const LocalCodePage& local = {});
+
+// The bytes an argument is echoed as in a message or a note: itself, or
+// without -u its bytes in the local code page, '?' for a character that has
+// none there.
+std::string echoed(std::string_view arg, bool utf8, const LocalCodePage& local);
 
 }  // namespace cmdline

@@ -7,10 +7,27 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "cmdline.hpp"
 #include "keys.hpp"
 
 namespace console {
+
+// The arguments after the program's name: as given on POSIX; on Windows
+// read from the command line as UTF-16 and turned into UTF-8.
+std::vector<std::string> arguments(int argc, char** argv);
+
+// How a name given without -u is spelled in bytes: nothing to convert on
+// POSIX, the ANSI code page on Windows.
+cmdline::LocalCodePage local_code_page();
+
+// Writes a file name on standard output: on a Windows console as the
+// characters of its UTF-8 spelling, whatever the console's code page;
+// everywhere else as its bytes.
+void write_name(std::string_view spelling, std::string_view bytes);
 
 // Makes standard input and output carry bytes unchanged, so that messages,
 // keys and line ends are the same on every platform; standard output is
@@ -30,8 +47,10 @@ std::optional<int> hand_standard_output_to_data();
 class Keyboard {
  public:
   // Keys come from standard input, or, when standard input holds the text
-  // itself, from the controlling terminal; with no terminal there are none.
-  explicit Keyboard(bool from_terminal = false);
+  // itself, from the controlling terminal (CONIN$ on Windows); with no
+  // terminal there are none. With utf8 a character typed on a console
+  // arrives as its UTF-8 bytes.
+  Keyboard(bool utf8, bool from_terminal);
   ~Keyboard();
   Keyboard(const Keyboard&) = delete;
   Keyboard& operator=(const Keyboard&) = delete;
@@ -41,6 +60,10 @@ class Keyboard {
   std::optional<std::uint8_t> getch();
   // False when there is nothing to read keys from: every getch is the end.
   [[nodiscard]] bool has_keys() const;
+
+  // Writes what the editor draws in answer to the keys: its bytes, and on a
+  // Windows console under -u the characters of their UTF-8.
+  void show(std::string_view screen);
 
  private:
   // What the platform's console needs, defined where it is used.

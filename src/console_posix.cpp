@@ -67,6 +67,19 @@ std::optional<std::uint8_t> scan_code_for_number(int number) {
 
 }  // namespace
 
+std::vector<std::string> arguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+// A name given on POSIX is its bytes.
+cmdline::LocalCodePage local_code_page() { return {}; }
+
+void write_name(std::string_view /*spelling*/, std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
 void prepare_streams() {
   // A closed standard descriptor would be the next file opened: the input
   // would answer the questions, or messages would land in the output.
@@ -108,7 +121,7 @@ struct Keyboard::State {
   std::optional<std::uint8_t> pending;  // the scan code of an extended key
 };
 
-Keyboard::Keyboard(bool from_terminal) : state_(std::make_unique<State>()) {
+Keyboard::Keyboard(bool /*utf8*/, bool from_terminal) : state_(std::make_unique<State>()) {
   if (from_terminal) {
     state_->fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     state_->owned = state_->fd >= 0;
@@ -201,6 +214,10 @@ std::optional<std::uint8_t> read_escape_sequence(int fd, std::optional<std::uint
 }
 
 }  // namespace
+
+void Keyboard::show(std::string_view screen) {
+  std::fwrite(screen.data(), 1, screen.size(), stdout);
+}
 
 std::optional<std::uint8_t> Keyboard::getch() {
   std::fflush(stdout);

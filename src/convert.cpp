@@ -19,14 +19,6 @@ void progress(const char* line) { std::fputs(line, stdout); }
 // A hint for people, never a failure: it goes to standard error.
 void note(const char* line) { std::fprintf(stderr, "mirvex: note: %s\n", line); }
 
-// The failure of an output that could not be written or put in place.
-Result output_failed(const files::OutputFile& output, const Settings& settings) {
-  if (output.failure().step == files::Failure::Step::appeared)
-    std::fprintf(stderr, "mirvex: note: '%s' appeared during the run and is kept\n",
-                 settings.filename2.c_str());
-  return error10();
-}
-
 // Blocks of calculator text turned into UTF-8 at a time.
 constexpr std::size_t utf8_block_size = 64 * 1024;
 
@@ -149,7 +141,7 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
   // The file goes out in one write; these steps are done by now.
   progress("  Wrote header\n");
   progress("  Copyed text\n");
-  if (!output.write(bytes) || !output.commit()) return output_failed(output, settings);
+  if (!output.write(bytes) || !output.commit()) return error10();
   progress("  Done");
   return {};
 }
@@ -248,13 +240,12 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputFil
       break;
     }
     check.feed(*block);  // before the decoder changes it
-    if (!writer.write(decoder.decode(*block))) return output_failed(output, settings);
+    if (!writer.write(decoder.decode(*block))) return error10();
   }
   std::uint8_t last[1];
   const auto rest = decoder.finish();
   std::copy(rest.begin(), rest.end(), last);
-  if (!writer.write(std::span(last, rest.size())) || !output.commit())
-    return output_failed(output, settings);
+  if (!writer.write(std::span(last, rest.size())) || !output.commit()) return error10();
   // The checks need the rest of a file that may be a variable's: its length
   // and checksum. A read that fails leaves them untold.
   while (!at_end && check.wants_more()) {

@@ -119,7 +119,7 @@ std::string edit_description(console::Keyboard& keyboard, bool utf8) {
   while (!editor.done()) {
     // The end of the input ends the editing like Enter.
     const std::string screen = editor.key(keyboard.getch().value_or(console::key_enter));
-    std::fwrite(screen.data(), 1, screen.size(), stdout);
+    keyboard.show(screen);
   }
   return editor.description();
 }

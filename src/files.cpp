@@ -188,12 +188,9 @@ bool OutputFile::commit() {
   if (way_ == Way::rename_over && !platform::sync_file(fd_)) return fail(Step::sync, errno);
   if (!platform::close_file(std::exchange(fd_, -1))) return fail(Step::close, errno);
   if (way_ == Way::in_place) return true;
-  if (way_ == Way::rename_over) {
-    if (const int error = platform::replace_file(temporary_, target_); error != 0)
-      return fail(Step::replace, error);
-  } else if (const int error = platform::place_new_file(temporary_, target_); error != 0) {
-    return fail(error == EEXIST ? Step::appeared : Step::replace, error);
-  }
+  const int error = way_ == Way::rename_over ? platform::replace_file(temporary_, target_)
+                                             : platform::place_new_file(temporary_, target_);
+  if (error != 0) return fail(error == EEXIST ? Step::appeared : Step::replace, error);
   temporary_.clear();
   interrupt::release_temporary();
   return true;

@@ -16,7 +16,9 @@ std::optional<std::size_t> read_some(int fd, std::span<std::uint8_t> buffer);
 bool write_all(int fd, std::span<const std::uint8_t> bytes);
 // Closes the file; false if the close reports an error.
 bool close_file(int fd);
-// Puts the file from in place of to, replacing it: 0, or the error.
+// Puts the file from in place of to, replacing the file that the run found
+// there: 0, or the error (EEXIST when that file is gone and another one
+// appeared in its place, which is kept).
 int replace_file(const std::string& from, const std::string& to);
 // Puts the file from in place of to where nothing is: 0, or the error
 // (EEXIST when something is there).

@@ -10,9 +10,13 @@
 
 #include "files.hpp"
 #include "files_platform.hpp"
+#include "windows_text.hpp"
 
 namespace files {
 namespace {
+
+using windows_text::narrow;
+using windows_text::widen;
 
 std::optional<FileId> id_of(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
@@ -24,18 +28,18 @@ std::optional<FileId> id_of(HANDLE handle) {
 
 // Opens what stands under a path, file or directory, only to look at it.
 HANDLE open_to_inspect(const std::string& path) {
-  return CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  return CreateFileW(widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 // The path of the file itself, through any symbolic link, so that a link
 // is written through and stays a link.
 std::string final_path(HANDLE handle, const std::string& path) {
-  char buffer[MAX_PATH * 4];
+  wchar_t buffer[MAX_PATH * 4];
   const DWORD length =
-      GetFinalPathNameByHandleA(handle, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
-  if (length == 0 || length >= sizeof buffer) return path;
-  return {buffer, length};
+      GetFinalPathNameByHandleW(handle, buffer, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= MAX_PATH * 4) return path;
+  return narrow({buffer, length});
 }
 
 std::string directory_of(const std::string& path) {
@@ -47,10 +51,50 @@ std::string directory_of(const std::string& path) {
 // The absolute path: C:NAME lies in drive C's current directory, not in its
 // root, and the temporary file must go beside the file it replaces.
 std::string full_path(const std::string& path) {
-  char buffer[MAX_PATH * 4];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-  if (length == 0 || length >= sizeof buffer) return path;
-  return {buffer, length};
+  wchar_t buffer[MAX_PATH * 4];
+  const DWORD length = GetFullPathNameW(widen(path).c_str(), MAX_PATH * 4, buffer, nullptr);
+  if (length == 0 || length >= MAX_PATH * 4) return path;
+  return narrow({buffer, length});
+}
+
+// Creates a new file whose name is stem and a few random characters,
+// adding flags to the opening; stem becomes the name. -1, and errno says
+// why, when none can be made.
+int create_unique(std::string& stem, int flags) {
+  const unsigned long long seed = GetTickCount64() ^ (GetCurrentProcessId() * 2654435761ull);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%06llx", (seed + attempt * 7919ull) & 0xFFFFFFull);
+    const std::string name = stem + suffix;
+    const int fd =
+        _wopen(widen(name).c_str(), flags | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+      stem = name;
+      return fd;
+    }
+    if (errno != EEXIST) break;
+  }
+  return -1;
+}
+
+// The Windows error of a failed call as the errno value that the file
+// layer reports.
+int error_number(DWORD error) {
+  switch (error) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2: return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    default: return EIO;
+  }
 }
 
 }  // namespace
@@ -85,7 +129,7 @@ OutputTarget OutputTarget::examine(const std::string& path) {
   target.attributes_ = described ? info.dwFileAttributes : 0;
   // A read-only file is not replaced, nor one this process may not write.
   if (target.kind_ == Kind::regular) {
-    const HANDLE writable = CreateFileA(target.resolved_.c_str(), GENERIC_WRITE,
+    const HANDLE writable = CreateFileW(widen(target.resolved_).c_str(), GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     target.writable_ =
@@ -102,7 +146,7 @@ OutputTarget OutputTarget::examine(const std::string& path) {
 
 std::optional<InputFile> InputFile::open(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);  // fails on a directory
+  const int fd = _wopen(widen(path).c_str(), _O_RDONLY | _O_BINARY);  // fails on a directory
   if (fd < 0) return std::nullopt;
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   const auto id = id_of(handle);
@@ -121,7 +165,7 @@ std::optional<OutputFile> OutputFile::create_here(const OutputTarget& target, Fa
   using Kind = OutputTarget::Kind;
   if (target.kind_ == Kind::stream) {
     // A device such as NUL or CON cannot be replaced; it is written in place.
-    const int fd = _open(target.path_.c_str(), _O_WRONLY | _O_BINARY);
+    const int fd = _wopen(widen(target.path_).c_str(), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
       failure = {Failure::Step::create, errno};
       return std::nullopt;
@@ -130,17 +174,9 @@ std::optional<OutputFile> OutputFile::create_here(const OutputTarget& target, Fa
   }
   const Way way = target.kind_ == Kind::regular ? Way::rename_over : Way::rename_new;
 
-  const std::string directory = directory_of(target.resolved_);
-  const unsigned long long seed = GetTickCount64() ^ (GetCurrentProcessId() * 2654435761ull);
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "%06llx", (seed + attempt * 7919ull) & 0xFFFFFFull);
-    std::string temporary = directory + "\\.mirvex-" + suffix;
-    const int fd =
-        _open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd >= 0) return OutputFile(fd, target.resolved_, std::move(temporary), way);
-    if (errno != EEXIST) break;
-  }
+  std::string temporary = directory_of(target.resolved_) + "\\.mirvex-";
+  const int fd = create_unique(temporary, _O_WRONLY);
+  if (fd >= 0) return OutputFile(fd, target.resolved_, std::move(temporary), way);
   failure = {Failure::Step::create, errno};
   return std::nullopt;
 }
@@ -168,21 +204,35 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 bool close_file(int fd) { return _close(fd) == 0; }
 
-int replace_file(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ? 0 : EIO;
-}
-
 int place_new_file(const std::string& from, const std::string& to) {
-  if (MoveFileExA(from.c_str(), to.c_str(), 0) != 0) return 0;
-  const DWORD error = GetLastError();
-  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : EIO;
+  // Put in place only where none stands, so a file that appeared meanwhile is kept.
+  if (MoveFileExW(widen(from).c_str(), widen(to).c_str(), 0) != 0) return 0;
+  return error_number(GetLastError());
 }
 
-void remove_file(const std::string& path) { DeleteFileA(path.c_str()); }
+int replace_file(const std::string& from, const std::string& to) {
+  // The file that was there is replaced as a whole; it keeps its
+  // attributes, security and alternate streams.
+  if (ReplaceFileW(widen(to).c_str(), widen(from).c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                   nullptr, nullptr) != 0)
+    return 0;
+  const DWORD error = GetLastError();
+  // Gone meanwhile: nothing is left to keep, and one that appears now is kept.
+  if (error == ERROR_FILE_NOT_FOUND) return place_new_file(from, to);
+  return error_number(error);
+}
 
-// Windows never rewrites a file in place (create_here makes no such
-// output), so these serve only the temporary file's sync.
-int unnamed_file() { return -1; }
+void remove_file(const std::string& path) { DeleteFileW(widen(path).c_str()); }
+
+// Under the user's temporary directory (TMP or TEMP); the system removes it
+// when its last handle closes, however the program ends.
+int unnamed_file() {
+  wchar_t directory[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, directory);
+  if (length == 0 || length > MAX_PATH) return -1;
+  std::string stem = narrow({directory, length}) + "mirvex-";
+  return create_unique(stem, _O_RDWR | _O_TEMPORARY | _O_NOINHERIT);
+}
 
 bool rewind(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0; }
 

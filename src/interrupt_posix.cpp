@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 #include "interrupt.hpp"
 #include "interrupt_platform.hpp"
@@ -16,6 +17,7 @@ namespace {
 volatile std::sig_atomic_t terminal_guarded = 0;
 int terminal_fd = -1;
 termios terminal_saved{};
+char kept_path[4096];
 
 // The signals whose default action ends the process, and which come from
 // outside it. SIGPIPE and SIGXFSZ are ignored from the start, so that a
@@ -121,7 +123,14 @@ void restore_terminal_now() {
   if (terminal_guarded != 0) tcsetattr(terminal_fd, TCSANOW, &terminal_saved);
 }
 
-void remove_now(const char* path) { unlink(path); }
+bool keep_path(const char* path) {
+  const std::size_t length = std::strlen(path);
+  if (length >= sizeof kept_path) return false;
+  std::memcpy(kept_path, path, length + 1);
+  return true;
+}
+
+void remove_kept() { unlink(kept_path); }
 
 }  // namespace platform
 }  // namespace interrupt

@@ -18,12 +18,20 @@
 
 namespace {
 
+// Where the whole documentation is: the manual page, or on Windows the
+// README that comes with mirvex.exe.
+#ifdef _WIN32
+constexpr const char* documentation = "README.txt beside mirvex.exe";
+#else
+constexpr const char* documentation = "man mirvex";
+#endif
+
 // One line on standard error for those who ask as other tools are asked;
 // standard output and the status stay those of a bad option.
 void hint_at_help(std::string_view option) {
   if (option != "--help" && option != "-h" && option != "--version") return;
-  std::fprintf(stderr, "mirvex %s: run mirvex without arguments for the usage, or see man mirvex\n",
-               std::string(mirvex_version).c_str());
+  std::fprintf(stderr, "mirvex %s: run mirvex without arguments for the usage, or see %s\n",
+               std::string(mirvex_version).c_str(), documentation);
 }
 
 // A run converts one file; the names it did not use are said once.
@@ -34,7 +42,12 @@ void note_passed_over(const std::vector<std::string>& arguments) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void print_name(std::string_view name) { std::fwrite(name.data(), 1, name.size(), stdout); }
+// A name in the "Converting from" line, as the platform's console shows it.
+void print_name(std::string_view spec, const Settings& settings,
+                const cmdline::LocalCodePage& local) {
+  const std::string_view name = cmdline::short_name(spec, settings.utf8, local);
+  console::write_name(name, cmdline::echoed(name, settings.utf8, local));
+}
 
 // Asks before an existing output is replaced; only y or Y says yes.
 bool overwrite_confirmed(console::Keyboard& keyboard) {
@@ -53,15 +66,19 @@ bool names_standard_input(std::string_view path) {
 // The whole run, up to its result; every way out passes through here.
 Result run(int argc, char** argv) {
   console::prepare_streams();
-  std::vector<std::string_view> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const std::vector<std::string> arguments = console::arguments(argc, argv);
+  const std::vector<std::string_view> args(arguments.begin(), arguments.end());
+  const cmdline::LocalCodePage local = console::local_code_page();
   // The input that the command line finds to open is the one converted.
   std::optional<files::InputFile> input;
-  cmdline::Parsed parsed = cmdline::parse(args, [&input](const std::string& path) {
-    input.reset();
-    if (auto opened = files::InputFile::open(path)) input.emplace(std::move(*opened));
-    return input.has_value();
-  });
+  cmdline::Parsed parsed = cmdline::parse(
+      args,
+      [&input](const std::string& path) {
+        input.reset();
+        if (auto opened = files::InputFile::open(path)) input.emplace(std::move(*opened));
+        return input.has_value();
+      },
+      local);
   // The output is looked at before anything is printed, even when only the
   // input failed to open: when it is standard output itself, every message
   // goes to standard error instead.
@@ -85,7 +102,7 @@ Result run(int argc, char** argv) {
   std::optional<console::Keyboard> keyboard;
   const auto keys = [&]() -> console::Keyboard& {
     if (keyboard) return *keyboard;
-    if (!keyboard.emplace(keys_from_terminal).has_keys())
+    if (!keyboard.emplace(settings.utf8, keys_from_terminal).has_keys())
       std::fputs(
           "mirvex: note: standard input holds the text and there is no terminal: "
           "no key can be read\n",
@@ -96,9 +113,9 @@ Result run(int argc, char** argv) {
     settings.description = editor::edit_description(keys(), settings.utf8);
 
   std::fputs("Converting from ", stdout);
-  print_name(cmdline::short_name(settings.filename1, settings.utf8));
+  print_name(settings.filename1, settings, local);
   std::fputs(" to ", stdout);
-  print_name(cmdline::short_name(settings.filename2, settings.utf8));
+  print_name(settings.filename2, settings, local);
   std::fputs("\n", stdout);
 
   if (target.replaces_file()) {
@@ -110,8 +127,12 @@ Result run(int argc, char** argv) {
   files::Failure failure;
   auto output = files::OutputFile::create(target, input->id(), data.value_or(-1), failure);
   if (!output) return error10();
-  return settings.direction == Direction::to_calc ? tocalc(settings, *input, *output)
-                                                  : totxt(settings, *input, *output);
+  const Result result = settings.direction == Direction::to_calc ? tocalc(settings, *input, *output)
+                                                                 : totxt(settings, *input, *output);
+  if (output->failure().step == files::Failure::Step::appeared)
+    std::fprintf(stderr, "mirvex: note: '%s' appeared during the run and is kept\n",
+                 cmdline::echoed(settings.filename2, settings.utf8, local).c_str());
+  return result;
 }
 
 }  // namespace

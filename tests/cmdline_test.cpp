@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -110,6 +111,112 @@ TEST(Parse, Utf8NamesAreCutAtEightCharactersBeforeTheyAreChecked) {
     EXPECT_EQ(parsed.settings.varname, c.varname);
     EXPECT_EQ(parsed.settings.filename2, c.filename2);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-in for an ANSI code page: Latin-1, whose bytes are the first 256
+// characters, and one two-byte character (U+4E00) as a double-byte code page has.
+std::optional<std::string> latin1(char32_t character) {
+  if (character == 0x4E00) return std::string("\x88\xEA");
+  if (character < 0x100) return std::string(1, static_cast<char>(character));
+  return std::nullopt;
+}
+
+// Without -u and with a local code page, names are its bytes; file specs
+// keep their UTF-8 spelling.
+TEST(LocalCodePage, NamesAreItsBytes) {
+  struct Case {
+    std::vector<std::string_view> args;
+    Status status;
+    std::string varname;  // as stored
+    std::string folname;
+    std::string filename2;
+  };
+  const Case cases[] = {
+      {{"-ic", "caf\xC3\xA9.txt"}, Status::ok, "caf\xE9", "main", "caf\xC3\xA9.89t"},
+      {{"-ic", "n.txt", "-v", "caf\xC3\xA9", "-f", "\xC3\xA9t\xC3\xA9"},
+       Status::ok,
+       "caf\xE9",
+       "\xE9t\xE9",
+       "caf\xC3\xA9.89t"},
+      // Eight bytes of the code page: eight é, not four as in UTF-8.
+      {{"-ic", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.txt"},
+       Status::ok,
+       std::string(8, '\xE9'),
+       "main",
+       "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.89t"},
+      // A double-byte character does not straddle the eighth byte.
+      {{"-ic", "abcdefg\xE4\xB8\x80.txt"}, Status::ok, "abcdefg", "main", "abcdefg.89t"},
+      {{"-ic", "abcdef\xE4\xB8\x80.txt"},
+       Status::ok,
+       "abcdef\x88\xEA",
+       "main",
+       "abcdef\xE4\xB8\x80.89t"},
+      // No exact form: refused, not stored as a look-alike.
+      {{"-ic", "\xCF\x91.txt"}, Status::bad_variable, "", "", ""},
+      {{"-ic", "n.txt", "-v", "x\xCE\xB5"}, Status::bad_variable, "", "", ""},
+      {{"-ic", "n.txt", "-f", "x\xCE\xB5"}, Status::bad_folder, "", "", ""},
+      // Nine bytes of the code page are too many.
+      {{"-ic", "n.txt", "-v",
+        "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+       Status::bad_variable,
+       "",
+       "",
+       ""},
+      // -ip only derives the output's name: any character will do.
+      {{"-ip", "\xCF\x91\xCE\xB5.89t"}, Status::ok, "??", "main", "\xCF\x91\xCE\xB5.txt"},
+      // Under -u the calculator's character set, as on every platform.
+      {{"-ic", "\xCE\xB1.txt", "-u"}, Status::ok, "\x80", "main", "\xCE\xB1.89t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.args[1]));
+    const auto parsed = cmdline::parse(
+        c.args, [](const std::string&) { return true; }, latin1);
+    EXPECT_EQ(parsed.result.status, c.status);
+    if (!parsed.result.ok()) continue;
+    if (parsed.settings.direction == Direction::to_calc) {
+      EXPECT_EQ(parsed.settings.varname, c.varname);
+    }
+    EXPECT_EQ(parsed.settings.folname, c.folname);
+    EXPECT_EQ(parsed.settings.filename2, c.filename2);
+  }
+}
+
+// The limit of 78 counts the code page's bytes without -u, characters with it.
+TEST(LocalCodePage, LimitCountsItsBytes) {
+  std::string spec;
+  for (int i = 0; i < 78; ++i) spec += "\xC3\xA9";
+  const auto readable = [](const std::string&) { return true; };
+  const std::vector<std::string_view> plain{"-ic", spec, "-v", "x"};
+  EXPECT_TRUE(cmdline::parse(plain, readable, latin1).result.ok());
+  EXPECT_EQ(cmdline::parse(plain, readable).result.status, Status::spec_too_long);
+  // Under -u the limit counts characters, whatever the code page.
+  const std::vector<std::string_view> utf8{"-ic", spec, "-v", "x", "-u"};
+  EXPECT_TRUE(cmdline::parse(utf8, readable, latin1).result.ok());
+  const std::string longer = spec + "x";
+  const std::vector<std::string_view> over{"-ic", longer, "-v", "x"};
+  EXPECT_EQ(cmdline::parse(over, readable, latin1).result.status, Status::spec_too_long);
+  const std::vector<std::string_view> utf8_over{"-ic", longer, "-v", "x", "-u"};
+  EXPECT_EQ(cmdline::parse(utf8_over, readable, latin1).result.status, Status::spec_too_long);
+}
+
+// What messages echo: the code page's bytes, '?' where it has none.
+TEST(LocalCodePage, EchoedAndShown) {
+  EXPECT_EQ(cmdline::echoed("-caf\xC3\xA9\xCF\x91", false, latin1), "-caf\xE9?");
+  EXPECT_EQ(cmdline::echoed("-caf\xC3\xA9\xCF\x91", true, latin1), "-caf\xC3\xA9\xCF\x91");
+  EXPECT_EQ(cmdline::echoed("-caf\xC3\xA9", false, {}), "-caf\xC3\xA9");
+  const auto parsed = cmdline::parse(
+      std::vector<std::string_view>{"-ic", "n.txt", "-\xCF\x91"},
+      [](const std::string&) { return true; }, latin1);
+  EXPECT_EQ(std::get<std::string>(parsed.result.detail), "-?");
+  // 13 bytes of the code page are shown: 13 é, where UTF-8 shows 6 and a half.
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += "\xC3\xA9";
+  EXPECT_EQ(cmdline::short_name("d/" + fifteen, false, latin1), fifteen.substr(0, 26));
+  EXPECT_EQ(cmdline::short_name("d/" + fifteen, false, {}), fifteen.substr(0, 13));
 }
 
 }  // namespace

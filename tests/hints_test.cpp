@@ -17,8 +17,11 @@ using testing_support::run_mirvex;
 using testing_support::TempDir;
 using namespace testing_support::cli;
 
-const std::string help_hint = "mirvex " + std::string(mirvex_version) +
-                              ": run mirvex without arguments for the usage, or see man mirvex\n";
+// On Windows there is no man: the README comes with mirvex.exe.
+const std::string help_hint =
+    "mirvex " + std::string(mirvex_version) +
+    ": run mirvex without arguments for the usage, or see " +
+    (testing_support::testing_windows() ? "README.txt beside mirvex.exe" : "man mirvex") + "\n";
 
 TEST(Hints, HelpAndVersionStayBadOptions) {
   struct Case {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -208,25 +209,45 @@ TEST(EverySignal, IgnoredAtStartStaysIgnored) {
 }
 
 // A file that appears under the output's name while the run reads its
-// input is not replaced: status 3, and a note says what happened.
+// input is not replaced: status 3, and a note says what happened, naming
+// the file as the other messages do (in ANSI bytes on Windows without -u).
+// On Windows too, where a FIFO made here stalls the run as well.
 TEST(AppearingFiles, AreNotReplaced) {
-  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX FIFOs";
-  TempDir dir;
-  StalledInput input(dir);
-  const fs::path err_path = dir / "err.log";
-  const ChildSetup errors_to_log = [err_path] {
-    const int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(125);
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;  // its name on the disk
+    std::string shown;   // as messages give it
   };
-  RunningProgram run({"-ic", "notes.txt"}, "", dir.path(), errors_to_log);
-  ASSERT_TRUE(run.read_until(converting_notes + "  Files opened\n")) << run.out();
-  dir.write("notes.89t", "appeared");
-  input.finish(notes);
-  EXPECT_EQ(run.wait(), 3);
-  EXPECT_EQ(run.out(), converting_notes + to_calc_before_writing + create_error);
-  EXPECT_EQ(dir.read("notes.89t"), "appeared");
-  EXPECT_EQ(dir.read("err.log"), "mirvex: note: 'notes.89t' appeared during the run and is kept\n");
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"err.log", "notes.89t", "notes.txt"}));
+  const Case cases[] = {
+      {{"-ic", "notes.txt"}, "notes.89t", "notes.89t"},
+      {{"-ic", "notes.txt", "-o", "new.89t"}, "new.89t", "new.89t"},
+      {{"-ic", "notes.txt", "-o", "caf\xC3\xA9.89t"},
+       "caf\xC3\xA9.89t",
+       testing_support::testing_windows() ? "caf\xE9.89t" : "caf\xC3\xA9.89t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    TempDir dir;
+    StalledInput input(dir);
+    const fs::path err_path = dir / "err.log";
+    const ChildSetup errors_to_log = [err_path] {
+      const int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(125);
+    };
+    const std::string converting = banner + "Converting from notes.txt to " + c.shown + "\n";
+    RunningProgram run(c.args, "", dir.path(), errors_to_log);
+    ASSERT_TRUE(run.read_until(converting + "  Files opened\n")) << run.out();
+    dir.write(c.output, "appeared");
+    input.finish(notes);
+    EXPECT_EQ(run.wait(), 3);
+    EXPECT_EQ(run.out(), converting + to_calc_before_writing + create_error);
+    EXPECT_EQ(dir.read(c.output), "appeared");
+    EXPECT_EQ(dir.read("err.log"),
+              "mirvex: note: '" + c.shown + "' appeared during the run and is kept\n");
+    std::vector<std::string> entries{"err.log", c.output, "notes.txt"};
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(dir.entries(), entries);
+  }
 }
 
 // Messages move to standard error only when the output is standard

@@ -30,11 +30,15 @@ bool testing_windows() {
 
 namespace {
 
-std::vector<std::string> command(const std::vector<std::string>& args, const std::string& binary) {
+// The command that runs binary (the program under test when empty) with the
+// arguments: through the runner (wine) when there is one, unless native,
+// which runs this machine's own build.
+std::vector<std::string> command(const std::vector<std::string>& args, const std::string& binary,
+                                 bool native = false) {
   std::vector<std::string> argv;
-  if (const char* runner = std::getenv("MIRVEX_RUNNER"); runner != nullptr && *runner != '\0')
-    argv.emplace_back(runner);
-  argv.push_back(binary.empty() ? program_path() : binary);
+  const char* runner = std::getenv("MIRVEX_RUNNER");
+  if (!native && runner != nullptr && *runner != '\0') argv.emplace_back(runner);
+  argv.push_back(native ? std::string(MIRVEX_BINARY) : binary.empty() ? program_path() : binary);
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }
@@ -76,9 +80,10 @@ int status_of(int wstatus) {
 
 }  // namespace
 
-Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
-                   const std::filesystem::path& directory, const ChildSetup& setup,
-                   const std::string& binary) {
+namespace {
+
+Outcome run_command(const std::vector<std::string>& argv, std::string_view input,
+                    const std::filesystem::path& directory, const ChildSetup& setup) {
   int to_child[2];
   int from_child[2];
   int errors[2];
@@ -86,8 +91,7 @@ Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
       pipe2(errors, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe");
   std::signal(SIGPIPE, SIG_IGN);  // the program need not read all its input
-  const pid_t pid =
-      spawn(command(args, binary), directory, {to_child[0], from_child[1], errors[1]}, setup);
+  const pid_t pid = spawn(argv, directory, {to_child[0], from_child[1], errors[1]}, setup);
   for (int fd : {to_child[0], from_child[1], errors[1]}) close(fd);
   feed(to_child[1], input);
   // Both outputs are read as they come, so that neither pipe fills up.
@@ -123,6 +127,23 @@ Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
   }
   outcome.status = status_of(wstatus);
   return outcome;
+}
+
+}  // namespace
+
+Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
+                   const std::filesystem::path& directory, const ChildSetup& setup,
+                   const std::string& binary) {
+  return run_command(command(args, binary), input, directory, setup);
+}
+
+std::vector<std::string> program_command(const std::vector<std::string>& args) {
+  return command(args, {});
+}
+
+Outcome run_native_mirvex(const std::vector<std::string>& args, std::string_view input,
+                          const std::filesystem::path& directory) {
+  return run_command(command(args, {}, true), input, directory, {});
 }
 
 RunningProgram::RunningProgram(const std::vector<std::string>& args, std::string_view input,

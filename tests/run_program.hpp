@@ -32,6 +32,15 @@ Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
                    const std::filesystem::path& directory, const ChildSetup& setup = {},
                    const std::string& binary = {});
 
+// Runs the build of this machine, whatever $MIRVEX_BINARY and $MIRVEX_RUNNER
+// name: the reference that the Windows build's files are held to.
+Outcome run_native_mirvex(const std::vector<std::string>& args, std::string_view input,
+                          const std::filesystem::path& directory);
+
+// The command that runs the program under test with these arguments: the
+// runner (wine) when there is one, the program, the arguments.
+std::vector<std::string> program_command(const std::vector<std::string>& args);
+
 // A run that the test watches while it goes on: standard output is read as
 // it comes, and the test may signal the program.
 class RunningProgram {

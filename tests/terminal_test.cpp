@@ -54,8 +54,7 @@ class Terminal {
   // by input instead, when one is given.
   void start(const std::vector<std::string>& args, const TempDir& dir,
              const std::string& input = {}) {
-    std::vector<std::string> argv{testing_support::program_path()};
-    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> argv = testing_support::program_command(args);
     std::vector<char*> raw;
     for (std::string& arg : argv) raw.push_back(arg.data());
     raw.push_back(nullptr);
@@ -69,7 +68,7 @@ class Terminal {
         const int file = open(input.c_str(), O_RDONLY);
         if (file < 0 || dup2(file, STDIN_FILENO) < 0) _exit(126);
       }
-      execv(raw[0], raw.data());
+      execvp(raw[0], raw.data());
       _exit(127);
     }
   }
@@ -86,6 +85,29 @@ class Terminal {
       read_some(100);
     }
     return screen_;
+  }
+
+  // Reads the screen until it holds marker anywhere; false after ten seconds.
+  bool wait_for(const std::string& marker) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (screen_.find(marker) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      read_some(100);
+    }
+    return true;
+  }
+
+  // Waits until the reader of the terminal has set it to single keys: Wine
+  // does so only once the program reads the console, and keys sent before
+  // would be a line's worth, echoed.
+  bool wait_single_keys() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    termios now{};
+    while (tcgetattr(slave_, &now) == 0 && (now.c_lflag & ICANON) != 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      read_some(20);
+    }
+    return true;
   }
 
   void send(std::string_view keys) {
@@ -403,6 +425,71 @@ TEST(TerminalSignals, InterruptedRunsRestoreTheTerminal) {
     terminal.expect_settings_restored();
     EXPECT_EQ(dir.entries(), before);
     EXPECT_EQ(dir.read("notes.89t"), "old");
+  }
+}
+
+// On Windows, under Wine, the program reads a real console: Wine makes one
+// of the pseudo-terminal and turns what it is sent into console key events.
+// (A lone Escape cannot be sent that way: Wine waits for the rest of a
+// sequence.) The screen is Wine's drawing of the console, so the tests look
+// at what was stored and at the names the screen shows.
+TEST(WindowsConsole, KeysAreConsoleEvents) {
+  if (!testing_support::testing_windows()) GTEST_SKIP() << "Wine's console";
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    std::string keys;
+    std::string description;
+  };
+  const Case cases[] = {
+      // Under -u a character is stored as its calculator byte; an arrow is
+      // 0 and its scan code, taken as the character K; Backspace takes F1's ; back.
+      {"-u",
+       {"-d", "-u"},
+       "ab\xC3\xA9\x1B[D\x1BOP\x7F"
+       "c\r",
+       padded("ab\xE9Kc")},
+      // Without -u its byte in the console's input code page (437 under Wine).
+      {"no -u", {"-d"}, "a\xC3\xA9\x1B[A\r", padded("a\x82H")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write("notes.txt", "Hello\r\n");
+    std::vector<std::string> args{"-ic", "notes.txt"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Terminal terminal;
+    terminal.start(args, dir);
+    EXPECT_TRUE(terminal.wait_for("40)")) << terminal.screen();
+    EXPECT_TRUE(terminal.wait_single_keys());
+    terminal.send(c.keys);
+    EXPECT_EQ(terminal.wait(), 0);
+    EXPECT_EQ(description_in(dir, "notes.89t"), c.description);
+    // é is drawn as é, whatever the console's code page.
+    EXPECT_NE(terminal.screen().find("\xC3\xA9"), std::string::npos) << terminal.screen();
+  }
+}
+
+// The question takes one key, and names beyond the ANSI code page read
+// right on the console, with or without -u.
+TEST(WindowsConsole, QuestionAndNames) {
+  if (!testing_support::testing_windows()) GTEST_SKIP() << "Wine's console";
+  const std::string theorem =
+      "\xCF\x91\xCE\xB5\xCF\x8E\xCF\x81\xCE\xB7\xCE\xBC\xCE\xB1";  // ϑεώρημα
+  for (const auto& [key, replaced] : {std::pair{"y", true}, {"n", false}}) {
+    SCOPED_TRACE(key);
+    TempDir dir;
+    dir.write(theorem + ".txt", "Hello\r\n");
+    dir.write("caf\xC3\xA9.89t", "old");
+    Terminal terminal;
+    terminal.start({"-ic", theorem + ".txt", "-v", "t", "-o", "caf\xC3\xA9.89t"}, dir);
+    EXPECT_TRUE(terminal.wait_for("(y/n):")) << terminal.screen();
+    EXPECT_TRUE(terminal.wait_single_keys());
+    terminal.send(key);
+    EXPECT_EQ(terminal.wait(), replaced ? 0 : 3);
+    EXPECT_EQ(dir.read("caf\xC3\xA9.89t").size(), replaced ? 7u + varfile::overhead : 3u);
+    EXPECT_NE(terminal.screen().find(theorem + ".txt"), std::string::npos) << terminal.screen();
+    EXPECT_NE(terminal.screen().find("caf\xC3\xA9.89t"), std::string::npos);
   }
 }
 

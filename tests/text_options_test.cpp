@@ -233,8 +233,6 @@ TEST(TodaysTexts, LimitAndCursorCountCalculatorBytes) {
 }
 
 TEST(TodaysTexts, NamesReachTheCalculatorConverted) {
-  if (testing_support::testing_windows())
-    GTEST_SKIP() << "Windows hands a program its arguments in the ANSI code page, not UTF-8";
   struct Case {
     std::vector<std::string> args;
     std::string input;
@@ -259,11 +257,13 @@ TEST(TodaysTexts, NamesReachTheCalculatorConverted) {
        "\xC3\xA9t\xC3\xA9 \xC3\xA0 Pa.89t",
        "\xE9t\xE9 \xE0 Pa",
        std::string("main\0\0\0\0", 8)},
-      // Without -u the bytes are the name, as always.
+      // Without -u the bytes are the name, as always: on Windows those of
+      // the ANSI code page (1252 under Wine here), so é is E9 there.
       {{"-ic", "caf\xC3\xA9.txt"},
        "caf\xC3\xA9.txt",
        "caf\xC3\xA9.89t",
-       std::string("caf\xC3\xA9\0\0\0", 8),
+       testing_support::testing_windows() ? std::string("caf\xE9\0\0\0\0", 8)
+                                          : std::string("caf\xC3\xA9\0\0\0", 8),
        std::string("main\0\0\0\0", 8)},
   };
   for (const Case& c : cases) {
@@ -281,8 +281,6 @@ TEST(TodaysTexts, NamesReachTheCalculatorConverted) {
 // Under -u the names shown and derived on the PC are cut between
 // characters: 13 shown, 8 for the name of -ip's output.
 TEST(TodaysTexts, PcNamesAreCutBetweenCharacters) {
-  if (testing_support::testing_windows())
-    GTEST_SKIP() << "Windows hands a program its arguments in the ANSI code page, not UTF-8";
   std::string fifteen;
   for (int i = 0; i < 15; ++i) fifteen += "\xC3\xA9";
   const std::string thirteen = fifteen.substr(0, 26);
@@ -299,8 +297,6 @@ TEST(TodaysTexts, PcNamesAreCutBetweenCharacters) {
 }
 
 TEST(TodaysTexts, NamesThatCannotBeConvertedAreRefused) {
-  if (testing_support::testing_windows())
-    GTEST_SKIP() << "Windows hands a program its arguments in the ANSI code page, not UTF-8";
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -316,8 +312,13 @@ TEST(TodaysTexts, NamesThatCannotBeConvertedAreRefused) {
       {{"-ic", "n.txt", "-f", snowman, "-u"}, "  Bad folder name\n", 10},
       {{"-ic", "n.txt", "-u", "-f"}, "  Bad folder name\n", 10},  // no value: an empty name
       {{"-ic", snowman + ".txt", "-u"}, "  Bad variable name\n", 9},
-      // Without -u a name is its bytes: nine bytes are too many.
-      {{"-ic", "n.txt", "-v", "caf\xC3\xA9\xC3\xA9\xC3\xA9"}, "  Bad variable name\n", 9},
+      // Without -u a name is its bytes: nine bytes are too many (on Windows
+      // nine of the ANSI code page, where é is one).
+      {{"-ic", "n.txt", "-v",
+        testing_support::testing_windows() ? "caf" + nine_e.substr(0, 12)
+                                           : "caf" + nine_e.substr(0, 6)},
+       "  Bad variable name\n",
+       9},
       {{"-ic", "n.txt", "-u", "-u"}, bad_option("-u"), 5},
       {{"-ic", "n.txt", "-l", "/l"}, bad_option("/l"), 5},
       {{"-ic", "n.txt", "-lu"}, bad_option("-lu"), 5},
