@@ -5,17 +5,23 @@
 #   each figure a ratio to a floor program and to cp, with the spread of
 #   the ratios (the middle half of the rounds);
 # - executed instructions (callgrind) at 1 byte, 1 KB and 64 KB;
-# - the peak memory of -ip on a 100 MB variable file.
+# - the peak memory of -ip on a 100 MB variable file;
+# - with other builds of mirvex named after the rounds (the .deb's binary,
+#   a static binary without PIE), their start-up against the first: paired
+#   runs and instructions of -ic on a 1-byte text, where start-up is nearly
+#   the whole run, and on the 65509-byte text.
 # The floors are static C programs built here: floor_once reads a file in
 # one call and writes it in one (the least a small conversion can cost),
 # floor_loop copies through a page-aligned 1 MiB block (the least a large
 # one can cost, since every byte must pass through the program).
-# Usage: bench/compare.sh [path/to/mirvex] [rounds for small files, default 300]
+# Usage: bench/compare.sh [path/to/mirvex] [rounds for small files, default 300] [other mirvex...]
 set -euo pipefail
 
 bench=$(cd "$(dirname "$0")" && pwd)
 mirvex=$(realpath "${1:-build/mirvex}")
 rounds=${2:-300}
+others=()
+for other in "${@:3}"; do others+=("$(realpath "$other")"); done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -167,3 +173,18 @@ peak() {  # the command's maximum resident set size
 peak "$mirvex" mirvex -ip huge.89t -o out
 peak ./floor_loop floor_loop huge.89t out
 peak cp cp huge.89t out
+
+if [ ${#others[@]} -gt 0 ]; then
+  echo "== start-up of other builds against $(basename "$1"): -ic, the other build's time over this one's"
+  n=0
+  for other in "${others[@]}"; do
+    n=$((n + 1))
+    cp "$other" "other$n"
+    against "$other, 1 byte" "$rounds" "./other$n -ic notes-1b.txt -o out" "$mirvex -ic notes-1b.txt -o out"
+    against "$other, 65509 bytes" "$rounds" "./other$n -ic notes.txt -o out" "$mirvex -ic notes.txt -o out"
+    if command -v valgrind > /dev/null; then
+      printf '  instructions, 1 byte: %s against %s\n' "$(count "./other$n" -ic notes-1b.txt -o out)" \
+        "$(count "$mirvex" -ic notes-1b.txt -o out)"
+    fi
+  done
+fi

@@ -38,6 +38,15 @@ void check_parse(const std::vector<std::string_view>& args, const cmdline::Local
   // After a failure only the output may be known, and within its bound: 78
   // characters of up to four bytes each under -u, and the extension.
   check(parsed.settings.filename2.size() <= 4 * cmdline::max_file_spec + 4);
+  // Each argument passed over is named where it stands, in order, and is no
+  // option: the note on a missing -ic puts the direction there.
+  check(parsed.passed_over_at.size() == parsed.passed_over.size());
+  for (std::size_t i = 0; i < parsed.passed_over.size(); ++i) {
+    const std::size_t at = parsed.passed_over_at[i];
+    check(at < args.size());
+    check(args[at].empty() || (args[at][0] != '-' && args[at][0] != '/'));
+    check(i == 0 || parsed.passed_over_at[i - 1] < at);
+  }
   if (!parsed.result.ok()) return;
   const Settings& s = parsed.settings;
   // The limits count the bytes names are echoed in: the code page's without

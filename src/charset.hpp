@@ -66,6 +66,20 @@ inline constexpr char32_t byte_order_mark = 0xFEFF;
 // and is not found here.
 std::optional<std::uint8_t> calculator_byte(char32_t character);
 
+// Whether a calculator byte is a letter: a to z, A to Z, the Greek letters
+// (0x80 to 0x94) and the accented Latin ones (0xC0 to 0xFF but the signs
+// for times and division).
+constexpr bool is_letter(std::uint8_t byte) {
+  constexpr std::uint8_t first_greek = 0x80;
+  constexpr std::uint8_t last_greek = 0x94;
+  constexpr std::uint8_t first_latin = 0xC0;
+  constexpr std::uint8_t times = 0xD7;
+  constexpr std::uint8_t divided_by = 0xF7;
+  if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')) return true;
+  if (byte >= first_greek && byte <= last_greek) return true;
+  return byte >= first_latin && byte != times && byte != divided_by;
+}
+
 // The byte of the character that a calculator byte followed by a combining
 // mark composes to, if the calculator has one: e and U+0301 give e acute,
 // x and U+0305 or U+0304 give x-bar.

@@ -113,6 +113,19 @@ std::optional<std::string> calculator_name(std::string_view typed, bool utf8,
   return name;
 }
 
+// Why calculator_name refused a name.
+NameProblem refused_name(std::string_view typed, bool utf8, bool derived = false) {
+  using Kind = NameProblem::Kind;
+  Kind kind = Kind::too_long;
+  if (typed.empty())
+    kind = Kind::empty;
+  else if (utf8 && !charset::utf8_prefix(typed, typed.size()))
+    kind = Kind::not_utf8;
+  else if (utf8 && !charset::to_calculator(typed))
+    kind = Kind::not_calculator;
+  return {kind, std::string(typed), derived};
+}
+
 // The variable named after the input: its base name up to the first '.',
 // at most 8 characters, in the case it was typed.
 struct DerivedName {
@@ -184,6 +197,15 @@ std::string_view extension(const Settings& settings) {
 
 }  // namespace
 
+bool calculator_takes_name(std::string_view name) {
+  if (name.empty() || is_digit(name.front())) return false;
+  for (const char c : name) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (!charset::is_letter(byte) && !is_digit(c) && c != '_') return false;
+  }
+  return true;
+}
+
 std::string_view short_name(std::string_view spec, bool utf8, const LocalCodePage& local) {
   const std::string_view base = base_name(spec);
   if (!utf8 && local) return base.substr(0, local_prefix(base, max_short_name, local).pc_bytes);
@@ -210,12 +232,23 @@ Parsed parse(std::span<const std::string_view> args,
   // The first failure from the left is the run's. An input that does not
   // open is the one failure only the disk shows: the rest of the command
   // line is still read, as though it had opened, to learn the output that
-  // main looks at before anything is printed.
+  // main looks at before anything is printed. What is then reported is the
+  // command line as read up to the input, as if it had stopped there, and
+  // the output named after it.
   std::optional<Result> input_failure;
+  Settings settings_then;            // the settings read before it
   std::size_t passed_over_then = 0;  // the names passed over before it
   const auto fail = [&](Result failure) {
-    result.result = input_failure ? std::move(*input_failure) : std::move(failure);
-    if (input_failure) result.passed_over.resize(passed_over_then);
+    if (!input_failure) {
+      result.result = std::move(failure);
+      return result;
+    }
+    result.result = std::move(*input_failure);
+    std::string output = std::move(settings.filename2);
+    settings = std::move(settings_then);
+    settings.filename2 = std::move(output);
+    result.passed_over.resize(passed_over_then);
+    result.passed_over_at.resize(passed_over_then);
     return result;
   };
 
@@ -247,6 +280,7 @@ Parsed parse(std::span<const std::string_view> args,
     const std::string_view arg = args[index];
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
       result.passed_over.push_back(echoed(arg, utf8, local));
+      result.passed_over_at.push_back(index);
       continue;
     }
     // The value of an option is the next argument, empty when there is none.
@@ -268,13 +302,14 @@ Parsed parse(std::span<const std::string_view> args,
       v_test = true;
       const std::string_view typed = value();
       const auto name = calculator_name(typed, utf8, local);
-      if (!name) return fail(error5());
+      if (!name) return fail(error5(refused_name(typed, utf8)));
       settings.varname = *name;
       pc_varname = typed;
     } else if (letter == 'f' && plain && !f_test) {
       f_test = true;
-      const auto name = calculator_name(value(), utf8, local);
-      if (!name) return fail(error5b());
+      const std::string_view typed = value();
+      const auto name = calculator_name(typed, utf8, local);
+      if (!name) return fail(error5b(refused_name(typed, utf8)));
       settings.folname = *name;
     } else if (letter == 'p' && plain && !p_test) {
       p_test = true;
@@ -296,6 +331,7 @@ Parsed parse(std::span<const std::string_view> args,
       settings.filename1 = spec;
       if (!input_failure && !input_readable(settings.filename1)) {
         input_failure = error6();
+        settings_then = settings;
         passed_over_then = result.passed_over.size();
       }
       settings.direction = i_test == 2 ? Direction::to_calc : Direction::to_pc;
@@ -317,12 +353,13 @@ Parsed parse(std::span<const std::string_view> args,
   if (!f_test) settings.folname = "main";
   if (!v_test) {
     auto derived = derived_varname(settings.filename1, utf8, to_pc, local);
-    if (!derived) return fail(error5());
+    if (!derived) return fail(error5(refused_name(settings.filename1, utf8, true)));
     settings.varname = std::move(derived->calculator);
     pc_varname = std::move(derived->pc);
   }
   // A variable without a name is refused by every calculator.
-  if (!to_pc && settings.varname.empty()) return fail(error5());
+  if (!to_pc && settings.varname.empty())
+    return fail(error5({NameProblem::Kind::empty, settings.filename1, !v_test}));
   if (!o_test) settings.filename2 = pc_varname + std::string(extension(settings));
   result.output_known = true;
   if (input_failure) return fail(error6());

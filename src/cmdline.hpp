@@ -34,6 +34,7 @@ struct Parsed {
   // Arguments that are neither options nor their values, as far as the
   // command line was read: one file a run, so the rest go unused.
   std::vector<std::string> passed_over;
+  std::vector<std::size_t> passed_over_at;  // where each of them stands in the arguments
 };
 
 // Reads the arguments after the program name. input_readable tells whether
@@ -45,6 +46,11 @@ struct Parsed {
 Parsed parse(std::span<const std::string_view> args,
              const std::function<bool(const std::string&)>& input_readable,
              const LocalCodePage& local = {});
+
+// Whether the calculator takes a variable or folder name (its calculator
+// bytes): letters, among them the Greek and accented ones of its character
+// set, digits and _, the first not a digit. The file format holds any name.
+bool calculator_takes_name(std::string_view name);
 
 // The file name shown in the "Converting from" line: at most 13 characters,
 // of UTF-8 with utf8, else of the local code page's bytes.

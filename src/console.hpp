@@ -36,6 +36,10 @@ void write_name(std::string_view spelling, std::string_view bytes);
 // so that no file the run opens can take its place. Called once at start.
 void prepare_streams();
 
+// Where the whole documentation is, as the help tells it: the manual page,
+// or on Windows the README that comes with mirvex.exe.
+const char* manual_location();
+
 // Keeps standard output for the data of a run whose output is standard
 // output's own file or pipe, and sends what is printed on standard output
 // to standard error from then on: the descriptor that now carries the

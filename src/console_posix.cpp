@@ -67,6 +67,8 @@ std::optional<std::uint8_t> scan_code_for_number(int number) {
 
 }  // namespace
 
+const char* manual_location() { return "man mirvex"; }
+
 std::vector<std::string> arguments(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

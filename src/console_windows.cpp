@@ -90,6 +90,8 @@ void write_name(std::string_view spelling, std::string_view bytes) {
   if (!write_console(spelling)) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
+const char* manual_location() { return "README.txt beside mirvex.exe"; }
+
 void prepare_streams() {
   // Text mode would turn "\n" into CR LF and stop reading keys at Ctrl-Z.
   _setmode(_fileno(stdout), _O_BINARY);

@@ -19,6 +19,11 @@ void progress(const char* line) { std::fputs(line, stdout); }
 // A hint for people, never a failure: it goes to standard error.
 void note(const char* line) { std::fprintf(stderr, "mirvex: note: %s\n", line); }
 
+// A read of the input that failed, and why.
+Result read_failed(const Settings& settings, const files::InputFile& input) {
+  return error6({FileProblem::Kind::cannot_read, settings.filename1, input.error()});
+}
+
 // Blocks of calculator text turned into UTF-8 at a time.
 constexpr std::size_t utf8_block_size = 64 * 1024;
 
@@ -89,6 +94,32 @@ void note_not_utf8(const charset::Problems& problems) {
 
 }  // namespace
 
+Result output_failed(const files::Failure& failure, const std::string& path, bool existing) {
+  using Step = files::Failure::Step;
+  using Kind = FileProblem::Kind;
+  FileProblem why{Kind::cannot_write, path, failure.error};
+  switch (failure.step) {
+    // The note on the file that appeared says why (main prints it).
+    case Step::appeared: return error10();
+    case Step::is_input: why.kind = Kind::input_itself; break;
+    case Step::not_writable:
+    case Step::changed:
+    case Step::keep: why.kind = Kind::cannot_replace; break;
+    case Step::create:
+    case Step::replace:
+      if (existing) why.kind = Kind::cannot_replace;
+      break;
+    case Step::none:
+    case Step::examine:
+    case Step::directory:
+    case Step::dangling_link:
+    case Step::write:
+    case Step::sync:
+    case Step::close: break;
+  }
+  return error10(std::move(why));
+}
+
 Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output) {
   progress("  Files opened\n");
 
@@ -100,12 +131,12 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
   charset::Converted converted;
   if (!settings.utf8) {
     auto read = input.read_up_to(varfile::max_input_needed, text_margin);
-    if (!read) return error6();
+    if (!read) return read_failed(settings, input);
     file = std::move(*read);
     text = file.data();
   } else {
     const auto read = input.read_up_to(varfile::max_utf8_input_needed, 0);
-    if (!read) return error6();
+    if (!read) return read_failed(settings, input);
     const std::span<const std::uint8_t> utf8 = read->data();
     // A character's nearest text may take more bytes than its UTF-8 (a
     // fraction of two bytes is three characters), never more than twice as many.
@@ -141,7 +172,8 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
   // The file goes out in one write; these steps are done by now.
   progress("  Wrote header\n");
   progress("  Copyed text\n");
-  if (!output.write(bytes) || !output.commit()) return error10();
+  if (!output.write(bytes) || !output.commit())
+    return output_failed(output.failure(), settings.filename2, false);
   progress("  Done");
   return {};
 }
@@ -234,18 +266,20 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputFil
   bool at_end = false;
   while (!decoder.finished()) {
     const auto block = blocks.next();
-    if (!block) return error6();
+    if (!block) return read_failed(settings, input);
     if (block->empty()) {
       at_end = true;
       break;
     }
     check.feed(*block);  // before the decoder changes it
-    if (!writer.write(decoder.decode(*block))) return error10();
+    if (!writer.write(decoder.decode(*block)))
+      return output_failed(output.failure(), settings.filename2, false);
   }
   std::uint8_t last[1];
   const auto rest = decoder.finish();
   std::copy(rest.begin(), rest.end(), last);
-  if (!writer.write(std::span(last, rest.size())) || !output.commit()) return error10();
+  if (!writer.write(std::span(last, rest.size())) || !output.commit())
+    return output_failed(output.failure(), settings.filename2, false);
   // The checks need the rest of a file that may be a variable's: its length
   // and checksum. A read that fails leaves them untold.
   while (!at_end && check.wants_more()) {

@@ -13,3 +13,7 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
 
 // A calculator text variable file to PC text.
 Result totxt(const Settings& settings, files::InputFile& input, files::OutputFile& output);
+
+// The failure of an output that could not be made, written or put in place,
+// with why; existing tells that the output is a file the run replaces.
+Result output_failed(const files::Failure& failure, const std::string& path, bool existing);

@@ -19,7 +19,9 @@ InputFile::~InputFile() {
 }
 
 std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> buffer) {
-  return platform::read_some(fd_, buffer);
+  const auto got = platform::read_some(fd_, buffer);
+  if (!got) error_ = errno;
+  return got;
 }
 
 void Buffer::reserve(std::size_t wanted) {

@@ -43,8 +43,9 @@ struct Buffer {
 
 class InputFile {
  public:
-  // Opens a file for reading; nothing when it does not open or is a directory.
-  static std::optional<InputFile> open(const std::string& path);
+  // Opens a file for reading; nothing when it does not open or is a
+  // directory, and then error, when given, holds the system's error number.
+  static std::optional<InputFile> open(const std::string& path, int* error = nullptr);
 
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&&) = delete;
@@ -61,12 +62,15 @@ class InputFile {
   // caller builds around them. The buffer is sized from the file's size
   // where it is known, and grows for a stream. Nothing on error.
   std::optional<Buffer> read_up_to(std::size_t limit, std::size_t margin);
+  // The system's error number of the last read that failed.
+  [[nodiscard]] int error() const { return error_; }
 
  private:
   InputFile(int fd, FileId id, std::uint64_t size) : fd_(fd), id_(id), size_(size) {}
   int fd_ = -1;
   FileId id_;
   std::uint64_t size_ = 0;  // of a regular file; 0 when unknown
+  int error_ = 0;
 };
 
 // A file read in blocks of 1 MiB, each where the kernel copies fastest: on

@@ -173,7 +173,10 @@ bool keep_what_the_file_has(int old_fd, const std::string& old_name, int fd,
 OutputTarget OutputTarget::examine(const std::string& path) {
   OutputTarget target;
   target.path_ = path;
-  if (path.empty()) return target;
+  if (path.empty()) {
+    target.access_error_ = ENOENT;  // as the system says of an empty path
+    return target;
+  }
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) {
     target.access_error_ = errno;
@@ -231,14 +234,19 @@ OutputTarget OutputTarget::examine(const std::string& path) {
   return target;
 }
 
-std::optional<InputFile> InputFile::open(const std::string& path) {
-  if (path.empty()) return std::nullopt;
+std::optional<InputFile> InputFile::open(const std::string& path, int* error) {
+  const auto refuse = [error](int number) -> std::optional<InputFile> {
+    if (error != nullptr) *error = number;
+    return std::nullopt;
+  };
+  if (path.empty()) return refuse(ENOENT);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return refuse(errno);
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int number = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
-    return std::nullopt;
+    return refuse(number);
   }
   const auto size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
   return InputFile(fd, id_of(st), size);

@@ -102,7 +102,10 @@ int error_number(DWORD error) {
 OutputTarget OutputTarget::examine(const std::string& path) {
   OutputTarget target;
   target.path_ = path;
-  if (path.empty()) return target;
+  if (path.empty()) {
+    target.access_error_ = ENOENT;  // as the system says of an empty path
+    return target;
+  }
   const HANDLE existing = open_to_inspect(path);
   if (existing == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -144,10 +147,13 @@ OutputTarget OutputTarget::examine(const std::string& path) {
   return target;
 }
 
-std::optional<InputFile> InputFile::open(const std::string& path) {
-  if (path.empty()) return std::nullopt;
-  const int fd = _wopen(widen(path).c_str(), _O_RDONLY | _O_BINARY);  // fails on a directory
-  if (fd < 0) return std::nullopt;
+std::optional<InputFile> InputFile::open(const std::string& path, int* error) {
+  // _wopen fails on a directory.
+  const int fd = path.empty() ? -1 : _wopen(widen(path).c_str(), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    if (error != nullptr) *error = path.empty() ? ENOENT : errno;
+    return std::nullopt;
+  }
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   const auto id = id_of(handle);
   LARGE_INTEGER size{};

@@ -12,35 +12,11 @@
 #include "convert.hpp"
 #include "editor.hpp"
 #include "files.hpp"
-#include "mirvex_version.hpp"
+#include "help.hpp"
 #include "report.hpp"
 #include "settings.hpp"
 
 namespace {
-
-// Where the whole documentation is: the manual page, or on Windows the
-// README that comes with mirvex.exe.
-#ifdef _WIN32
-constexpr const char* documentation = "README.txt beside mirvex.exe";
-#else
-constexpr const char* documentation = "man mirvex";
-#endif
-
-// One line on standard error for those who ask as other tools are asked;
-// standard output and the status stay those of a bad option.
-void hint_at_help(std::string_view option) {
-  if (option != "--help" && option != "-h" && option != "--version") return;
-  std::fprintf(stderr, "mirvex %s: run mirvex without arguments for the usage, or see %s\n",
-               std::string(mirvex_version).c_str(), documentation);
-}
-
-// A run converts one file; the names it did not use are said once.
-void note_passed_over(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return;
-  std::string line = "mirvex: note: passed over, one file a run:";
-  for (const std::string& argument : arguments) line += " '" + argument + "'";
-  std::fprintf(stderr, "%s\n", line.c_str());
-}
 
 // A name in the "Converting from" line, as the platform's console shows it.
 void print_name(std::string_view spec, const Settings& settings,
@@ -71,11 +47,15 @@ Result run(int argc, char** argv) {
   const cmdline::LocalCodePage local = console::local_code_page();
   // The input that the command line finds to open is the one converted.
   std::optional<files::InputFile> input;
+  FileProblem unreadable{FileProblem::Kind::cannot_read, {}, 0};
   cmdline::Parsed parsed = cmdline::parse(
       args,
-      [&input](const std::string& path) {
+      [&input, &unreadable](const std::string& path) {
         input.reset();
-        if (auto opened = files::InputFile::open(path)) input.emplace(std::move(*opened));
+        if (auto opened = files::InputFile::open(path, &unreadable.error))
+          input.emplace(std::move(*opened));
+        else
+          unreadable.path = path;
         return input.has_value();
       },
       local);
@@ -87,11 +67,20 @@ Result run(int argc, char** argv) {
   std::optional<int> data;  // standard output, kept for the data
   if (target.is_standard_output()) data = console::hand_standard_output_to_data();
   std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
-  note_passed_over(parsed.passed_over);
+  help::note_unused(args, parsed);
   if (parsed.result.status == Status::bad_option)
-    hint_at_help(std::get<std::string>(parsed.result.detail));
+    help::answer_bad_option(std::get<std::string>(parsed.result.detail));
+  if (parsed.result.status == Status::input_not_found) {
+    unreadable.path = cmdline::echoed(unreadable.path, parsed.settings.utf8, local);
+    return error6(std::move(unreadable));
+  }
   if (!parsed.result.ok()) return parsed.result;
   Settings& settings = parsed.settings;
+  help::note_names(settings);
+  // A file's name as the messages echo it.
+  const auto echoed = [&](const std::string& spec) {
+    return cmdline::echoed(spec, settings.utf8, local);
+  };
 
   // One keyboard, made when a key is first needed, keeps the terminal in
   // single-key mode until the last question is answered. The keys never
@@ -120,21 +109,29 @@ Result run(int argc, char** argv) {
 
   if (target.replaces_file()) {
     // What is refused whatever the answer is not asked about.
-    if (target.certain_refusal(input->id()).failed()) return error10();
-    if (!overwrite_confirmed(keys())) return error10();
+    if (const auto refusal = target.certain_refusal(input->id()); refusal.failed())
+      return output_failed(refusal, echoed(settings.filename2), true);
+    if (!overwrite_confirmed(keys()))
+      return error10({FileProblem::Kind::kept, echoed(settings.filename2), 0});
   }
   keyboard.reset();
   files::Failure failure;
   auto output = files::OutputFile::create(target, input->id(), data.value_or(-1), failure);
-  if (!output) return error10();
-  const Result result = settings.direction == Direction::to_calc ? tocalc(settings, *input, *output)
-                                                                 : totxt(settings, *input, *output);
+  if (!output) return output_failed(failure, echoed(settings.filename2), target.replaces_file());
+  Result result = settings.direction == Direction::to_calc ? tocalc(settings, *input, *output)
+                                                           : totxt(settings, *input, *output);
   if (output->failure().step == files::Failure::Step::appeared)
     std::fprintf(stderr, "mirvex: note: '%s' appeared during the run and is kept\n",
-                 cmdline::echoed(settings.filename2, settings.utf8, local).c_str());
+                 echoed(settings.filename2).c_str());
+  if (auto* why = std::get_if<FileProblem>(&result.detail)) why->path = echoed(why->path);
   return result;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return static_cast<int>(report(run(argc, argv))); }
+int main(int argc, char** argv) {
+  const Result result = run(argc, argv);
+  const Status status = report(result);
+  help::explain(result);
+  return static_cast<int>(status);
+}

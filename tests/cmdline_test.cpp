@@ -35,6 +35,39 @@ TEST(ParsePosition, FollowsItsRulesInOrder) {
   }
 }
 
+// Names of calculator bytes: letters of its set, digits and _, no digit first.
+TEST(CalculatorTakesName, LettersDigitsAndUnderscoreNoDigitFirst) {
+  const struct {
+    std::string_view name;
+    bool taken;
+  } cases[] = {
+      {"a", true},         // one letter
+      {"Z9_", true},       // upper case, a digit and _ after the first
+      {"_x", true},        // _ first
+      {"\x80\x94", true},  // alpha and omega, the first and last Greek letters
+      {"\xC0\xFF", true},  // A grave and y diaeresis
+      {"", false},         // no name
+      {"9a", false},       // a digit first
+      {"0", false},        // a digit alone
+      {"a b", false},      // a blank
+      {"a-b", false},      // a sign
+      {"a.b", false},      // a dot
+      {"x\x95", false},    // the exponent E, after omega: no letter
+      {"x\xD7", false},    // the sign for times
+      {"x\xF7", false},    // the sign for division
+      {"x\xBF", false},    // the inverted question mark, before A grave
+      {"x\x7F", false},    // after the ASCII letters
+      {"x@", false},       // before A
+      {"x[", false},       // after Z
+      {"x`", false},       // before a
+      {"x{", false},       // after z
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cmdline::calculator_takes_name(c.name), c.taken);
+  }
+}
+
 // Under -u a name is cut at a number of characters as the calculator counts
 // them (x-bar is one), never inside a character; a byte that is not UTF-8
 // counts as one of its own.

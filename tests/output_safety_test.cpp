@@ -2,7 +2,6 @@
 // input is never overwritten, failures leave the disk as it was, links,
 // devices and permissions are respected.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/resource.h>
@@ -345,6 +344,7 @@ TEST(PipesByName, StandardOutputCarriesTheDataAlone) {
     int status;
   };
   const std::string from_variable = banner + "Converting from notes.89t to ";
+  const std::string missing_why = "mirvex: cannot read 'missing.txt': No such file or directory\n";
   const Case cases[] = {
       {{"-ip", "notes.89t", "-o", "/dev/stdout"},
        notes,
@@ -368,13 +368,19 @@ TEST(PipesByName, StandardOutputCarriesTheDataAlone) {
        12},
       // An input that does not open, with the output named to its right: the
       // messages of a run on standard output's own file, past an option and
-      // its value, and past an -o that is the value of -v.
-      {{"-ic", "missing.txt", "-o", "/dev/stdout"}, "", banner + not_found, 1},
-      {{"-ic", "missing.txt", "-p", "3", "-o", "/dev/stdout"}, "", banner + not_found, 1},
-      {{"-ic", "missing.txt", "-v", "-o", "-o", "/dev/stdout"}, "", banner + not_found, 1},
+      // its value, and past an -o that is the value of -v; the reason follows.
+      {{"-ic", "missing.txt", "-o", "/dev/stdout"}, "", banner + not_found + missing_why, 1},
+      {{"-ic", "missing.txt", "-p", "3", "-o", "/dev/stdout"},
+       "",
+       banner + not_found + missing_why,
+       1},
+      {{"-ic", "missing.txt", "-v", "-o", "-o", "/dev/stdout"},
+       "",
+       banner + not_found + missing_why,
+       1},
       // A command line that fails in itself names no output to look at: its
       // messages stay on standard output, as they always were.
-      {{"-ic", "missing.txt", "-p", "0", "-o", "/dev/stdout"}, banner + not_found, "", 1},
+      {{"-ic", "missing.txt", "-p", "0", "-o", "/dev/stdout"}, banner + not_found, missing_why, 1},
       {{"-ic", "notes.txt", "-x", "-o", "/dev/stdout"}, banner + bad_option("-x"), "", 5},
       {{"-o", "/dev/stdout"}, banner + "  You must specify an input file\n", "", 7},
   };

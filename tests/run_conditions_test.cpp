@@ -149,7 +149,10 @@ TEST(KeysNeverFromTheInput, StandardInputThatIsTheInput) {
     };
     const Outcome run = run_mirvex(c.args, c.from_file ? "" : text, dir.path(), setup);
     EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, no_keys_note);
+    // An existing output is kept, as no key says y; the line after the note says so.
+    EXPECT_EQ(run.err,
+              no_keys_note + (c.existing ? "mirvex: 'yy.89t' is kept: the answer was not y\n"
+                                         : std::string()));
     EXPECT_EQ(run.status, c.status);
     if (c.existing) {
       EXPECT_EQ(dir.read("yy.89t"), "OLD");

@@ -1,0 +1,187 @@
+#include "help.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "charset.hpp"
+#include "console.hpp"
+#include "mirvex_version.hpp"
+
+namespace help {
+namespace {
+
+void print_line(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+// An argument as a POSIX shell reads it back: quoted when it holds more
+// than the characters that need no quoting.
+std::string quoted(std::string_view arg) {
+  constexpr std::string_view plain =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:=+,@%^-";
+  if (!arg.empty() && arg.find_first_not_of(plain) == std::string_view::npos)
+    return std::string(arg);
+  std::string out = "'";
+  for (const char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// A calculator file is converted to PC text; anything else is taken for PC
+// text.
+bool is_calculator_file(std::string_view name) {
+  const auto dot = name.find_last_of('.');
+  if (dot == std::string_view::npos) return false;
+  std::string extension(name.substr(dot));
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return extension == ".89t" || extension == ".92t" || extension == ".9xt";
+}
+
+// A name as people typed it: the calculator's bytes back in UTF-8 under -u.
+std::string shown(std::string_view name, bool utf8) {
+  if (!utf8) return std::string(name);
+  std::string out;
+  for (const char c : name) out += charset::utf8_of(static_cast<std::uint8_t>(c));
+  return out;
+}
+
+}  // namespace
+
+void print_help() {
+  std::fprintf(
+      stderr,
+      "mirvex %s: converts PC text files to TI-89, TI-92 and TI-92 Plus text\n"
+      "variables and back.\n"
+      "Usage:\n"
+      "  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION] [-8|-9|-P]\n"
+      "                  [-d] [-u] [-l] [-t]\n"
+      "  mirvex -ip FILE [-o FILE] [-u] [-l]\n"
+      "Options:\n"
+      "  -ic FILE    convert the PC text FILE to a calculator text variable\n"
+      "  -ip FILE    convert the calculator text variable FILE to PC text\n"
+      "  -o FILE     the output file (default: the variable name with .89t, .92t,\n"
+      "              .9xt or .txt, in the current directory)\n"
+      "  -f FOLDER   the variable's folder on the calculator, 1 to 8 characters (main)\n"
+      "  -v NAME     the variable's name, 1 to 8 characters (default: the input's\n"
+      "              name up to its first dot)\n"
+      "  -p POSITION the cursor position stored with the text, 1 to 65510 (1)\n"
+      "  -8, -9, -P  the model: TI-89 (the default), TI-92, TI-92 Plus\n"
+      "  -d          type the 40-character description at the console\n"
+      "  -u          the PC text is UTF-8, converted to and from the calculator's set\n"
+      "  -l          the PC text's lines end in LF alone (Linux, macOS), not CR LF\n"
+      "  -t          replace characters the calculator lacks by the nearest ones (implies -u)\n"
+      "  -h, --help  this help; the run then ends as for a bad option (status 5)\n"
+      "Options may begin with / instead of -; -f, -v, -p and -d are only for -ic.\n"
+      "An existing output is replaced only when the question is answered y.\n"
+      "Exit status:\n"
+      "   0  converted\n"
+      "   1  input file not found, or not readable\n"
+      "   2  text longer than 65509 characters\n"
+      "   3  error creating output file (also: the overwrite question not answered y)\n"
+      "   4  no arguments: the usage printed\n"
+      "   5  bad option\n"
+      "   6  -d, -p, -f or -v given with -ip\n"
+      "   7  no input file given\n"
+      "   8  file spec longer than 78 characters\n"
+      "   9  bad variable name\n"
+      "  10  bad folder name\n"
+      "  11  bad position\n"
+      "  12  position beyond the end of the text\n"
+      "  13  with -u: a character the calculator lacks, or a text that is not UTF-8\n"
+      "Messages go to standard output; notes, and this help, to standard error.\n"
+      "The manual: %s\n",
+      std::string(mirvex_version).c_str(), console::manual_location());
+}
+
+void answer_bad_option(std::string_view option) {
+  if (option == "--help" || option == "-h")
+    print_help();
+  else if (option == "--version")
+    std::fprintf(stderr, "mirvex %s: run mirvex without arguments for the usage, or see %s\n",
+                 std::string(mirvex_version).c_str(), console::manual_location());
+}
+
+void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed) {
+  if (parsed.passed_over.empty()) return;
+  if (parsed.result.status != Status::no_input) {
+    std::string line = "mirvex: note: passed over, one file a run:";
+    for (const std::string& argument : parsed.passed_over) line += " '" + argument + "'";
+    print_line(line);
+    return;
+  }
+  // No -ic and no -ip: the first file is the one to convert, where it
+  // stands, and the other options stay; further files are left out, one
+  // file a run.
+  const std::string& file = parsed.passed_over.front();
+  std::string command = "mirvex";
+  for (std::size_t index = 0; index < args.size(); ++index) {
+    const bool first = index == parsed.passed_over_at.front();
+    if (!first && std::find(parsed.passed_over_at.begin(), parsed.passed_over_at.end(), index) !=
+                      parsed.passed_over_at.end())
+      continue;
+    if (first) command.append(is_calculator_file(file) ? " -ip" : " -ic");
+    command.append(" ").append(quoted(args[index]));
+  }
+  print_line("mirvex: note: to convert " + file + ", run: " + command);
+}
+
+void note_names(const Settings& settings) {
+  if (settings.direction != Direction::to_calc) return;
+  const struct {
+    const char* what;
+    const std::string& name;
+  } names[] = {{"variable", settings.varname}, {"folder", settings.folname}};
+  for (const auto& [what, name] : names) {
+    if (cmdline::calculator_takes_name(name)) continue;
+    print_line(std::string("mirvex: note: the calculator may refuse the ") + what + " name '" +
+               shown(name, settings.utf8) +
+               "': it takes letters, digits and _, and no digit first; stored as given");
+  }
+}
+
+namespace {
+
+void explain_name(const Result& result, const NameProblem& why) {
+  const char* what = result.status == Status::bad_folder ? "folder" : "variable";
+  if (why.derived) {
+    // The input's spec, from which no name came.
+    print_line(std::string(why.kind == NameProblem::Kind::empty
+                               ? "mirvex: no variable name comes"
+                               : "mirvex: no variable name the calculator can store comes") +
+               " from '" + why.name + "': give one with -v");
+    return;
+  }
+  std::string line = std::string("mirvex: the ") + what + " name";
+  switch (why.kind) {
+    case NameProblem::Kind::empty: line += " is empty"; break;
+    case NameProblem::Kind::too_long:
+      line += " '" + why.name + "' is longer than 8 characters";
+      break;
+    case NameProblem::Kind::not_calculator:
+      line += " '" + why.name + "' holds a character the calculator lacks";
+      break;
+    case NameProblem::Kind::not_utf8: line += " '" + why.name + "' is not UTF-8"; break;
+  }
+  print_line(line);
+}
+
+}  // namespace
+
+void explain(const Result& result) {
+  if (const auto* name = std::get_if<NameProblem>(&result.detail)) explain_name(result, *name);
+  const auto* why = std::get_if<FileProblem>(&result.detail);
+  if (why == nullptr) return;
+  const std::string& path = why->path;
+  std::string line;
+  switch (why->kind) {
+    case FileProblem::Kind::cannot_read: line = "cannot read '" + path + "'"; break;
+    case FileProblem::Kind::cannot_write: line = "cannot write '" + path + "'"; break;
+    case FileProblem::Kind::cannot_replace: line = "cannot replace '" + path + "'"; break;
+    case FileProblem::Kind::kept: line = "'" + path + "' is kept: the answer was not y"; break;
+    case FileProblem::Kind::input_itself: line = "'" + path + "' is the input itself"; break;
+  }
+  if (why->error != 0) line += std::string(": ") + std::strerror(why->error);
+  print_line("mirvex: " + line);
+}
+
+}  // namespace help
