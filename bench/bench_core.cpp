@@ -63,13 +63,9 @@ void Decode(benchmark::State& state) {
   const auto text = notes_text();
   const auto file =
       varfile::encode(text, {targets::TI89, "main", "notes", default_description, 1}).bytes;
-  std::vector<std::uint8_t> out;
-  out.reserve(file.size());
   for (auto _ : state) {
-    out.clear();
-    varfile::TextDecoder decoder;
-    decoder.feed(file, out);
-    benchmark::DoNotOptimize(out.data());
+    const auto decoded = varfile::decode(file);
+    benchmark::DoNotOptimize(decoded.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
 }
@@ -78,8 +74,8 @@ BENCHMARK(Decode);
 // A 1 MiB block of a large variable file, the block size of mirvex -ip,
 // decoded in place. A decoded block decodes to itself with the same work
 // (each CR is followed by its LF), so the block is not restored between runs.
-void DecodeBlock(benchmark::State& state, varfile::Scan scan) {
-  if (!varfile::scan_supported(scan)) {
+void DecodeBlock(benchmark::State& state, kernels::Scan scan) {
+  if (!kernels::scan_supported(scan)) {
     state.SkipWithError("this processor cannot run the scan");
     return;
   }
@@ -99,9 +95,9 @@ void DecodeBlock(benchmark::State& state, varfile::Scan scan) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(block.size()));
 }
-BENCHMARK_CAPTURE(DecodeBlock, portable, varfile::Scan::portable);
-BENCHMARK_CAPTURE(DecodeBlock, sse2, varfile::Scan::sse2);
-BENCHMARK_CAPTURE(DecodeBlock, avx2, varfile::Scan::avx2);
+BENCHMARK_CAPTURE(DecodeBlock, portable, kernels::Scan::portable);
+BENCHMARK_CAPTURE(DecodeBlock, sse2, kernels::Scan::sse2);
+BENCHMARK_CAPTURE(DecodeBlock, avx2, kernels::Scan::avx2);
 
 // 64 KB of UTF-8 notes in French, German and English, about one character
 // in sixteen beyond ASCII, with mathematical signs: what -u converts.

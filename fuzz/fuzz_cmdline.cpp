@@ -1,6 +1,7 @@
 // The command-line reader on argument lists made from the input: always a
-// status of 0 to 13, and settings within their bounds when it succeeds, with
-// names as their bytes and in a code page as on Windows.
+// status the command line gives (0, 1 and 4 to 11), and settings within
+// their bounds when it succeeds, with names as their bytes and in a code
+// page as on Windows.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,9 +30,14 @@ void check_parse(const std::vector<std::string_view>& args, const cmdline::Local
   const auto readable = [](const std::string& name) { return name.size() % 2 == 0; };
   const cmdline::Parsed parsed = cmdline::parse(args, readable, local);
   const int status = static_cast<int>(parsed.result.status);
-  check(status >= 0 && status <= 13);
+  // Success, a missing input, or one of the usage and option failures;
+  // the other statuses belong to the conversions.
+  check(status == 0 || status == 1 || (status >= 4 && status <= 11));
   if (parsed.result.status == Status::bad_option)
     check(!std::get<std::string>(parsed.result.detail).empty());
+  // After a failure only the output may be known, and within its bound: 78
+  // characters of up to four bytes each under -u, and the extension.
+  check(parsed.settings.filename2.size() <= 4 * cmdline::max_file_spec + 4);
   // Each argument passed over is named where it stands, in order, and is no
   // option: the note on a missing -ic puts the direction there.
   check(parsed.passed_over_at.size() == parsed.passed_over.size());

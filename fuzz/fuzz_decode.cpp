@@ -33,7 +33,7 @@ Bytes read_byte_by_byte(const std::uint8_t* data, std::size_t size) {
 }
 
 // The text of the file read in two blocks, each decoded in place.
-Bytes decode_in_two(varfile::Scan scan, const std::uint8_t* data, std::size_t size,
+Bytes decode_in_two(kernels::Scan scan, const std::uint8_t* data, std::size_t size,
                     std::size_t split) {
   varfile::TextDecoder decoder(scan);
   Bytes out;
@@ -58,8 +58,8 @@ void check_file(const std::uint8_t* data, std::size_t size, std::size_t split) {
 
   // Every scan, in two blocks.
   Bytes out;
-  for (auto scan : {varfile::Scan::portable, varfile::Scan::sse2, varfile::Scan::avx2}) {
-    if (!varfile::scan_supported(scan)) continue;
+  for (auto scan : {kernels::Scan::portable, kernels::Scan::sse2, kernels::Scan::avx2}) {
+    if (!kernels::scan_supported(scan)) continue;
     out = decode_in_two(scan, data, size, split);
     check(out == expected);
   }

@@ -1,5 +1,6 @@
 // The writer on any text and settings: the file's fields and checksum agree
-// with its bytes, and reading it back gives the text with CR LF line ends.
+// with its bytes, and reading it back gives the text with CR LF line ends;
+// its kernels give the bytes of their portable twins.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernels.hpp"
 #include "settings.hpp"
 #include "varfile.hpp"
 
@@ -41,6 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t text_at = 5 + folder_length + name_length;
   const std::span<const std::uint8_t> text(data + text_at, size - text_at);
 
+  // Every scan's line-end count and byte sum are the portable ones.
+  for (const auto scan : {kernels::Scan::sse2, kernels::Scan::avx2}) {
+    if (!kernels::scan_supported(scan)) continue;
+    check(kernels::count_added_marks(scan, text, lf_ends_lines) ==
+          kernels::count_added_marks(kernels::Scan::portable, text, lf_ends_lines));
+    check(kernels::byte_sum(scan, text) == kernels::byte_sum(kernels::Scan::portable, text));
+  }
+
   // What the text must become and come back as.
   Bytes calculator{0x20};
   Bytes back;
@@ -56,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const std::size_t length = calculator.size() - 1;
-  check(varfile::text_length(text, lone_line_feed) == length);
+  // The plan is exact for a text that is not too long already in PC bytes.
+  if (text.size() <= varfile::max_text)
+    check(varfile::plan_text(text, position, lone_line_feed).text_length == length);
 
   const varfile::Header header{target, folder, name, default_description, position};
   const auto file = varfile::encode(text, header, lone_line_feed);
@@ -72,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(file.error == varfile::EncodeError::none);
   const Bytes& b = file.bytes;
   check(b.size() == length + varfile::overhead);
-  check(varfile::signature(target) == std::string_view(reinterpret_cast<const char*>(b.data()), 8));
+  constexpr std::string_view signatures[] = {"**TI89**", "**TI89**", "**TI92**", "**TI92P*"};
+  check(signatures[data[0] & 3] == std::string_view(reinterpret_cast<const char*>(b.data()), 8));
   const std::uint32_t file_size =
       static_cast<std::uint32_t>(b[76]) | static_cast<std::uint32_t>(b[77]) << 8 |
       static_cast<std::uint32_t>(b[78]) << 16 | static_cast<std::uint32_t>(b[79]) << 24;

@@ -1,7 +1,9 @@
 // UTF-8 texts on their way to the calculator and back: any bytes convert
 // or are refused with a place inside the text, never a crash, with or
 // without -t; a text made of characters the calculator has comes back
-// unchanged through a file.
+// unchanged through a file; the vector kernels find the runs of their
+// portable twins.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "charset.hpp"
+#include "kernels.hpp"
 #include "varfile.hpp"
 
 namespace {
@@ -93,9 +96,29 @@ void calculator_text(std::span<const std::uint8_t> in) {
     return;
   }
   const Bytes back = varfile::decode(file.bytes);
-  std::string back_utf8;
-  charset::append_utf8(back, back_utf8);
-  check(back_utf8 == pc);
+  Bytes back_utf8(back.size() * charset::max_utf8_per_byte);
+  back_utf8.resize(charset::to_utf8(back, back_utf8.data()));
+  check(std::string(back_utf8.begin(), back_utf8.end()) == pc);
+}
+
+// The runs the conversions copy or skip: every scan finds the portable
+// run, from every place of the input.
+void runs(std::span<const std::uint8_t> in) {
+  Bytes expected(in.size());
+  Bytes out(in.size());
+  for (std::size_t at = 0; at < in.size() && at < 64; ++at) {
+    const auto part = in.subspan(at);
+    const std::size_t plain =
+        kernels::copy_plain_run(kernels::Scan::portable, part, expected.data());
+    const std::size_t ascii = kernels::ascii_run(kernels::Scan::portable, part);
+    for (const auto scan : {kernels::Scan::sse2, kernels::Scan::avx2}) {
+      if (!kernels::scan_supported(scan)) continue;
+      check(kernels::copy_plain_run(scan, part, out.data()) == plain);
+      check(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(plain),
+                       expected.begin()));
+      check(kernels::ascii_run(scan, part) == ascii);
+    }
+  }
 }
 
 }  // namespace
@@ -103,6 +126,7 @@ void calculator_text(std::span<const std::uint8_t> in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> in(data, size);
   any_bytes(in);
+  runs(in);
   nearest(in);
   calculator_text(in);
   return 0;

@@ -4,9 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "kernels.hpp"
 
 #include "charset_data.hpp"
 
@@ -153,56 +151,6 @@ constexpr auto utf8_table = [] {
 }();
 
 bool is_continuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
-
-// Bytes that stand for themselves both ways: printable ASCII and the tab,
-// line feed and carriage return. Most of a text is long runs of them.
-constexpr auto stands_for_itself = [] {
-  std::array<bool, 256> same{};
-  for (unsigned byte = 0x20; byte < 0x7F; ++byte) same[byte] = true;
-  same['\t'] = same['\n'] = same['\r'] = true;
-  return same;
-}();
-
-// Copies the run of such bytes at the start of [in, in + size) to out,
-// which has room for size bytes, and returns its length. Whole blocks of
-// sixteen are stored even where the run ends inside them: the caller
-// writes its next bytes over the rest.
-std::size_t copy_plain_run(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
-  std::size_t run = 0;
-#if defined(__SSE2__)
-  const __m128i below = _mm_set1_epi8(0x1F);
-  const __m128i above = _mm_set1_epi8(0x7F);
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i line_feed = _mm_set1_epi8('\n');
-  const __m128i carriage_return = _mm_set1_epi8('\r');
-  for (; run + 16 <= size; run += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + run));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + run), v);
-    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above));
-    const __m128i controls = _mm_or_si128(
-        _mm_cmpeq_epi8(v, tab),
-        _mm_or_si128(_mm_cmpeq_epi8(v, line_feed), _mm_cmpeq_epi8(v, carriage_return)));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(printable, controls)));
-    if (mask != 0xFFFFu) return run + static_cast<std::size_t>(__builtin_ctz(~mask));
-  }
-#endif
-  for (; run < size && stands_for_itself[in[run]]; ++run) out[run] = in[run];
-  return run;
-}
-
-// The length of the run of ASCII bytes at the start of [p, p + size).
-std::size_t ascii_run(const std::uint8_t* p, std::size_t size) {
-  std::size_t run = 0;
-#if defined(__SSE2__)
-  for (; run + 16 <= size; run += 16) {
-    const auto high = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + run))));
-    if (high != 0) return run + static_cast<std::size_t>(__builtin_ctz(high));
-  }
-#endif
-  while (run < size && p[run] < 0x80) ++run;
-  return run;
-}
 
 bool starts_with_byte_order_mark(std::span<const std::uint8_t> in) {
   return in.size() >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF;
@@ -364,9 +312,10 @@ class Converter {
         places_(in, i_) {}
 
   Converted run() {
+    const kernels::Scan scan = kernels::fastest_scan();
     while (i_ < in_.size() && w_ < out_.size()) {
-      const std::size_t run =
-          copy_plain_run(&in_[i_], std::min(in_.size() - i_, out_.size() - w_), &out_[w_]);
+      const std::size_t run = kernels::copy_plain_run(
+          scan, in_.subspan(i_, std::min(in_.size() - i_, out_.size() - w_)), &out_[w_]);
       i_ += run;
       w_ += run;
       if (i_ == in_.size()) break;
@@ -651,8 +600,10 @@ std::size_t to_utf8(std::span<const std::uint8_t> calculator_text, std::uint8_t*
   std::uint8_t* o = out;
   const std::uint8_t* p = calculator_text.data();
   const std::uint8_t* const end = p + calculator_text.size();
+  const kernels::Scan scan = kernels::fastest_scan();
   while (p < end) {
-    const std::size_t run = copy_plain_run(p, static_cast<std::size_t>(end - p), o);
+    const std::size_t run =
+        kernels::copy_plain_run(scan, {p, static_cast<std::size_t>(end - p)}, o);
     p += run;
     o += run;
     if (p == end) break;
@@ -661,10 +612,6 @@ std::size_t to_utf8(std::span<const std::uint8_t> calculator_text, std::uint8_t*
     o += utf8.size;
   }
   return static_cast<std::size_t>(o - out);
-}
-
-void append_utf8(std::span<const std::uint8_t> calculator_text, std::string& out) {
-  for (const std::uint8_t byte : calculator_text) out += utf8_of(byte);
 }
 
 std::optional<std::string> to_calculator(std::string_view utf8) {
@@ -716,8 +663,9 @@ bool has_high_bytes(std::span<const std::uint8_t> bytes) {
 
 bool has_c1_bytes_outside_utf8(std::span<const std::uint8_t> bytes) {
   if (!has_high_bytes(bytes)) return false;
+  const kernels::Scan scan = kernels::fastest_scan();
   for (std::size_t i = 0; i < bytes.size();) {
-    i += ascii_run(&bytes[i], bytes.size() - i);
+    i += kernels::ascii_run(scan, bytes.subspan(i));
     if (i == bytes.size()) break;
     const Decoded decoded = decode_one(bytes.subspan(i));
     if (decoded.kind != Decoded::Kind::character) {
@@ -731,8 +679,9 @@ bool has_c1_bytes_outside_utf8(std::span<const std::uint8_t> bytes) {
 
 bool has_utf8_beyond_ascii(std::span<const std::uint8_t> bytes) {
   if (!has_high_bytes(bytes)) return false;
+  const kernels::Scan scan = kernels::fastest_scan();
   for (std::size_t i = 0; i < bytes.size();) {
-    i += ascii_run(&bytes[i], bytes.size() - i);
+    i += kernels::ascii_run(scan, bytes.subspan(i));
     if (i == bytes.size()) break;
     if (bytes[i] >= 0xC2 && bytes[i] <= 0xDF && i + 1 < bytes.size() &&
         is_continuation(bytes[i + 1])) {

@@ -137,9 +137,6 @@ struct Converted {
 Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                     Lacking lacking = Lacking::refuse);
 
-// Appends the UTF-8 text of calculator bytes to out.
-void append_utf8(std::span<const std::uint8_t> calculator_text, std::string& out);
-
 // Writes the UTF-8 text of calculator bytes into out, which must hold four
 // bytes for each of them; returns the number of bytes written.
 std::size_t to_utf8(std::span<const std::uint8_t> calculator_text, std::uint8_t* out);

@@ -8,6 +8,33 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The value of -p: a cursor position from 1 to 65510, or nothing.
+std::optional<std::uint16_t> parse_position(std::string_view value) {
+  if (value.empty() || !is_digit(value[0])) return std::nullopt;
+  if (value.size() > 5) return std::nullopt;
+  if (value.size() == 5) {
+    // Five characters may not exceed "65535", compared from the left.
+    constexpr std::string_view limit = "65535";
+    for (std::size_t i = 0; i < limit.size(); ++i) {
+      const auto c = static_cast<unsigned char>(value[i]);
+      const auto l = static_cast<unsigned char>(limit[i]);
+      if (c > l) return std::nullopt;
+      if (c < l) break;
+    }
+  }
+  std::uint32_t number = 0;
+  for (std::size_t i = 0; i < value.size() && is_digit(value[i]); ++i)
+    number = number * 10 + static_cast<std::uint32_t>(value[i] - '0');
+  if (number < 1 || number > varfile::max_position) return std::nullopt;
+  return static_cast<std::uint16_t>(number);
+}
+
+// The last component of a file spec, after its last '\\', ':' or '/'.
+std::string_view base_name(std::string_view spec) {
+  const auto separator = spec.find_last_of("\\:/");
+  return separator == std::string_view::npos ? spec : spec.substr(separator + 1);
+}
+
 // The first characters of a UTF-8 name that take at most max_bytes bytes in
 // the local code page.
 struct LocalPrefix {
@@ -170,8 +197,6 @@ std::string_view extension(const Settings& settings) {
 
 }  // namespace
 
-bool may_be_option(std::string_view arg) { return is_text_option(arg); }
-
 bool calculator_takes_name(std::string_view name) {
   if (name.empty() || is_digit(name.front())) return false;
   for (const char c : name) {
@@ -179,31 +204,6 @@ bool calculator_takes_name(std::string_view name) {
     if (!charset::is_letter(byte) && !is_digit(c) && c != '_') return false;
   }
   return true;
-}
-
-std::optional<std::uint16_t> parse_position(std::string_view value) {
-  if (value.empty() || !is_digit(value[0])) return std::nullopt;
-  if (value.size() > 5) return std::nullopt;
-  if (value.size() == 5) {
-    // Five characters may not exceed "65535", compared from the left.
-    constexpr std::string_view limit = "65535";
-    for (std::size_t i = 0; i < limit.size(); ++i) {
-      const auto c = static_cast<unsigned char>(value[i]);
-      const auto l = static_cast<unsigned char>(limit[i]);
-      if (c > l) return std::nullopt;
-      if (c < l) break;
-    }
-  }
-  std::uint32_t number = 0;
-  for (std::size_t i = 0; i < value.size() && is_digit(value[i]); ++i)
-    number = number * 10 + static_cast<std::uint32_t>(value[i] - '0');
-  if (number < 1 || number > varfile::max_position) return std::nullopt;
-  return static_cast<std::uint16_t>(number);
-}
-
-std::string_view base_name(std::string_view spec) {
-  const auto separator = spec.find_last_of("\\:/");
-  return separator == std::string_view::npos ? spec : spec.substr(separator + 1);
 }
 
 std::string_view short_name(std::string_view spec, bool utf8, const LocalCodePage& local) {
@@ -227,13 +227,31 @@ Parsed parse(std::span<const std::string_view> args,
     return result;
   }
   Settings& settings = result.settings;
+  int i_test = 0;  // 0: no input yet; 1: -ip; 2: -ic
+  bool o_test = false;
+  // The first failure from the left is the run's. An input that does not
+  // open is the one failure only the disk shows: the rest of the command
+  // line is still read, as though it had opened, to learn the output that
+  // main looks at before anything is printed. What is then reported is the
+  // command line as read up to the input, as if it had stopped there, and
+  // the output named after it.
+  std::optional<Result> input_failure;
+  Settings settings_then;            // the settings read before it
+  std::size_t passed_over_then = 0;  // the names passed over before it
   const auto fail = [&](Result failure) {
-    result.result = std::move(failure);
+    if (!input_failure) {
+      result.result = std::move(failure);
+      return result;
+    }
+    result.result = std::move(*input_failure);
+    std::string output = std::move(settings.filename2);
+    settings = std::move(settings_then);
+    settings.filename2 = std::move(output);
+    result.passed_over.resize(passed_over_then);
+    result.passed_over_at.resize(passed_over_then);
     return result;
   };
 
-  int i_test = 0;  // 0: no input yet; 1: -ip; 2: -ic
-  bool o_test = false;
   bool d_test = false;
   bool v_test = false;
   bool f_test = false;
@@ -311,7 +329,11 @@ Parsed parse(std::span<const std::string_view> args,
       }
       if (spec_too_long(spec, utf8, local)) return fail(error3());
       settings.filename1 = spec;
-      if (!input_readable(settings.filename1)) return fail(error6());
+      if (!input_failure && !input_readable(settings.filename1)) {
+        input_failure = error6();
+        settings_then = settings;
+        passed_over_then = result.passed_over.size();
+      }
       settings.direction = i_test == 2 ? Direction::to_calc : Direction::to_pc;
     } else if ((letter == '8' || letter == '9' || letter == 'P') && plain && !t_test) {
       t_test = true;
@@ -339,6 +361,8 @@ Parsed parse(std::span<const std::string_view> args,
   if (!to_pc && settings.varname.empty())
     return fail(error5({NameProblem::Kind::empty, settings.filename1, !v_test}));
   if (!o_test) settings.filename2 = pc_varname + std::string(extension(settings));
+  result.output_known = true;
+  if (input_failure) return fail(error6());
   return result;
 }
 

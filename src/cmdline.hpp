@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "report.hpp"
 #include "settings.hpp"
+#include "status.hpp"
 
 namespace cmdline {
 
@@ -28,6 +28,9 @@ using LocalCodePage = std::function<std::optional<std::string>(char32_t)>;
 struct Parsed {
   Result result;      // the first failure from the left, or ok
   Settings settings;  // complete when the result is ok
+  // The command line is sound but for, perhaps, an input that does not
+  // open: settings.filename2 names the output the run would write.
+  bool output_known = false;
   // Arguments that are neither options nor their values, as far as the
   // command line was read: one file a run, so the rest go unused.
   std::vector<std::string> passed_over;
@@ -44,20 +47,10 @@ Parsed parse(std::span<const std::string_view> args,
              const std::function<bool(const std::string&)>& input_readable,
              const LocalCodePage& local = {});
 
-// -u, -l or -t: read as the option where an input file belongs (`-ic -u
-// notes.txt`), unless a file of that name is there.
-bool may_be_option(std::string_view arg);
-
 // Whether the calculator takes a variable or folder name (its calculator
 // bytes): letters, among them the Greek and accented ones of its character
 // set, digits and _, the first not a digit. The file format holds any name.
 bool calculator_takes_name(std::string_view name);
-
-// The value of -p: a cursor position from 1 to 65510, or nothing.
-std::optional<std::uint16_t> parse_position(std::string_view value);
-
-// The last component of a file spec, after its last '\', ':' or '/'.
-std::string_view base_name(std::string_view spec);
 
 // The file name shown in the "Converting from" line: at most 13 characters,
 // of UTF-8 with utf8, else of the local code page's bytes.

@@ -129,16 +129,15 @@ Keyboard::Keyboard(bool /*utf8*/, bool from_terminal) : state_(std::make_unique<
     state_->owned = state_->fd >= 0;
   }
   const int fd = state_->fd;
-  termios saved{};
-  if (fd < 0 || isatty(fd) == 0 || tcgetattr(fd, &saved) != 0) return;
-  termios raw = saved;
+  termios raw{};
+  if (fd < 0 || isatty(fd) == 0 || tcgetattr(fd, &raw) != 0) return;
   // Single keys without echo; Ctrl-C still interrupts and output is still
   // processed, so a line feed returns the cursor.
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   // The settings to put back are kept where a signal can reach them too.
-  interrupt::guard_terminal(fd, saved);
+  if (!interrupt::guard_terminal(fd)) return;
   // Keys typed before the question appeared are kept, as a DOS getch keeps them.
   if (tcsetattr(fd, TCSANOW, &raw) != 0) {
     interrupt::release_terminal();

@@ -7,8 +7,8 @@
 #include <span>
 
 #include "charset.hpp"
-#include "decode_scan.hpp"
 #include "files.hpp"
+#include "kernels.hpp"
 #include "unique_for_overwrite.hpp"
 #include "varfile.hpp"
 #include "varfile_check.hpp"
@@ -28,10 +28,10 @@ Result read_failed(const Settings& settings, const files::InputFile& input) {
 // Blocks of calculator text turned into UTF-8 at a time.
 constexpr std::size_t utf8_block_size = 64 * 1024;
 
-// The room a file needs around its text: the header and first mark before
+// The bytes a file needs around its text: the header and first mark before
 // it, the trailer after it.
-constexpr std::size_t room = varfile::text_offset + 1;
-static_assert(room >= varfile::trailer_size);
+constexpr std::size_t text_margin = varfile::text_offset + 1;
+static_assert(text_margin >= varfile::trailer_size);
 
 // The number of the first line that ends in LF alone, in a text whose
 // other lines end in CR LF; 0 when there is none.
@@ -40,8 +40,8 @@ std::size_t first_lone_line_feed(std::span<const std::uint8_t> text) {
   const std::uint8_t* const end = begin + text.size();
   bool has_cr_lf = false;
   const std::uint8_t* lone = nullptr;
-  for (const std::uint8_t* p = varfile::scan::find(begin, end, varfile::line_feed); p != end;
-       p = varfile::scan::find(p + 1, end, varfile::line_feed)) {
+  for (const std::uint8_t* p = kernels::find(begin, end, varfile::line_feed); p != end;
+       p = kernels::find(p + 1, end, varfile::line_feed)) {
     const bool after_cr = p != begin && p[-1] == varfile::carriage_return;
     has_cr_lf = has_cr_lf || after_cr;
     if (!after_cr && lone == nullptr) lone = p;
@@ -131,7 +131,7 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
   std::span<std::uint8_t> text;
   charset::Converted converted;
   if (!settings.utf8) {
-    auto read = input.read_up_to(varfile::max_input_needed, room);
+    auto read = input.read_up_to(varfile::max_input_needed, text_margin);
     if (!read) return read_failed(settings, input);
     file = std::move(*read);
     text = file.data();
@@ -142,10 +142,10 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
     // A character's nearest text may take more bytes than its UTF-8 (a
     // fraction of two bytes is three characters), never more than twice as many.
     const std::size_t most = settings.nearest ? 2 * utf8.size() : utf8.size();
-    file.room = room;
-    file.reserve(room + std::min(most, varfile::max_input_needed) + room);
+    file.margin = text_margin;
+    file.reserve(text_margin + std::min(most, varfile::max_input_needed) + text_margin);
     converted =
-        charset::from_utf8(utf8, {file.bytes.get() + room, file.capacity - 2 * room},
+        charset::from_utf8(utf8, {file.bytes.get() + text_margin, file.capacity - 2 * text_margin},
                            settings.nearest ? charset::Lacking::nearest : charset::Lacking::refuse);
     if (!converted.problems.empty()) {
       note_not_utf8(converted.problems);
@@ -273,10 +273,7 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputFil
       break;
     }
     check.feed(*block);  // before the decoder changes it
-    // The text is the part of the block the decoder turned into PC text.
-    const auto text = decoder.decode(*block);
-    const auto at = text.empty() ? 0 : static_cast<std::size_t>(text.data() - block->data());
-    if (!writer.write(block->subspan(at, text.size())))
+    if (!writer.write(decoder.decode(*block)))
       return output_failed(output.failure(), settings.filename2, false);
   }
   std::uint8_t last[1];

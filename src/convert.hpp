@@ -4,8 +4,8 @@
 #pragma once
 
 #include "files.hpp"
-#include "report.hpp"
 #include "settings.hpp"
+#include "status.hpp"
 
 // PC text to a calculator text variable file, from the input the command
 // line opened to the output it named.

@@ -33,7 +33,7 @@ void Buffer::reserve(std::size_t wanted) {
   capacity = wanted;
 }
 
-std::optional<Buffer> InputFile::read_up_to(std::size_t limit, std::size_t room) {
+std::optional<Buffer> InputFile::read_up_to(std::size_t limit, std::size_t margin) {
   // A regular file is read in the one call its size asks for; a stream, or
   // a file that tells no size, in growing blocks.
   constexpr std::size_t first_block = 16 * 1024;
@@ -41,16 +41,16 @@ std::optional<Buffer> InputFile::read_up_to(std::size_t limit, std::size_t room)
   const std::size_t wanted = sized ? static_cast<std::size_t>(std::min<std::uint64_t>(size_, limit))
                                    : std::min(limit, first_block);
   Buffer buffer;
-  buffer.room = room;
-  buffer.reserve(room + wanted + room);
+  buffer.margin = margin;
+  buffer.reserve(margin + wanted + margin);
   for (;;) {
-    const std::size_t free_space = buffer.capacity - 2 * room - buffer.size;
+    const std::size_t free_space = buffer.capacity - 2 * margin - buffer.size;
     if (free_space == 0) {
       if (sized || buffer.size == limit) break;
-      buffer.reserve(room + std::min(limit, 2 * buffer.size) + room);
+      buffer.reserve(margin + std::min(limit, 2 * buffer.size) + margin);
       continue;
     }
-    const auto got = read(std::span(buffer.bytes.get() + room + buffer.size, free_space));
+    const auto got = read(std::span(buffer.bytes.get() + margin + buffer.size, free_space));
     if (!got) return std::nullopt;
     if (*got == 0) break;
     buffer.size += *got;

@@ -27,14 +27,15 @@ struct FileId {
   bool operator==(const FileId&) const = default;
 };
 
-// Bytes read from a file, with room around them; not zero-filled.
+// Bytes read from a file, with a margin of free bytes around them; not
+// zero-filled.
 struct Buffer {
   std::unique_ptr<std::uint8_t[]> bytes;
   std::size_t capacity = 0;
-  std::size_t room = 0;  // free bytes before the data, and at least as many after it
-  std::size_t size = 0;  // the data read
+  std::size_t margin = 0;  // free bytes before the data, and at least as many after it
+  std::size_t size = 0;    // the data read
 
-  [[nodiscard]] std::span<std::uint8_t> data() const { return {bytes.get() + room, size}; }
+  [[nodiscard]] std::span<std::uint8_t> data() const { return {bytes.get() + margin, size}; }
   [[nodiscard]] std::span<std::uint8_t> all() const { return {bytes.get(), capacity}; }
   // Makes the buffer hold at least wanted bytes, keeping what it holds.
   void reserve(std::size_t wanted);
@@ -57,10 +58,10 @@ class InputFile {
   // Reads into the buffer; the number of bytes read, 0 at the end, nothing on error.
   std::optional<std::size_t> read(std::span<std::uint8_t> buffer);
   // Reads up to limit bytes, fewer at the end of the file, into a buffer
-  // that keeps room bytes free before them and after them for what the
+  // that keeps margin bytes free before them and after them for what the
   // caller builds around them. The buffer is sized from the file's size
   // where it is known, and grows for a stream. Nothing on error.
-  std::optional<Buffer> read_up_to(std::size_t limit, std::size_t room);
+  std::optional<Buffer> read_up_to(std::size_t limit, std::size_t margin);
   // The system's error number of the last read that failed.
   [[nodiscard]] int error() const { return error_; }
 

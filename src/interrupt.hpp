@@ -7,20 +7,18 @@
 // program started, which stays ignored.
 #pragma once
 
-#if !defined(_WIN32) && !defined(__wasi__)
-#include <termios.h>
-#endif
-
 namespace interrupt {
 
-#if !defined(_WIN32) && !defined(__wasi__)
-// Terminal settings to restore on a signal, and when the run is done with
-// the terminal: the one copy of them is kept here.
-void guard_terminal(int fd, const termios& saved);
+// Saves the settings of the terminal fd, to be put back on a signal and
+// when the run is done with the terminal: the one copy of them is kept
+// here. False when fd is no terminal whose settings can be read; then
+// nothing is guarded. POSIX only: the Windows console keeps no mode to put
+// back.
+bool guard_terminal(int fd);
 // Puts the guarded settings back and stops guarding them.
 void restore_terminal();
+// Stops guarding the settings without putting them back.
 void release_terminal();
-#endif
 
 // A temporary file to remove if a signal ends the run; the path is copied.
 void guard_temporary(const char* path);

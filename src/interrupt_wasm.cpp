@@ -1,9 +1,12 @@
-// The page has no signals: a run goes from its start to its end, and the
-// directory it changed is handed back only then.
+// The page has no signals and no terminal: a run goes from its start to
+// its end, and the directory it changed is handed back only then.
 #include "interrupt.hpp"
 
 namespace interrupt {
 
+bool guard_terminal(int /*fd*/) { return false; }
+void restore_terminal() {}
+void release_terminal() {}
 void guard_temporary(const char* /*path*/) {}
 void release_temporary() {}
 void hold_signals() {}

@@ -45,20 +45,6 @@ Result run(int argc, char** argv) {
   const std::vector<std::string> arguments = console::arguments(argc, argv);
   const std::vector<std::string_view> args(arguments.begin(), arguments.end());
   const cmdline::LocalCodePage local = console::local_code_page();
-  // The output is looked at before anything is printed: when it is standard
-  // output itself, every message goes to standard error instead. Only an
-  // -u or -l where the input belongs needs a look at the disk to be read.
-  std::optional<files::OutputTarget> target;
-  const auto preview = cmdline::parse(
-      args,
-      [](const std::string& path) {
-        return !cmdline::may_be_option(path) || files::InputFile::open(path).has_value();
-      },
-      local);
-  if (preview.result.ok()) target.emplace(files::OutputTarget::examine(preview.settings.filename2));
-  std::optional<int> data;  // standard output, kept for the data
-  if (target && target->is_standard_output()) data = console::hand_standard_output_to_data();
-  std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
   // The input that the command line finds to open is the one converted.
   std::optional<files::InputFile> input;
   FileProblem unreadable{FileProblem::Kind::cannot_read, {}, 0};
@@ -73,6 +59,14 @@ Result run(int argc, char** argv) {
         return input.has_value();
       },
       local);
+  // The output is looked at before anything is printed, even when only the
+  // input failed to open: when it is standard output itself, every message
+  // goes to standard error instead.
+  files::OutputTarget target =
+      files::OutputTarget::examine(parsed.output_known ? parsed.settings.filename2 : std::string());
+  std::optional<int> data;  // standard output, kept for the data
+  if (target.is_standard_output()) data = console::hand_standard_output_to_data();
+  std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
   help::note_unused(args, parsed);
   if (parsed.result.status == Status::bad_option)
     help::answer_bad_option(std::get<std::string>(parsed.result.detail));
@@ -81,8 +75,6 @@ Result run(int argc, char** argv) {
     return error6(std::move(unreadable));
   }
   if (!parsed.result.ok()) return parsed.result;
-  // A complete command line has both its input and its output.
-  if (!input || !target) return error10();
   Settings& settings = parsed.settings;
   help::note_names(settings);
   // A file's name as the messages echo it.
@@ -115,17 +107,17 @@ Result run(int argc, char** argv) {
   print_name(settings.filename2, settings, local);
   std::fputs("\n", stdout);
 
-  if (target->replaces_file()) {
+  if (target.replaces_file()) {
     // What is refused whatever the answer is not asked about.
-    if (const auto refusal = target->certain_refusal(input->id()); refusal.failed())
+    if (const auto refusal = target.certain_refusal(input->id()); refusal.failed())
       return output_failed(refusal, echoed(settings.filename2), true);
     if (!overwrite_confirmed(keys()))
       return error10({FileProblem::Kind::kept, echoed(settings.filename2), 0});
   }
   keyboard.reset();
   files::Failure failure;
-  auto output = files::OutputFile::create(*target, input->id(), data.value_or(-1), failure);
-  if (!output) return output_failed(failure, echoed(settings.filename2), target->replaces_file());
+  auto output = files::OutputFile::create(target, input->id(), data.value_or(-1), failure);
+  if (!output) return output_failed(failure, echoed(settings.filename2), target.replaces_file());
   Result result = settings.direction == Direction::to_calc ? tocalc(settings, *input, *output)
                                                            : totxt(settings, *input, *output);
   if (output->failure().step == files::Failure::Step::appeared)

@@ -3,35 +3,9 @@
 // there.
 #include "report.hpp"
 
-#include <array>
 #include <cstdio>
 
 namespace {
-
-// The message of each status, in the order of the statuses; %s, %u and the
-// rest are filled from the result's detail.
-constexpr std::array<const char*, 14> messages = {
-    nullptr,                                             // ok
-    "  input file not found\n",                          // error6
-    "  text can not be longer than 65509 characters\n",  // error13
-    "  error creating output file\n",                    // error10
-    nullptr,                                             // error: the usage text
-    "  Bad Option: ",                                    // error2, then the argument
-    "  Options invalid when converting to PC text file: -d, -p, -f, and -v\n",  // error11
-    "  You must specify an input file\n",                                       // error8
-    "  file spec must be 78 characters or less\n",                              // error3
-    "  Bad variable name\n",                                                    // error5
-    "  Bad folder name\n",                                                      // error5b
-    "  Bad position (must be between 1 and 65510)\n",                           // error7
-    "  position can not be greater than the length of the text:%5u\n",          // error12
-    nullptr,  // error14: one of the two below
-};
-constexpr const char* no_equivalent =
-    "  character U+%04lX at line %zu, column %zu has no calculator equivalent\n";
-constexpr const char* not_utf8 = "  text is not UTF-8 at line %zu, column %zu\n";
-constexpr const char* more_problems = "  and %zu more\n";
-
-}  // namespace
 
 void print_usage() {
   std::fputs(
@@ -50,37 +24,60 @@ void print_usage() {
       stdout);
 }
 
+void say(const char* message) { std::fputs(message, stdout); }
+
+}  // namespace
+
+// A switch without a default, so that the compiler names a status that has
+// no message.
 Status report(const Result& result) {
-  const auto index = static_cast<std::size_t>(result.status);
   switch (result.status) {
     case Status::ok: break;
-    case Status::usage: print_usage(); break;
-    case Status::bad_option: {
+    case Status::input_not_found: say("  input file not found\n"); break;  // error6
+    case Status::text_too_long:                                            // error13
+      say("  text can not be longer than 65509 characters\n");
+      break;
+    case Status::output_error: say("  error creating output file\n"); break;  // error10
+    case Status::usage: print_usage(); break;                                 // error
+    case Status::bad_option: {                                                // error2
       // Written whole, whatever bytes the argument holds.
       const auto& bad = std::get<std::string>(result.detail);
-      std::fputs(messages[index], stdout);
+      say("  Bad Option: ");
       std::fwrite(bad.data(), 1, bad.size(), stdout);
       std::fputc('\n', stdout);
       break;
     }
-    case Status::position_beyond_text:
-      std::printf(messages[index], std::get<unsigned>(result.detail));
+    case Status::pc_options:  // error11
+      say("  Options invalid when converting to PC text file: -d, -p, -f, and -v\n");
       break;
-    case Status::not_calculator_text: {
+    case Status::no_input: say("  You must specify an input file\n"); break;  // error8
+    case Status::spec_too_long:                                               // error3
+      say("  file spec must be 78 characters or less\n");
+      break;
+    case Status::bad_variable: say("  Bad variable name\n"); break;  // error5
+    case Status::bad_folder: say("  Bad folder name\n"); break;      // error5b
+    case Status::bad_position:                                       // error7
+      say("  Bad position (must be between 1 and 65510)\n");
+      break;
+    case Status::position_beyond_text:  // error12
+      std::printf("  position can not be greater than the length of the text:%5u\n",
+                  std::get<unsigned>(result.detail));
+      break;
+    case Status::not_calculator_text: {  // error14
       // One line a problem, in the text's order, the first ten of them.
       const auto& problems = std::get<charset::Problems>(result.detail);
       for (const charset::Problem& problem : problems.listed) {
         if (problem.kind == charset::Problem::Kind::not_utf8)
-          std::printf(not_utf8, problem.line, problem.column);
-        else
-          std::printf(no_equivalent, static_cast<unsigned long>(problem.character), problem.line,
+          std::printf("  text is not UTF-8 at line %zu, column %zu\n", problem.line,
                       problem.column);
+        else
+          std::printf("  character U+%04lX at line %zu, column %zu has no calculator equivalent\n",
+                      static_cast<unsigned long>(problem.character), problem.line, problem.column);
       }
       if (problems.count > problems.listed.size())
-        std::printf(more_problems, problems.count - problems.listed.size());
+        std::printf("  and %zu more\n", problems.count - problems.listed.size());
       break;
     }
-    default: std::fputs(messages[index], stdout); break;
   }
   return result.status;
 }

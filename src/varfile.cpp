@@ -4,11 +4,7 @@
 #include <cassert>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "decode_scan.hpp"
+#include "kernels.hpp"
 
 namespace varfile {
 namespace {
@@ -37,7 +33,7 @@ void put_name(std::uint8_t* at, std::string_view name) {
   std::copy_n(name.begin(), std::min(name.size(), name_field_size), at);
 }
 
-using scan::find;
+using kernels::find;
 
 // The part of the PC text that can reach the calculator: all before the
 // first zero byte, which the calculator's text cannot hold.
@@ -47,51 +43,10 @@ Bytes text_before_zero(Bytes pc_text) {
   return pc_text.first(static_cast<std::size_t>(zero - begin));
 }
 
-// Line ends that gain a line mark: carriage returns not followed by a line
-// feed and, when they end lines, line feeds that follow no carriage return.
-std::size_t count_added_marks(Bytes text, LoneLineFeed lone_line_feed) {
-  if (text.empty()) return 0;
-  const std::uint8_t* p = text.data();
-  const std::size_t last = text.size() - 1;
-  const auto lf_counts = static_cast<std::uint8_t>(lone_line_feed == LoneLineFeed::ends_line);
-  std::size_t added = 0;
-  std::size_t i = 0;  // pairs (p[i], p[i + 1]) before i are counted
-#if defined(__SSE2__)
-  // Sixteen pairs a step, each lane counting up to 255 before it is summed.
-  const __m128i cr = _mm_set1_epi8(static_cast<char>(carriage_return));
-  const __m128i lf = _mm_set1_epi8(static_cast<char>(line_feed));
-  const __m128i lf_mask = _mm_set1_epi8(static_cast<char>(lf_counts != 0 ? 0xFF : 0));
-  const __m128i zero = _mm_setzero_si128();
-  while (i + 16 <= last) {
-    __m128i lanes = zero;
-    for (int step = 0; step < 255 && i + 16 <= last; ++step, i += 16) {
-      const __m128i is_cr =
-          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), cr);
-      const __m128i next_lf =
-          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)), lf);
-      const __m128i lone_cr = _mm_andnot_si128(next_lf, is_cr);
-      const __m128i lone_lf = _mm_and_si128(_mm_andnot_si128(is_cr, next_lf), lf_mask);
-      lanes = _mm_sub_epi8(lanes, _mm_or_si128(lone_cr, lone_lf));  // a mask is -1
-    }
-    const __m128i sums = _mm_sad_epu8(lanes, zero);
-    added += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-  }
-#endif
-  // The rest, and every pair where there is no vector unit: in byte-wide
-  // chunks and without branches, so that the loop vectorizes; a chunk of
-  // 255 cannot overflow its counter.
-  for (std::size_t start = i; start < last; start += 255) {
-    const std::size_t stop = std::min(last, start + 255);
-    std::uint8_t chunk = 0;
-    for (std::size_t k = start; k < stop; ++k)
-      chunk = static_cast<std::uint8_t>(
-          chunk + ((p[k] == carriage_return) & (p[k + 1] != line_feed)) +
-          (((p[k + 1] == line_feed) & (p[k] != carriage_return)) & lf_counts));
-    added += chunk;
-  }
-  added += static_cast<std::size_t>(p[last] == carriage_return);
-  return added + static_cast<std::size_t>((p[0] == line_feed) & (lf_counts != 0));
+// The line ends that gain a line mark on the calculator.
+std::size_t added_marks(Bytes text, LoneLineFeed lone_line_feed) {
+  return kernels::count_added_marks(kernels::fastest_scan(), text,
+                                    lone_line_feed == LoneLineFeed::ends_line);
 }
 
 // The input's LF become blanks; with CR LF line ends that is the whole
@@ -141,27 +96,9 @@ std::string_view signature(targets target) {
   return "**TI89**";
 }
 
-std::size_t text_length(Bytes pc_text, LoneLineFeed lone_line_feed) {
-  const Bytes text = text_before_zero(pc_text);
-  return text.size() + count_added_marks(text, lone_line_feed);
-}
-
 std::uint16_t checksum(Bytes bytes) {
-  std::size_t i = 0;
-  std::size_t total = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes a step, summed into two 64-bit lanes.
-  __m128i sums = _mm_setzero_si128();
-  for (; i + 16 <= bytes.size(); i += 16)
-    sums = _mm_add_epi64(
-        sums, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i)),
-                           _mm_setzero_si128()));
-  total = static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
-          static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_srli_si128(sums, 8)));
-#endif
-  for (; i < bytes.size(); ++i) total += bytes[i];
   // The sum is kept modulo 65536.
-  return static_cast<std::uint16_t>(total & 0xFFFFu);
+  return static_cast<std::uint16_t>(kernels::byte_sum(kernels::fastest_scan(), bytes) & 0xFFFFu);
 }
 
 TextPlan plan_text(Bytes pc_text, std::uint16_t position, LoneLineFeed lone_line_feed) {
@@ -171,7 +108,7 @@ TextPlan plan_text(Bytes pc_text, std::uint16_t position, LoneLineFeed lone_line
   plan.pc_size = text.size();
   // Past the limit the exact length no longer matters.
   plan.text_length =
-      text.size() > max_text ? text.size() : text.size() + count_added_marks(text, lone_line_feed);
+      text.size() > max_text ? text.size() : text.size() + added_marks(text, lone_line_feed);
   if (plan.text_length > max_text)
     plan.error = EncodeError::text_too_long;
   else if (position > plan.text_length)
@@ -241,7 +178,7 @@ std::size_t drop_carriage_returns(std::span<std::uint8_t> text) {
   return static_cast<std::size_t>(kept - begin);
 }
 
-std::span<const std::uint8_t> TextDecoder::decode(std::span<std::uint8_t> block) {
+std::span<std::uint8_t> TextDecoder::decode(std::span<std::uint8_t> block) {
   const std::size_t skipped = std::min(to_skip_, block.size());
   to_skip_ -= skipped;
   block = block.subspan(skipped);
@@ -260,7 +197,7 @@ std::span<const std::uint8_t> TextDecoder::decode(std::span<std::uint8_t> block)
       return {start, p};
     }
   }
-  const scan::Scanned scanned = scan::decode_text(scan_, p, end);
+  const kernels::Scanned scanned = kernels::decode_text(scan_, p, end);
   if (scanned.terminated)
     finished_ = true;
   else
@@ -276,19 +213,13 @@ std::span<const std::uint8_t> TextDecoder::finish() {
   return lf;
 }
 
-void TextDecoder::feed(Bytes block, std::vector<std::uint8_t>& out) {
-  const std::size_t start = out.size();
-  out.insert(out.end(), block.begin(), block.end());
-  const auto text = decode(std::span(out).subspan(start));
-  // The text lies inside what was appended, behind any header skipped.
-  if (!text.empty()) std::memmove(out.data() + start, text.data(), text.size());
-  out.resize(start + text.size());
-}
-
 std::vector<std::uint8_t> decode(Bytes file) {
-  std::vector<std::uint8_t> text;
+  std::vector<std::uint8_t> text(file.begin(), file.end());
   TextDecoder decoder;
-  decoder.feed(file, text);
+  const auto decoded = decoder.decode(text);
+  // The text lies inside the file, behind the header skipped.
+  if (!decoded.empty()) std::memmove(text.data(), decoded.data(), decoded.size());
+  text.resize(decoded.size());
   const auto rest = decoder.finish();
   text.insert(text.end(), rest.begin(), rest.end());
   return text;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kernels.hpp"
+
 // The calculator model a variable file is written for. INVALID means no
 // model option was given and is treated everywhere as the TI-89.
 enum class targets : std::uint8_t { INVALID = 0, TI89 = 1, TI92 = 2, TI92P = 3 };
@@ -116,13 +118,6 @@ struct Encoded {
 // The signature at the start of a file for the model.
 std::string_view signature(targets target);
 
-// The number of calculator text bytes after the first line mark that the
-// PC text becomes: it ends at the first zero byte, and every carriage
-// return not followed by a line feed gains a line mark (so does, with
-// LoneLineFeed::ends_line, every line feed that follows no carriage return).
-std::size_t text_length(std::span<const std::uint8_t> pc_text,
-                        LoneLineFeed lone_line_feed = LoneLineFeed::blank);
-
 // The 16-bit sum of the bytes, modulo 65536.
 std::uint16_t checksum(std::span<const std::uint8_t> bytes);
 
@@ -147,16 +142,6 @@ Encoded encode(std::span<const std::uint8_t> pc_text, const Header& header,
 // gives ends a line, so every CR goes.
 std::size_t drop_carriage_returns(std::span<std::uint8_t> text);
 
-// How the reader finds the line ends in a block: line by line with memchr,
-// or 16 or 32 bytes at a time with SSE2 or AVX2 on x86-64. Every scan gives
-// the same bytes.
-enum class Scan : std::uint8_t { portable, sse2, avx2 };
-
-// True when this processor can run the scan.
-bool scan_supported(Scan scan);
-// The fastest scan this processor can run.
-Scan fastest_scan();
-
 // Reads the text back out of a variable file, in blocks of any size.
 // The header and the first line mark are skipped uninterpreted; a line end
 // becomes CR LF and the next line's mark is dropped, whatever its kind; the
@@ -169,23 +154,22 @@ class TextDecoder {
   TextDecoder() = default;
   // With the given scan, or the portable one where this processor cannot
   // run it; for tests and benchmarks.
-  explicit TextDecoder(Scan scan) : scan_(scan_supported(scan) ? scan : Scan::portable) {}
+  explicit TextDecoder(kernels::Scan scan)
+      : scan_(kernels::scan_supported(scan) ? scan : kernels::Scan::portable) {}
   // The header and the first line mark, which are skipped.
   static constexpr std::size_t skipped_size = header_size + 1;
 
   // Decodes the next block of the file in place and returns the part of it
-  // that is PC text.
-  std::span<const std::uint8_t> decode(std::span<std::uint8_t> block);
+  // that is PC text, the caller's to change as the block is.
+  std::span<std::uint8_t> decode(std::span<std::uint8_t> block);
   // At the end of the file: the line feed still owed to a CR that ended the
   // last block, if any.
   std::span<const std::uint8_t> finish();
-  // Appends the PC text of the next block to out.
-  void feed(std::span<const std::uint8_t> block, std::vector<std::uint8_t>& out);
   // True once the terminating zero was seen; later blocks add nothing.
   [[nodiscard]] bool finished() const { return finished_; }
 
  private:
-  Scan scan_ = fastest_scan();
+  kernels::Scan scan_ = kernels::fastest_scan();
   std::size_t to_skip_ = skipped_size;
   bool owes_line_feed_ = false;  // the last block ended on a CR
   bool finished_ = false;

@@ -71,7 +71,7 @@ TEST(Charset, EveryByteComesBackThroughUtf8) {
   }
   // All of them in one text, through the block converter and back.
   std::string utf8;
-  charset::append_utf8(bytes(all), utf8);
+  for (const char byte : all) utf8 += charset::utf8_of(static_cast<std::uint8_t>(byte));
   Bytes out(all.size() * charset::max_utf8_per_byte);
   out.resize(charset::to_utf8(bytes(all), out.data()));
   EXPECT_EQ(std::string(out.begin(), out.end()), utf8);

@@ -8,6 +8,15 @@
 
 namespace {
 
+// The position as the command line reads it: the value of -p.
+std::optional<std::uint16_t> position_of(std::string_view value) {
+  const std::string_view args[] = {"-ic", "notes.txt", "-p", value};
+  const auto parsed = cmdline::parse(args, [](const std::string&) { return true; });
+  if (parsed.result.status == Status::bad_position) return std::nullopt;
+  EXPECT_TRUE(parsed.result.ok());
+  return parsed.settings.position;
+}
+
 TEST(ParsePosition, FollowsItsRulesInOrder) {
   struct Case {
     std::string_view value;
@@ -22,7 +31,7 @@ TEST(ParsePosition, FollowsItsRulesInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(cmdline::parse_position(c.value), c.position);
+    EXPECT_EQ(position_of(c.value), c.position);
   }
 }
 

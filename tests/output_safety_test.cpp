@@ -344,6 +344,7 @@ TEST(PipesByName, StandardOutputCarriesTheDataAlone) {
     int status;
   };
   const std::string from_variable = banner + "Converting from notes.89t to ";
+  const std::string missing_why = "mirvex: cannot read 'missing.txt': No such file or directory\n";
   const Case cases[] = {
       {{"-ip", "notes.89t", "-o", "/dev/stdout"},
        notes,
@@ -365,6 +366,23 @@ TEST(PipesByName, StandardOutputCarriesTheDataAlone) {
            "  Determined length of text\n" +
            "  position can not be greater than the length of the text:   14\n",
        12},
+      // An input that does not open, with the output named to its right: the
+      // messages of a run on standard output's own file, past an option and
+      // its value, and past an -o that is the value of -v; the reason follows.
+      {{"-ic", "missing.txt", "-o", "/dev/stdout"}, "", banner + not_found + missing_why, 1},
+      {{"-ic", "missing.txt", "-p", "3", "-o", "/dev/stdout"},
+       "",
+       banner + not_found + missing_why,
+       1},
+      {{"-ic", "missing.txt", "-v", "-o", "-o", "/dev/stdout"},
+       "",
+       banner + not_found + missing_why,
+       1},
+      // A command line that fails in itself names no output to look at: its
+      // messages stay on standard output, as they always were.
+      {{"-ic", "missing.txt", "-p", "0", "-o", "/dev/stdout"}, banner + not_found, missing_why, 1},
+      {{"-ic", "notes.txt", "-x", "-o", "/dev/stdout"}, banner + bad_option("-x"), "", 5},
+      {{"-o", "/dev/stdout"}, banner + "  You must specify an input file\n", "", 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());

@@ -112,7 +112,7 @@ TEST(Encode, TextsBecomeCalculatorLines) {
     ASSERT_EQ(file.error, varfile::EncodeError::none);
     EXPECT_EQ(text_of(file.bytes), c.calculator);
     EXPECT_EQ(file.text_length, c.calculator.size() - 1);
-    EXPECT_EQ(varfile::text_length(bytes(c.pc)), c.calculator.size() - 1);
+    EXPECT_EQ(varfile::plan_text(bytes(c.pc), 1).text_length, c.calculator.size() - 1);
     expect_consistent(file.bytes);
   }
 }
@@ -213,7 +213,7 @@ TEST(Encode, LoneLineFeedsEndLinesWhenAsked) {
     ASSERT_EQ(file.error, varfile::EncodeError::none);
     EXPECT_EQ(text_of(file.bytes), c.calculator);
     EXPECT_EQ(file.text_length, c.calculator.size() - 1);
-    EXPECT_EQ(varfile::text_length(bytes(c.pc), varfile::LoneLineFeed::ends_line),
+    EXPECT_EQ(varfile::plan_text(bytes(c.pc), 1, varfile::LoneLineFeed::ends_line).text_length,
               c.calculator.size() - 1);
     expect_consistent(file.bytes);
   }
@@ -276,8 +276,12 @@ TEST(Decode, FilesGiveBackTheirPcText) {
     for (std::size_t block = 1; block <= file.size(); ++block) {
       varfile::TextDecoder decoder;
       Bytes out;
-      for (std::size_t at = 0; at < file.size(); at += block)
-        decoder.feed(std::span(file).subspan(at, std::min(block, file.size() - at)), out);
+      for (std::size_t at = 0; at < file.size(); at += block) {
+        Bytes part(file.begin() + static_cast<std::ptrdiff_t>(at),
+                   file.begin() + static_cast<std::ptrdiff_t>(std::min(at + block, file.size())));
+        const auto text = decoder.decode(part);
+        out.insert(out.end(), text.begin(), text.end());
+      }
       const auto rest = decoder.finish();
       out.insert(out.end(), rest.begin(), rest.end());
       ASSERT_EQ(out, bytes(c.pc)) << "block " << block;
@@ -317,7 +321,7 @@ std::vector<Bytes> random_files() {
 
 // The PC text of a file read in blocks cut at the given places, each
 // decoded in place.
-Bytes decode_in_blocks(varfile::Scan scan, const Bytes& file, std::vector<std::size_t> cuts) {
+Bytes decode_in_blocks(kernels::Scan scan, const Bytes& file, std::vector<std::size_t> cuts) {
   cuts.push_back(file.size());
   varfile::TextDecoder decoder(scan);
   Bytes out;
@@ -335,12 +339,12 @@ Bytes decode_in_blocks(varfile::Scan scan, const Bytes& file, std::vector<std::s
 }
 
 TEST(Decode, EveryScanGivesThePortableBytes) {
-  std::vector<varfile::Scan> scans;
-  for (auto scan : {varfile::Scan::sse2, varfile::Scan::avx2})
-    if (varfile::scan_supported(scan)) scans.push_back(scan);
+  std::vector<kernels::Scan> scans;
+  for (auto scan : {kernels::Scan::sse2, kernels::Scan::avx2})
+    if (kernels::scan_supported(scan)) scans.push_back(scan);
   std::mt19937 random(7);
   for (const Bytes& file : random_files()) {
-    const Bytes expected = decode_in_blocks(varfile::Scan::portable, file, {});
+    const Bytes expected = decode_in_blocks(kernels::Scan::portable, file, {});
     std::vector<std::size_t> cuts;
     for (auto n = random() % 4; n > 0; --n)
       cuts.push_back(static_cast<std::size_t>(random() % (file.size() + 1)));
@@ -351,7 +355,7 @@ TEST(Decode, EveryScanGivesThePortableBytes) {
       ASSERT_EQ(decode_in_blocks(scan, file, {}), expected);
       ASSERT_EQ(decode_in_blocks(scan, file, cuts), expected);
     }
-    ASSERT_EQ(decode_in_blocks(varfile::Scan::portable, file, cuts), expected);
+    ASSERT_EQ(decode_in_blocks(kernels::Scan::portable, file, cuts), expected);
   }
 }
 

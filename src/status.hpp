@@ -1,0 +1,96 @@
+// The outcome of a run: its exit status and what the message for it names.
+// The core and the conversions hand a Result back; main reports it once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "charset.hpp"
+
+// Exit statuses; each failure has its own, and they reach main unchanged.
+enum class Status : int {
+  ok = 0,
+  input_not_found = 1,
+  text_too_long = 2,
+  output_error = 3,
+  usage = 4,
+  bad_option = 5,
+  pc_options = 6,
+  no_input = 7,
+  spec_too_long = 8,
+  bad_variable = 9,
+  bad_folder = 10,
+  bad_position = 11,
+  position_beyond_text = 12,
+  not_calculator_text = 13,
+};
+
+// Why a file could not be used (input_not_found, output_error): told on
+// standard error, since the message on standard output does not say.
+struct FileProblem {
+  enum class Kind : std::uint8_t {
+    cannot_read,     // the input
+    cannot_write,    // a new output, a device, or a write to any output
+    cannot_replace,  // an existing file that may not be replaced
+    kept,            // the overwrite question was not answered y
+    input_itself,    // the output is the input, under some name
+  };
+  Kind kind = Kind::cannot_write;
+  std::string path;  // as given on the command line
+  int error = 0;     // the system's error number (errno); 0 when it gave none
+};
+
+// Why a variable or folder name cannot be stored (bad_variable,
+// bad_folder): told on standard error, as the message does not say it.
+struct NameProblem {
+  enum class Kind : std::uint8_t {
+    empty,
+    too_long,        // more than 8 calculator characters
+    not_calculator,  // under -u: a character the calculator lacks
+    not_utf8,        // under -u
+  };
+  Kind kind = Kind::empty;
+  std::string name;  // as typed, or the input's spec for a derived name
+  bool derived = false;
+};
+
+struct Result {
+  Status status = Status::ok;
+  // What the message names: the refused argument (bad_option), the text's
+  // length (position_beyond_text), or where a UTF-8 text fails
+  // (not_calculator_text); and why a file or a name failed
+  // (input_not_found, output_error, bad_variable, bad_folder), which the
+  // message does not name.
+  std::variant<std::monostate, std::string, unsigned, charset::Problems, FileProblem, NameProblem>
+      detail;
+
+  [[nodiscard]] bool ok() const { return status == Status::ok; }
+};
+
+// The failures by the names the program has always given them, numbered
+// with gaps and without regard to their statuses. Each only makes the
+// Result; report() prints it.
+inline Result error() { return {Status::usage, {}}; }  // usage text
+inline Result error2(std::string_view bad) { return {Status::bad_option, std::string(bad)}; }
+inline Result error3() { return {Status::spec_too_long, {}}; }  // file spec too long
+inline Result error5() { return {Status::bad_variable, {}}; }   // bad variable name
+inline Result error5(NameProblem why) { return {Status::bad_variable, std::move(why)}; }
+inline Result error5b() { return {Status::bad_folder, {}}; }  // bad folder name
+inline Result error5b(NameProblem why) { return {Status::bad_folder, std::move(why)}; }
+inline Result error6() { return {Status::input_not_found, {}}; }  // input not found
+inline Result error6(FileProblem why) { return {Status::input_not_found, std::move(why)}; }
+inline Result error7() { return {Status::bad_position, {}}; }   // bad position
+inline Result error8() { return {Status::no_input, {}}; }       // no input file
+inline Result error10() { return {Status::output_error, {}}; }  // creating output
+inline Result error10(FileProblem why) { return {Status::output_error, std::move(why)}; }
+inline Result error11() { return {Status::pc_options, {}}; }  // options for PC text
+inline Result error12(unsigned length) { return {Status::position_beyond_text, length}; }
+inline Result error13() { return {Status::text_too_long, {}}; }  // text too long
+// A UTF-8 text that cannot reach the calculator: characters it lacks, or
+// bytes that are not UTF-8.
+inline Result error14(charset::Problems problems) {
+  return {Status::not_calculator_text, std::move(problems)};
+}
