@@ -1,5 +1,6 @@
-# The licences of what a static link copies into mirvex: the C library and
-# the compiler's runtime (libstdc++, libgcc). On Debian each comes with its
+# The licences of what a static link copies into mirvex: the C library, the
+# compiler's runtime (libstdc++, libgcc), and libacl and libattr, which keep a
+# replaced file's ACL and extended attributes. On Debian each comes with its
 # package's copyright file, which names the full licences it refers to.
 # Sets mirvex_embedded_licences to the files to ship, empty when one is not found.
 
@@ -7,7 +8,7 @@ set(mirvex_embedded_licences "")
 set(mirvex_licence_dir ${CMAKE_BINARY_DIR}/licences)
 file(MAKE_DIRECTORY ${mirvex_licence_dir})
 find_program(MIRVEX_DPKG_QUERY dpkg-query)
-foreach(pair "libc.a=glibc" "libstdc++.a=gcc-runtime")
+foreach(pair "libc.a=glibc" "libstdc++.a=gcc-runtime" "libacl.a=libacl" "libattr.a=libattr")
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 library)
   list(GET pair 1 name)
