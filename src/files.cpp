@@ -142,7 +142,7 @@ std::optional<OutputFile> OutputFile::create(const OutputTarget& target, const F
   }
   if (const Failure refusal = target.certain_refusal(input); refusal.failed())
     return refuse(refusal.step, refusal.error);
-  return create_here(target, failure);
+  return open_destination(target, failure);
 }
 
 OutputFile::OutputFile(int fd, std::string target, std::string temporary, Way way)

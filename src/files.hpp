@@ -127,7 +127,8 @@ struct Failure {
 // file.
 class OutputTarget {
  public:
-  static OutputTarget examine(const std::string& path);
+  // Looks at what stands under the path; changes nothing.
+  static OutputTarget look_at(const std::string& path);
 
   // An existing regular file that the run would replace, so worth asking about.
   [[nodiscard]] bool replaces_file() const { return kind_ == Kind::regular && !standard_output_; }
@@ -205,8 +206,9 @@ class OutputFile {
     rename_over,  // a temporary file renamed over the existing file
     rewrite,      // the existing file rewritten in place once the result is whole
   };
-  // The platform's part of create.
-  static std::optional<OutputFile> create_here(const OutputTarget& target, Failure& failure);
+  // The platform's part of create: opens where the bytes go, the device or
+  // pipe itself, a temporary file beside the target, or the file to rewrite.
+  static std::optional<OutputFile> open_destination(const OutputTarget& target, Failure& failure);
   // Takes the open output; a temporary one is guarded against signals
   // until it is put in place or removed.
   OutputFile(int fd, std::string target, std::string temporary, Way way);

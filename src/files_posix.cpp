@@ -170,7 +170,7 @@ bool keep_what_the_file_has(int old_fd, const std::string& old_name, int fd,
 
 }  // namespace
 
-OutputTarget OutputTarget::examine(const std::string& path) {
+OutputTarget OutputTarget::look_at(const std::string& path) {
   OutputTarget target;
   target.path_ = path;
   if (path.empty()) {
@@ -257,7 +257,8 @@ bool InputFile::is_standard_input() const {
   return fstat(STDIN_FILENO, &in) == 0 && id_of(in) == id_;
 }
 
-std::optional<OutputFile> OutputFile::create_here(const OutputTarget& target, Failure& failure) {
+std::optional<OutputFile> OutputFile::open_destination(const OutputTarget& target,
+                                                       Failure& failure) {
   using Kind = OutputTarget::Kind;
   using Step = Failure::Step;
   const auto refuse = [&failure](Step step, int error) -> std::optional<OutputFile> {

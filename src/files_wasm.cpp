@@ -35,7 +35,7 @@ machine::Descriptor* descriptor(int fd) {
 
 }  // namespace
 
-OutputTarget OutputTarget::examine(const std::string& path) {
+OutputTarget OutputTarget::look_at(const std::string& path) {
   using machine::Place;
   OutputTarget target;
   target.path_ = path;
@@ -87,7 +87,8 @@ std::optional<InputFile> InputFile::open(const std::string& path, int* error) {
 // Standard input is the keys, never a file of the directory.
 bool InputFile::is_standard_input() const { return false; }
 
-std::optional<OutputFile> OutputFile::create_here(const OutputTarget& target, Failure& failure) {
+std::optional<OutputFile> OutputFile::open_destination(const OutputTarget& target,
+                                                       Failure& failure) {
   using Kind = OutputTarget::Kind;
   // The output is made under a name of its own and renamed into place once
   // complete, as on disk, so a failed run leaves the directory as it was.

@@ -99,7 +99,7 @@ int error_number(DWORD error) {
 
 }  // namespace
 
-OutputTarget OutputTarget::examine(const std::string& path) {
+OutputTarget OutputTarget::look_at(const std::string& path) {
   OutputTarget target;
   target.path_ = path;
   if (path.empty()) {
@@ -167,7 +167,8 @@ bool InputFile::is_standard_input() const {
   return in && !(id_ == FileId{}) && *in == id_;
 }
 
-std::optional<OutputFile> OutputFile::create_here(const OutputTarget& target, Failure& failure) {
+std::optional<OutputFile> OutputFile::open_destination(const OutputTarget& target,
+                                                       Failure& failure) {
   using Kind = OutputTarget::Kind;
   if (target.kind_ == Kind::stream) {
     // A device such as NUL or CON cannot be replaced; it is written in place.

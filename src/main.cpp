@@ -63,7 +63,7 @@ Result run(int argc, char** argv) {
   // input failed to open: when it is standard output itself, every message
   // goes to standard error instead.
   files::OutputTarget target =
-      files::OutputTarget::examine(parsed.output_known ? parsed.settings.filename2 : std::string());
+      files::OutputTarget::look_at(parsed.output_known ? parsed.settings.filename2 : std::string());
   std::optional<int> data;  // standard output, kept for the data
   if (target.is_standard_output()) data = console::hand_standard_output_to_data();
   std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
