@@ -206,6 +206,18 @@ bool calculator_takes_name(std::string_view name) {
   return true;
 }
 
+std::string name_the_calculator_takes(std::string_view name) {
+  std::string taken;
+  for (const char c : name) {
+    if (charset::is_letter(static_cast<std::uint8_t>(c)) || is_digit(c) || c == '_') {
+      if (taken.empty() && is_digit(c)) taken += 'n';
+      taken += c;
+    }
+  }
+  if (taken.empty()) taken = "notes";
+  return taken.substr(0, max_name);
+}
+
 std::string_view short_name(std::string_view spec, bool utf8, const LocalCodePage& local) {
   const std::string_view base = base_name(spec);
   if (!utf8 && local) return base.substr(0, local_prefix(base, max_short_name, local).pc_bytes);

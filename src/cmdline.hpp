@@ -52,6 +52,11 @@ Parsed parse(std::span<const std::string_view> args,
 // set, digits and _, the first not a digit. The file format holds any name.
 bool calculator_takes_name(std::string_view name);
 
+// A name the calculator takes, made from one it may refuse: the bytes a
+// name may not hold dropped, n put before a leading digit, "notes" when
+// nothing is left, cut at 8 bytes. A name it takes comes back unchanged.
+std::string name_the_calculator_takes(std::string_view name);
+
 // The file name shown in the "Converting from" line: at most 13 characters,
 // of UTF-8 with utf8, else of the local code page's bytes.
 std::string_view short_name(std::string_view spec, bool utf8 = false,

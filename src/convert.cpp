@@ -9,6 +9,7 @@
 #include "charset.hpp"
 #include "files.hpp"
 #include "kernels.hpp"
+#include "notes.hpp"
 #include "unique_for_overwrite.hpp"
 #include "varfile.hpp"
 #include "varfile_check.hpp"
@@ -18,7 +19,9 @@ namespace {
 void progress(const char* line) { std::fputs(line, stdout); }
 
 // A hint for people, never a failure: it goes to standard error.
-void note(const char* line) { std::fprintf(stderr, "mirvex: note: %s\n", line); }
+void note(notes::Kind kind, std::size_t count = 0, std::size_t line = 0, std::size_t column = 0) {
+  notes::tell(notes::counted(kind, count, line, column));
+}
 
 // A read of the input that failed, and why.
 Result read_failed(const Settings& settings, const files::InputFile& input) {
@@ -59,38 +62,25 @@ void note_surprises(std::span<const std::uint8_t> text, const Settings& settings
   };
   if (!settings.lf_line_ends && has(varfile::line_feed)) {
     if (!has(varfile::carriage_return)) {
-      note("the lines of this text end in LF alone and become one calculator line; -l keeps them");
+      note(notes::Kind::lone_line_feeds);
     } else if (const std::size_t line = first_lone_line_feed(text)) {
-      std::fprintf(stderr,
-                   "mirvex: note: this text mixes CR LF and LF line ends; line %zu is the first "
-                   "to end in LF alone, which joins the next line; -l keeps such lines\n",
-                   line);
+      note(notes::Kind::mixed_line_ends, 0, line);
     }
   }
-  if (!settings.utf8 && charset::has_utf8_beyond_ascii(text))
-    note("this text holds UTF-8 characters, copied byte for byte; -u converts them");
-  if (!settings.utf8 && charset::has_c1_bytes_outside_utf8(text))
-    note(
-        "this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator shows as Greek "
-        "letters and symbols; a Windows text is converted first with iconv -f CP1252 -t UTF-8, "
-        "then with -u");
+  if (!settings.utf8 && charset::has_utf8_beyond_ascii(text)) note(notes::Kind::utf8_copied);
+  if (!settings.utf8 && charset::has_c1_bytes_outside_utf8(text)) note(notes::Kind::c1_bytes);
 }
 
 // What -t did, once, with the place of the first character it replaced.
 void note_replaced(const charset::Converted& converted) {
   if (converted.replaced == 0) return;
-  std::fprintf(stderr,
-               "mirvex: note: %zu characters without a calculator equivalent were replaced by "
-               "their nearest, the first at line %zu, column %zu\n",
-               converted.replaced, converted.first_replaced.line, converted.first_replaced.column);
+  note(notes::Kind::replaced, converted.replaced, converted.first_replaced.line,
+       converted.first_replaced.column);
 }
 
 // Many bytes that are not UTF-8 look like a text in a Windows code page.
 void note_not_utf8(const charset::Problems& problems) {
-  if (problems.not_utf8 > charset::Problems::max_listed)
-    note(
-        "this text does not look like UTF-8; a Windows text is converted first with "
-        "iconv -f CP1252 -t UTF-8");
+  if (problems.not_utf8 > charset::Problems::max_listed) note(notes::Kind::not_utf8_text);
 }
 
 }  // namespace
@@ -223,32 +213,18 @@ class TextWriter {
 // Tells what is not so of a file read as a text variable; the text it gave
 // was written all the same.
 void note_findings(const varfile::Findings& found) {
-  const auto length = static_cast<unsigned long long>(found.length);
+  using notes::Kind;
+  const auto length = static_cast<std::size_t>(found.length);
   if (found.too_short) {
-    std::fprintf(stderr,
-                 "mirvex: note: this file of %llu bytes is shorter than a variable file can be; "
-                 "its bytes after offset 90 were copied\n",
-                 length);
+    note(Kind::too_short, length);
     return;
   }
-  if (found.no_signature)
-    note(
-        "this file has no **TI89**, **TI92** or **TI92P* signature; its bytes after offset 90 "
-        "were copied");
-  if (found.variables)
-    std::fprintf(stderr,
-                 "mirvex: note: this file holds %u variables, not one: a group or backup file\n",
-                 *found.variables);
-  if (found.type)
-    std::fprintf(stderr, "mirvex: note: this variable is of type 0x%02X, not 0x0B text\n",
-                 *found.type);
-  if (found.sizes)
-    std::fprintf(stderr,
-                 "mirvex: note: the size fields of this file disagree with its length of %llu "
-                 "bytes\n",
-                 length);
-  if (found.unterminated) note("the text runs to the end of the file without its zero terminator");
-  if (found.checksum) note("the checksum of this file does not match its bytes");
+  if (found.no_signature) note(Kind::no_signature);
+  if (found.variables) note(Kind::variables, *found.variables);
+  if (found.type) note(Kind::type, *found.type);
+  if (found.sizes) note(Kind::sizes, length);
+  if (found.unterminated) note(Kind::unterminated);
+  if (found.checksum) note(Kind::checksum);
 }
 
 }  // namespace
@@ -290,8 +266,7 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputFil
     check.feed(*block);
   }
   note_findings(check.finish(decoder.finished(), at_end));
-  if (writer.held_high_bytes())
-    note("this text holds bytes above 0x7F, copied byte for byte; -u writes them as UTF-8");
+  if (writer.held_high_bytes()) note(notes::Kind::high_bytes);
   progress("  Done\n");
   return {};
 }

@@ -8,6 +8,7 @@
 #include "charset.hpp"
 #include "console.hpp"
 #include "mirvex_version.hpp"
+#include "notes.hpp"
 
 namespace help {
 namespace {
@@ -104,9 +105,9 @@ void answer_bad_option(std::string_view option) {
 void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed) {
   if (parsed.passed_over.empty()) return;
   if (parsed.result.status != Status::no_input) {
-    std::string line = "mirvex: note: passed over, one file a run:";
-    for (const std::string& argument : parsed.passed_over) line += " '" + argument + "'";
-    print_line(line);
+    std::string passed;
+    for (const std::string& argument : parsed.passed_over) passed += " '" + argument + "'";
+    notes::tell(notes::named(notes::Kind::passed_over, passed));
     return;
   }
   // No -ic and no -ip: the first file is the one to convert, where it
@@ -122,20 +123,20 @@ void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& 
     if (first) command.append(is_calculator_file(file) ? " -ip" : " -ic");
     command.append(" ").append(quoted(args[index]));
   }
-  print_line("mirvex: note: to convert " + file + ", run: " + command);
+  notes::tell(notes::named(notes::Kind::run_instead, file, command));
 }
 
 void note_names(const Settings& settings) {
   if (settings.direction != Direction::to_calc) return;
   const struct {
-    const char* what;
+    notes::Kind kind;
     const std::string& name;
-  } names[] = {{"variable", settings.varname}, {"folder", settings.folname}};
-  for (const auto& [what, name] : names) {
+  } names[] = {{notes::Kind::variable_name, settings.varname},
+               {notes::Kind::folder_name, settings.folname}};
+  for (const auto& [kind, name] : names) {
     if (cmdline::calculator_takes_name(name)) continue;
-    print_line(std::string("mirvex: note: the calculator may refuse the ") + what + " name '" +
-               shown(name, settings.utf8) +
-               "': it takes letters, digits and _, and no digit first; stored as given");
+    notes::tell(notes::named(kind, shown(name, settings.utf8),
+                             shown(cmdline::name_the_calculator_takes(name), settings.utf8)));
   }
 }
 

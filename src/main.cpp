@@ -13,6 +13,7 @@
 #include "editor.hpp"
 #include "files.hpp"
 #include "help.hpp"
+#include "notes.hpp"
 #include "report.hpp"
 #include "settings.hpp"
 
@@ -92,10 +93,7 @@ Result run(int argc, char** argv) {
   const auto keys = [&]() -> console::Keyboard& {
     if (keyboard) return *keyboard;
     if (!keyboard.emplace(settings.utf8, keys_from_terminal).has_keys())
-      std::fputs(
-          "mirvex: note: standard input holds the text and there is no terminal: "
-          "no key can be read\n",
-          stderr);
+      notes::tell(notes::counted(notes::Kind::no_keys));
     return *keyboard;
   };
   if (settings.ask_description)
@@ -121,8 +119,7 @@ Result run(int argc, char** argv) {
   Result result = settings.direction == Direction::to_calc ? tocalc(settings, *input, *output)
                                                            : totxt(settings, *input, *output);
   if (output->failure().step == files::Failure::Step::appeared)
-    std::fprintf(stderr, "mirvex: note: '%s' appeared during the run and is kept\n",
-                 echoed(settings.filename2).c_str());
+    notes::tell(notes::named(notes::Kind::appeared, echoed(settings.filename2)));
   if (auto* why = std::get_if<FileProblem>(&result.detail)) why->path = echoed(why->path);
   return result;
 }
@@ -133,5 +130,6 @@ int main(int argc, char** argv) {
   const Result result = run(argc, argv);
   const Status status = report(result);
   help::explain(result);
+  console::keep(result);
   return static_cast<int>(status);
 }

@@ -7,14 +7,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "advice.hpp"
 #include "charset.hpp"
 #include "editor.hpp"
 #include "machine_wasm.hpp"
+#include "notes.hpp"
+#include "status.hpp"
 
 // The command line's main, compiled under this name for the page.
 int mirvex_command_line(int argc, char** argv);
@@ -41,6 +47,134 @@ std::pair<const std::string, std::shared_ptr<machine::File>>* entry(std::size_t 
   auto& directory = machine::instance().directory;
   if (index >= directory.size()) return nullptr;
   return &*std::next(directory.begin(), static_cast<std::ptrdiff_t>(index));
+}
+
+// The outcome of a run as JSON, for the page: the records that the
+// messages and notes are printed from, never their text.
+class Json {
+ public:
+  Json& raw(std::string_view text) {
+    out_ += text;
+    return *this;
+  }
+  Json& string(std::string_view text) {
+    out_ += '"';
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        out_ += '\\';
+        out_ += c;
+      } else if (byte < 0x20 || byte == 0x7F) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+        out_ += escaped;
+      } else {
+        out_ += c;  // UTF-8 passes; other bytes are decoded as the page decodes output
+      }
+    }
+    out_ += '"';
+    return *this;
+  }
+  Json& number(std::size_t value) { return raw(std::to_string(value)); }
+  Json& key(std::string_view name) {
+    if (!out_.empty() && out_.back() != '{' && out_.back() != '[') out_ += ',';
+    return string(name).raw(":");
+  }
+  Json& item() {
+    if (!out_.empty() && out_.back() != '[') out_ += ',';
+    return *this;
+  }
+  std::string& text() { return out_; }
+
+ private:
+  std::string out_;
+};
+
+std::string_view status_name(Status status) {
+  switch (status) {
+    case Status::ok: return "ok";
+    case Status::input_not_found: return "input_not_found";
+    case Status::text_too_long: return "text_too_long";
+    case Status::output_error: return "output_error";
+    case Status::usage: return "usage";
+    case Status::bad_option: return "bad_option";
+    case Status::pc_options: return "pc_options";
+    case Status::no_input: return "no_input";
+    case Status::spec_too_long: return "spec_too_long";
+    case Status::bad_variable: return "bad_variable";
+    case Status::bad_folder: return "bad_folder";
+    case Status::bad_position: return "bad_position";
+    case Status::position_beyond_text: return "position_beyond_text";
+    case Status::not_calculator_text: return "not_calculator_text";
+  }
+  return "";
+}
+
+void failure_fields(Json& json, const Result& result) {
+  std::visit(
+      [&json](const auto& detail) {
+        using Detail = std::decay_t<decltype(detail)>;
+        if constexpr (std::is_same_v<Detail, std::string>) {
+          json.key("argument").string(detail);
+        } else if constexpr (std::is_same_v<Detail, unsigned>) {
+          json.key("length").number(detail);
+        } else if constexpr (std::is_same_v<Detail, charset::Problems>) {
+          json.key("count").number(detail.count).key("problems").raw("[");
+          for (const charset::Problem& problem : detail.listed) {
+            json.item().raw("{").key("kind").string(
+                problem.kind == charset::Problem::Kind::not_utf8 ? "not_utf8" : "no_equivalent");
+            json.key("line").number(problem.line).key("column").number(problem.column);
+            json.key("character").number(problem.character).raw("}");
+          }
+          json.raw("]");
+        } else if constexpr (std::is_same_v<Detail, FileProblem>) {
+          constexpr std::string_view kinds[] = {"cannot_read", "cannot_write", "cannot_replace",
+                                                "kept", "input_itself"};
+          json.key("file").raw("{").key("kind").string(kinds[static_cast<int>(detail.kind)]);
+          json.key("path")
+              .string(detail.path)
+              .key("error")
+              .number(static_cast<std::size_t>(detail.error));
+          json.key("reason").string(detail.error != 0 ? std::strerror(detail.error) : "").raw("}");
+        } else if constexpr (std::is_same_v<Detail, NameProblem>) {
+          constexpr std::string_view kinds[] = {"empty", "too_long", "not_calculator", "not_utf8"};
+          json.key("name").raw("{").key("kind").string(kinds[static_cast<int>(detail.kind)]);
+          json.key("name")
+              .string(detail.name)
+              .key("derived")
+              .raw(detail.derived ? "true" : "false");
+          json.raw("}");
+        }
+      },
+      result.detail);
+}
+
+std::string outcome() {
+  const machine::Machine& machine = machine::instance();
+  Json json;
+  json.raw("{").key("status").number(static_cast<std::size_t>(machine.result.status));
+  json.key("failure");
+  if (machine.result.ok()) {
+    json.raw("null");
+  } else {
+    json.raw("{").key("kind").string(status_name(machine.result.status));
+    failure_fields(json, machine.result);
+    json.raw("}");
+  }
+  json.key("notes").raw("[");
+  for (const notes::Note& note : machine.notes) {
+    json.item().raw("{").key("kind").string(notes::name_of(note.kind));
+    json.key("count").number(note.count).key("line").number(note.line);
+    json.key("column").number(note.column).key("name").string(note.name);
+    json.key("suggestion").string(note.suggestion).raw("}");
+  }
+  json.raw("]").key("output");
+  if (machine.result.ok() && !machine.output.empty())
+    json.string(machine.output);
+  else
+    json.raw("null");
+  json.raw("}");
+  return std::move(json.text());
 }
 
 }  // namespace
@@ -136,6 +270,14 @@ __attribute__((export_name("mirvex_description"))) std::size_t mirvex_descriptio
   for (const char byte : stored) answer() += charset::utf8_of(static_cast<std::uint8_t>(byte));
   return answer().size();
 }
+// The outcome of the run that ended, as JSON (read with mirvex_answer):
+// {status, failure: null or {kind, its fields}, notes: [{kind, fields}],
+// output: the name the output was put in place under, or null}.
+__attribute__((export_name("mirvex_outcome"))) std::size_t mirvex_outcome() {
+  answer() = outcome();
+  return answer().size();
+}
+
 __attribute__((export_name("mirvex_answer"))) const char* mirvex_answer() {
   return answer().data();
 }

@@ -68,6 +68,32 @@ TEST(CalculatorTakesName, LettersDigitsAndUnderscoreNoDigitFirst) {
   }
 }
 
+// The name offered for one the calculator may refuse is always one it takes.
+TEST(NameTheCalculatorTakes, DropsCutsAndNeverStartsWithADigit) {
+  const struct {
+    std::string_view name;
+    std::string_view taken;
+  } cases[] = {
+      {"memo", "memo"},          // taken already
+      {"my notes", "mynotes"},   // a blank dropped
+      {"2024note", "n2024not"},  // n before the digit, then cut at 8
+      {"-2x", "n2x"},            // the first byte kept is a digit
+      {"a.b-c d", "abcd"},       // signs and dots dropped
+      {"Physics - Unit 4", "PhysicsU"},
+      {"caf\xE9", "caf\xE9"},  // the calculator's e acute is a letter
+      {"x\xD7y", "xy"},        // the sign for times is not
+      {"---", "notes"},        // nothing left
+      {"", "notes"},
+      {"abcdefghij", "abcdefgh"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string taken = cmdline::name_the_calculator_takes(c.name);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_TRUE(cmdline::calculator_takes_name(taken));
+  }
+}
+
 // Under -u a name is cut at a number of characters as the calculator counts
 // them (x-bar is one), never inside a character; a byte that is not UTF-8
 // counts as one of its own.

@@ -1,0 +1,99 @@
+#include "notes.hpp"
+
+#include <cstdio>
+
+#include "console.hpp"
+
+namespace notes {
+
+std::string_view name_of(Kind kind) {
+  switch (kind) {
+    case Kind::lone_line_feeds: return "lone_line_feeds";
+    case Kind::mixed_line_ends: return "mixed_line_ends";
+    case Kind::utf8_copied: return "utf8_copied";
+    case Kind::c1_bytes: return "c1_bytes";
+    case Kind::replaced: return "replaced";
+    case Kind::not_utf8_text: return "not_utf8_text";
+    case Kind::too_short: return "too_short";
+    case Kind::no_signature: return "no_signature";
+    case Kind::variables: return "variables";
+    case Kind::type: return "type";
+    case Kind::sizes: return "sizes";
+    case Kind::unterminated: return "unterminated";
+    case Kind::checksum: return "checksum";
+    case Kind::high_bytes: return "high_bytes";
+    case Kind::variable_name: return "variable_name";
+    case Kind::folder_name: return "folder_name";
+    case Kind::appeared: return "appeared";
+    case Kind::no_keys: return "no_keys";
+    case Kind::passed_over: return "passed_over";
+    case Kind::run_instead: return "run_instead";
+  }
+  return "";
+}
+
+std::string text(const Note& note) {
+  const auto number = [](std::size_t value) { return std::to_string(value); };
+  switch (note.kind) {
+    case Kind::lone_line_feeds:
+      return "the lines of this text end in LF alone and become one calculator line; -l keeps them";
+    case Kind::mixed_line_ends:
+      return "this text mixes CR LF and LF line ends; line " + number(note.line) +
+             " is the first to end in LF alone, which joins the next line; -l keeps such lines";
+    case Kind::utf8_copied:
+      return "this text holds UTF-8 characters, copied byte for byte; -u converts them";
+    case Kind::c1_bytes:
+      return "this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator shows as "
+             "Greek letters and symbols; a Windows text is converted first with iconv -f CP1252 "
+             "-t UTF-8, then with -u";
+    case Kind::replaced:
+      return number(note.count) +
+             " characters without a calculator equivalent were replaced by their nearest, the "
+             "first at line " +
+             number(note.line) + ", column " + number(note.column);
+    case Kind::not_utf8_text:
+      return "this text does not look like UTF-8; a Windows text is converted first with "
+             "iconv -f CP1252 -t UTF-8";
+    case Kind::too_short:
+      return "this file of " + number(note.count) +
+             " bytes is shorter than a variable file can be; its bytes after offset 90 were "
+             "copied";
+    case Kind::no_signature:
+      return "this file has no **TI89**, **TI92** or **TI92P* signature; its bytes after offset "
+             "90 were copied";
+    case Kind::variables:
+      return "this file holds " + number(note.count) +
+             " variables, not one: a group or backup file";
+    case Kind::type: {
+      char type[8];
+      std::snprintf(type, sizeof type, "0x%02zX", note.count);
+      return std::string("this variable is of type ") + type + ", not 0x0B text";
+    }
+    case Kind::sizes:
+      return "the size fields of this file disagree with its length of " + number(note.count) +
+             " bytes";
+    case Kind::unterminated:
+      return "the text runs to the end of the file without its zero terminator";
+    case Kind::checksum: return "the checksum of this file does not match its bytes";
+    case Kind::high_bytes:
+      return "this text holds bytes above 0x7F, copied byte for byte; -u writes them as UTF-8";
+    case Kind::variable_name:
+    case Kind::folder_name:
+      return std::string("the calculator may refuse the ") +
+             (note.kind == Kind::folder_name ? "folder" : "variable") + " name '" + note.name +
+             "': it takes letters, digits and _, and no digit first; stored as given";
+    case Kind::appeared: return "'" + note.name + "' appeared during the run and is kept";
+    case Kind::no_keys:
+      return "standard input holds the text and there is no terminal: no key can be read";
+    case Kind::passed_over: return "passed over, one file a run:" + note.name;
+    case Kind::run_instead: return "to convert " + note.name + ", run: " + note.suggestion;
+  }
+  return "";
+}
+
+void tell(const Note& note) {
+  std::fprintf(stderr, "mirvex: note: %s\n", text(note).c_str());
+  console::keep(note);
+}
+
+}  // namespace notes
