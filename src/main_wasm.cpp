@@ -17,10 +17,12 @@
 
 #include "advice.hpp"
 #include "charset.hpp"
+#include "cmdline.hpp"
 #include "editor.hpp"
 #include "machine_wasm.hpp"
 #include "notes.hpp"
 #include "status.hpp"
+#include "varfile.hpp"
 
 // The command line's main, compiled under this name for the page.
 int mirvex_command_line(int argc, char** argv);
@@ -270,6 +272,29 @@ __attribute__((export_name("mirvex_description"))) std::size_t mirvex_descriptio
   for (const char byte : stored) answer() += charset::utf8_of(static_cast<std::uint8_t>(byte));
   return answer().size();
 }
+// The calculator characters of a UTF-8 text with LF line ends (-u -l, and
+// -t with nearest 1), as a conversion counts them against the limit; a
+// number above the limit only says that the text exceeds it.
+__attribute__((export_name("mirvex_text_length"))) std::size_t mirvex_text_length(
+    const std::uint8_t* data, std::size_t size, int nearest) {
+  std::vector<std::uint8_t> text(varfile::max_input_needed);
+  const charset::Converted converted =
+      charset::from_utf8(bytes_at(data, size), text,
+                         nearest != 0 ? charset::Lacking::nearest : charset::Lacking::refuse);
+  const auto plan = varfile::plan_text(std::span(text).first(converted.written), 1,
+                                       varfile::LoneLineFeed::ends_line);
+  return plan.error == varfile::EncodeError::text_too_long ? varfile::max_text + 1
+                                                           : plan.text_length;
+}
+
+// A file name that fits a file spec, the part before its extension cut
+// (read with mirvex_answer); under -u (utf8 1) characters are counted.
+__attribute__((export_name("mirvex_name_that_fits"))) std::size_t mirvex_name_that_fits(
+    const char* name, std::size_t size, int utf8) {
+  answer() = cmdline::name_that_fits(std::string_view(name, size), utf8 != 0);
+  return answer().size();
+}
+
 // The outcome of the run that ended, as JSON (read with mirvex_answer):
 // {status, failure: null or {kind, its fields}, notes: [{kind, fields}],
 // output: the name the output was put in place under, or null}.
