@@ -255,11 +255,13 @@ __attribute__((export_name("mirvex_kind"))) int mirvex_kind(const std::uint8_t* 
   return advice::kind_of(bytes_at(data, size)) == advice::Kind::variable ? 1 : 0;
 }
 
-// The -u (1) and -l (2) that a run's notes would suggest for a PC text.
+// The -u (1) and -l (2) that a run's notes would suggest for a PC text,
+// and 4 when it is ASCII (no byte above 0x7F), which -u leaves unchanged.
 __attribute__((export_name("mirvex_text_options"))) int mirvex_text_options(
     const std::uint8_t* data, std::size_t size) {
   const advice::TextOptions options = advice::text_options(bytes_at(data, size));
-  return (options.utf8 ? 1 : 0) | (options.lf_line_ends ? 2 : 0);
+  const bool ascii = !charset::has_high_bytes(bytes_at(data, size));
+  return (options.utf8 ? 1 : 0) | (options.lf_line_ends ? 2 : 0) | (ascii ? 4 : 0);
 }
 
 // The 40 characters that -d stores for the keys, as UTF-8 (read with

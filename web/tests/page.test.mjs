@@ -12,14 +12,25 @@ const notes = utf8("Shopping: café, crème brûlée\nπ ≤ 3.15\n"); // UTF-8 
 const plain = utf8("Line one\r\nLine two\r\n"); // ASCII with CR LF
 const quote = utf8("First line\nIt\u2019s late\n"); // U+2019 at line 2, column 3
 
+// Waits, as a user does, until the results of the last change are all
+// drawn: the list is busy while files are read and converted.
+async function settled(page) {
+  await page.waitForFunction(() => document.getElementById("results").getAttribute("aria-busy") === "false");
+}
+
 async function pick(page, files) {
   await page.getByLabel("Files to convert").setInputFiles(
     Object.entries(files).map(([name, data]) => ({ name, mimeType: "application/octet-stream", buffer: Buffer.from(data) })),
   );
+  await settled(page);
 }
+
+// The page's requests but those of its own worker (a blob: URL).
+const outside = (requests) => requests.filter((url) => !url.startsWith("blob:"));
 
 // The bytes behind the download link of the result at index.
 async function download(page, index = 0) {
+  await settled(page);
   const link = page.getByRole("listitem").nth(index).getByRole("link");
   const [event] = await Promise.all([page.waitForEvent("download"), link.click()]);
   const stream = await event.createReadStream();
@@ -55,7 +66,7 @@ describe("the page", () => {
     // The preview shows the text as the calculator holds it.
     assert.equal(await page.locator("pre.preview").textContent(), decode(notes));
     assert.deepEqual(errors, []);
-    assert.deepEqual(requests, [pageUrl]);
+    assert.deepEqual(outside(requests), [pageUrl]);
   });
 
   it("converts files dropped on it", async () => {
@@ -67,6 +78,7 @@ describe("the page", () => {
       zone.dispatchEvent(new DragEvent("dragover", { dataTransfer: transfer, bubbles: true, cancelable: true }));
       zone.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
     }, [decode(notes)]);
+    await settled(page);
     const got = await download(page);
     assert.equal(got.name, "dropped.89t");
     assert.deepEqual(got.bytes, nativeOutput(["-ic", "-u", "-l", "dropped.txt"], { "dropped.txt": notes }, "dropped.89t"));
@@ -87,6 +99,7 @@ describe("the page", () => {
     await page.getByLabel("Variable").fill("memo");
     await page.getByLabel("Cursor position").fill("5");
     await page.getByLabel("Description", { exact: true }).fill("My list!");
+    await settled(page);
     assert.equal(await page.locator("#description-stored").textContent(), "stored as: Mylist");
     got = await download(page);
     assert.equal(got.name, "memo.9xt");
@@ -159,6 +172,7 @@ describe("the page", () => {
     // Without -u the text converts byte for byte, and the note says why -u helps.
     await page.getByLabel("UTF-8 text").uncheck();
     await page.getByLabel("LF line ends").uncheck();
+    await settled(page);
     assert.equal(await item.getByRole("link").count(), 1);
     const hints = await item.locator(".hint").allTextContents();
     assert.deepEqual(hints, [
@@ -166,6 +180,7 @@ describe("the page", () => {
       "this text holds UTF-8 characters, copied byte for byte; -u converts them",
     ]);
     await page.getByLabel("Cursor position").fill("0");
+    await settled(page);
     assert.equal(await item.locator(".failure").textContent(), "Bad position (must be between 1 and 65510)");
     assert.deepEqual(errors, []);
   });
@@ -202,7 +217,7 @@ describe("the page", () => {
     await pick(page, { "plain.txt": plain });
     await page.locator("body").focus();
     const reached = [];
-    for (let i = 0; i < 12; ++i) {
+    for (let i = 0; i < 20; ++i) {
       await page.keyboard.press("Tab");
       reached.push(await page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName));
     }
@@ -231,7 +246,7 @@ describe("the page", () => {
     assert.match(html, /<meta http-equiv="Content-Security-Policy" content="default-src 'none';[^"]*connect-src 'none'/);
     const { page } = await openPage(browser);
     const licence = readFileSync(new URL("../../LICENSE", import.meta.url), "utf8");
-    assert.equal(await page.locator("details pre").textContent(), licence);
+    assert.equal(await page.locator("details pre").first().textContent(), licence);
     // A connection the page tried would be refused and seen.
     const refused = await page.evaluate(async () => {
       try {
@@ -258,7 +273,7 @@ describe("the page", () => {
       await pick(page, { "notes.txt": notes });
       const got = await download(page);
       assert.deepEqual(got.bytes, nativeOutput(["-ic", "-u", "-l", "notes.txt"], { "notes.txt": notes }, "notes.89t"));
-      assert.deepEqual(requests, [url]);
+      assert.deepEqual(outside(requests), [url]);
       assert.deepEqual(served, ["/mirvex.html"]);
       assert.deepEqual(errors, []);
     } finally {
