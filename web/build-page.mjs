@@ -21,7 +21,8 @@ const fflate = (name) => new URL(`node_modules/fflate/${name}`, here);
 // page's own markup.
 const languages = ["en", "fr", "de", "es", "nl"];
 const catalogues = Object.fromEntries(languages.map((code) => [code, JSON.parse(read(`messages/${code}.json`))]));
-const messages = `"use strict";\nwindow.mirvexMessages = ${JSON.stringify(catalogues)};\n`;
+// They lie in the page as base64 of their gzip-compressed JSON, as the module does.
+const packed = (bytes) => gzipSync(bytes, { level: 9 }).toString("base64");
 // The page's own scripts go in without their comment lines and indentation
 // (none of them has a line inside a string).
 const compact = (script) =>
@@ -32,7 +33,6 @@ const compact = (script) =>
     .join("\n");
 const scripts = [
   readFileSync(fflate("umd/index.js"), "utf8"),
-  messages,
   compact(read("runtime.js")),
   compact(read("page.js")),
 ];
@@ -46,13 +46,14 @@ const policy = [
   "form-action 'none'",
   "base-uri 'none'",
 ].join("; ");
-const module = gzipSync(readFileSync(modulePath), { level: 9 }).toString("base64");
+const module = packed(readFileSync(modulePath));
 
 const parts = {
   POLICY: escapeHtml(policy),
   VERSION: escapeHtml(version),
   STYLE: style,
   MODULE: module,
+  MESSAGES: packed(Buffer.from(JSON.stringify(catalogues), "utf8")),
   SCRIPTS: scripts.map((script) => `<script>${script}</script>`).join("\n"),
   LICENSE: escapeHtml(readFileSync(licensePath, "utf8")),
   FFLATE_LICENSE: escapeHtml(readFileSync(fflate("LICENSE"), "utf8")),

@@ -35,7 +35,7 @@
   const languages = ["en", "fr", "de", "es", "nl"];
 
   // ---- Words ----------------------------------------------------------
-  const catalogues = window.mirvexMessages;
+  let catalogues = null; // read from the page when it starts
   let language = "en";
   // A message of the catalogue, its {fields} filled in; English where a
   // catalogue lacks it.
@@ -50,12 +50,19 @@
       ? t("megabytes", { count: new Intl.NumberFormat(language, { maximumFractionDigits: 1 }).format(bytes / 1048576) })
       : t("kilobytes", { count: number(Math.ceil(bytes / 1024)) });
 
-  // The page's own labels: English is what the markup says.
-  const english = catalogues.en;
-  for (const node of document.querySelectorAll("[data-text]")) english[node.dataset.text] ??= node.textContent;
-  for (const node of document.querySelectorAll("[data-html]")) english[node.dataset.html] ??= node.innerHTML;
-  for (const node of document.querySelectorAll("[data-placeholder]"))
-    english[node.dataset.placeholder] ??= node.placeholder;
+  // The catalogues lie in the page as base64 of their gzip-compressed
+  // JSON; the English one is completed from what the markup says.
+  async function readCatalogues() {
+    const packed = byId("mirvex-messages").textContent.trim();
+    const gzipped = Uint8Array.from(atob(packed), (c) => c.charCodeAt(0));
+    const stream = new Blob([gzipped]).stream().pipeThrough(new DecompressionStream("gzip"));
+    const read = JSON.parse(await new Response(stream).text());
+    const english = read.en;
+    for (const node of document.querySelectorAll("[data-text]")) english[node.dataset.text] ??= node.textContent;
+    for (const node of document.querySelectorAll("[data-html]")) english[node.dataset.html] ??= node.innerHTML;
+    for (const node of document.querySelectorAll("[data-placeholder]")) english[node.dataset.placeholder] ??= node.placeholder;
+    return read;
+  }
 
   function showLanguage() {
     document.documentElement.lang = language;
@@ -229,6 +236,9 @@
   const chosen = { utf8: null, lf: null }; // set once the user changes a checkbox
   let links = []; // object URLs of the current downloads
   let reading = 0; // picks whose files are being read
+  let handing = 0; // files handed to the worker, not yet looked at there
+  // Nothing is being read or converted: the results shown are complete.
+  const idle = () => reading === 0 && handing === 0 && waiting.size === 0;
   let focusAfter = false; // a new pick, drop or paste moves focus to the results
   let waiting = new Map(); // results of the current request, by entry id
   let finished = new Map();
@@ -491,7 +501,7 @@
     ui.results.replaceChildren(...shownEntries.map(draw));
     const converted = [...finished.values()].filter((outcome) => outcome.output).length;
     ui.downloadAll.hidden = converted === 0;
-    if (waiting.size > 0 || reading > 0) return;
+    if (!idle()) return;
     ui.results.setAttribute("aria-busy", "false");
     const failed = shownEntries.length - converted;
     ui.status.textContent = shownEntries.length === 0 ? t("ready") : t("status", { converted, failed });
@@ -542,6 +552,7 @@
 
   function received(message) {
     if (message.type === "files") {
+      handing -= 1;
       if (message.pick !== pickNumber) return;
       const known = [...entries, pasted].filter(Boolean);
       for (const { id, kind, advice } of message.info) {
@@ -589,15 +600,19 @@
       }),
     );
     reading -= 1;
-    if (number !== pickNumber) return; // a newer pick came first
+    if (number !== pickNumber) {
+      // A newer pick came first: its results stand.
+      if (idle()) drawAll();
+      return;
+    }
     entries = read;
     const readable = read.filter((entry) => !entry.unreadable);
     const handed = readable.map(({ id, bytes }) => ({ id, bytes }));
     for (const entry of readable) delete entry.bytes;
     focusAfter = true;
     if (pasted) handed.push({ id: pasted.id, bytes: encoder.encode(ui.paste.value) });
+    handing += 1;
     worker.postMessage({ type: "files", pick: number, replace: true, files: handed }, handed.map((file) => file.bytes.buffer));
-    if (readable.length === 0) convertAll();
   }
 
   // The typed notes: one file of the name given, converted with the others.
@@ -614,6 +629,7 @@
     if (moveFocus) focusAfter = true;
     const bytes = encoder.encode(text);
     ui.results.setAttribute("aria-busy", "true");
+    handing += 1;
     worker.postMessage({ type: "files", pick: pickNumber, replace: false, files: [{ id: pasted.id, bytes }] }, [bytes.buffer]);
   }
 
@@ -638,7 +654,8 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
-  function start({ module, converter }) {
+  async function start({ module, converter }) {
+    catalogues = await readCatalogues();
     worker = makeWorker(module, converter);
     worker.onmessage = ({ data }) => received(data);
     language = stored.get("language") ?? browserLanguage();
@@ -711,7 +728,8 @@
   }
 
   window.addEventListener("mirvex-ready", (event) => start(event.detail), { once: true });
-  window.addEventListener("mirvex-failed", () => {
+  window.addEventListener("mirvex-failed", async () => {
+    catalogues ??= await readCatalogues();
     ui.status.textContent = t("noWasm");
   });
 })();

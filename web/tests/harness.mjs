@@ -6,6 +6,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSy
 import { tmpdir } from "node:os";
 import { delimiter, join } from "node:path";
 import { pathToFileURL } from "node:url";
+import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
 
 export const pagePath = process.env.MIRVEX_PAGE;
@@ -33,9 +34,15 @@ export async function launch() {
   return chromium.launch({ executablePath: chromiumPath(), args });
 }
 
+// Ready once the converter is compiled and the page has started with it.
+export async function ready(page) {
+  await page.waitForFunction(() => window.mirvex !== undefined && !document.getElementById("files").disabled);
+}
+
 // A page with the converter ready, and what it logged as errors.
 export async function openPage(browser, url = pageUrl, options = {}) {
-  const context = await browser.newContext({ acceptDownloads: true, ...options.context });
+  // The browser asks for English unless a test says otherwise.
+  const context = await browser.newContext({ acceptDownloads: true, locale: "en-US", ...options.context });
   const page = await context.newPage();
   const errors = [];
   const requests = [];
@@ -46,7 +53,7 @@ export async function openPage(browser, url = pageUrl, options = {}) {
   page.on("request", (request) => requests.push(request.url()));
   if (options.init) await page.addInitScript(options.init);
   await page.goto(url);
-  await page.waitForFunction(() => window.mirvex !== undefined);
+  await ready(page);
   return { page, context, errors, requests };
 }
 
@@ -97,3 +104,37 @@ export const comparable = (result) => ({
       .map(([name, data]) => [name, Buffer.from(data).toString("hex")]),
   ),
 });
+
+// Waits, as a user does, until the results of the last change are all
+// drawn: the list is busy while files are read and converted.
+export async function settled(page) {
+  await page.waitForFunction(() => document.getElementById("results").getAttribute("aria-busy") === "false");
+}
+
+export async function pick(page, files) {
+  await page.locator("#files").setInputFiles(
+    Object.entries(files).map(([name, data]) => ({ name, mimeType: "application/octet-stream", buffer: Buffer.from(data) })),
+  );
+  await settled(page);
+}
+
+// The page's requests but those of its own worker (a blob: URL).
+export const outside = (requests) => requests.filter((url) => !url.startsWith("blob:"));
+
+// The bytes behind the download link of the result at index (or behind
+// the control given).
+export async function download(page, index = 0) {
+  await settled(page);
+  const link = typeof index === "number" ? page.getByRole("listitem").nth(index).getByRole("link") : index;
+  const [event] = await Promise.all([page.waitForEvent("download"), link.click()]);
+  const stream = await event.createReadStream();
+  const chunks = [];
+  for await (const chunk of stream) chunks.push(chunk);
+  return { name: event.suggestedFilename(), bytes: new Uint8Array(Buffer.concat(chunks)) };
+}
+
+export function nativeOutput(args, files, output, keys) {
+  const run = runNative(args, files, keys);
+  assert.equal(run.status, 0, run.stdout);
+  return run.files[output];
+}

@@ -6,44 +6,11 @@ import { readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { after, before, describe, it } from "node:test";
 import AxeBuilder from "@axe-core/playwright";
-import { decode, launch, openPage, pagePath, pageUrl, runNative, utf8 } from "./harness.mjs";
+import { decode, download, launch, nativeOutput, openPage, outside, pagePath, pageUrl, pick, runNative, settled, utf8 } from "./harness.mjs";
 
 const notes = utf8("Shopping: café, crème brûlée\nπ ≤ 3.15\n"); // UTF-8 with LF line ends
 const plain = utf8("Line one\r\nLine two\r\n"); // ASCII with CR LF
 const quote = utf8("First line\nIt\u2019s late\n"); // U+2019 at line 2, column 3
-
-// Waits, as a user does, until the results of the last change are all
-// drawn: the list is busy while files are read and converted.
-async function settled(page) {
-  await page.waitForFunction(() => document.getElementById("results").getAttribute("aria-busy") === "false");
-}
-
-async function pick(page, files) {
-  await page.getByLabel("Files to convert").setInputFiles(
-    Object.entries(files).map(([name, data]) => ({ name, mimeType: "application/octet-stream", buffer: Buffer.from(data) })),
-  );
-  await settled(page);
-}
-
-// The page's requests but those of its own worker (a blob: URL).
-const outside = (requests) => requests.filter((url) => !url.startsWith("blob:"));
-
-// The bytes behind the download link of the result at index.
-async function download(page, index = 0) {
-  await settled(page);
-  const link = page.getByRole("listitem").nth(index).getByRole("link");
-  const [event] = await Promise.all([page.waitForEvent("download"), link.click()]);
-  const stream = await event.createReadStream();
-  const chunks = [];
-  for await (const chunk of stream) chunks.push(chunk);
-  return { name: event.suggestedFilename(), bytes: new Uint8Array(Buffer.concat(chunks)) };
-}
-
-function nativeOutput(args, files, output, keys) {
-  const run = runNative(args, files, keys);
-  assert.equal(run.status, 0, run.stdout);
-  return run.files[output];
-}
 
 describe("the page", () => {
   let browser;
@@ -54,6 +21,7 @@ describe("the page", () => {
 
   it("converts a UTF-8 text with LF line ends as mirvex -ic -u -l does, from file://", async () => {
     const { page, errors, requests } = await openPage(browser);
+    assert.equal(await page.getByLabel("Files to convert").count(), 1);
     await pick(page, { "notes.txt": notes });
     const got = await download(page);
     assert.equal(got.name, "notes.89t");
