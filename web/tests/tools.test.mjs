@@ -251,6 +251,8 @@ describe("the page as a tool", () => {
       assert.ok(took < 100, `the key ${key} took ${took} ms`);
     }
     await settled(page);
+    // The work was done in the page's worker, made from a blob: URL.
+    assert.deepEqual(page.workers().map((worker) => worker.url().slice(0, 5)), ["blob:"]);
     const item = page.getByRole("listitem");
     assert.equal(await item.locator(".failure").textContent(), "text can not be longer than 65509 characters");
     assert.match(await item.locator(".preview-about").textContent(), /its first 64 KB of 50 MB are shown/);
@@ -358,14 +360,28 @@ describe("the page as a tool", () => {
   it("refuses a name holding NUL, and reads the module's pointers past 2 GB as unsigned", async () => {
     const { page } = await openPage(browser, undefined, {
       init: () => {
-        // Every instance on this thread first grows its memory past 2 GB,
-        // so that what the module allocates lies above it.
+        // Every instance on this thread takes 2 GB of its memory first
+        // (pages never touched), so that what the module allocates for the
+        // run lies above it, where JavaScript receives pointers as negative.
         const Instance = WebAssembly.Instance;
+        window.pointers = [];
         WebAssembly.Instance = function (module, imports) {
           const instance = new Instance(module, imports);
-          const memory = instance.exports.memory;
-          if (memory) memory.grow(32768 + 16 - memory.buffer.byteLength / 65536);
-          return instance;
+          const real = instance.exports;
+          const exports = {
+            ...real,
+            _initialize() {
+              real._initialize();
+              real.mirvex_alloc(2 ** 30);
+              real.mirvex_alloc(2 ** 30);
+            },
+            mirvex_alloc(size) {
+              const pointer = real.mirvex_alloc(size);
+              window.pointers.push(pointer);
+              return pointer;
+            },
+          };
+          return { exports };
         };
       },
     });
@@ -383,12 +399,13 @@ describe("the page as a tool", () => {
       }),
     );
     assert.deepEqual(refused, ["TypeError", "TypeError"]);
-    // A text of 4 MB needs memory beyond what the module starts with.
+    // A text of 4 MB, its bytes and the output all read from above 2 GB.
     const text = "Line one\r\nLine two\r\n".repeat(200000);
     const result = await page.evaluate((text) => {
       const run = window.mirvex.convert(["-ic", "n.txt"], { "n.txt": new TextEncoder().encode(text) });
       return { status: run.status, stdout: run.stdout, kept: run.files["n.txt"].length };
     }, text);
+    assert.ok(await page.evaluate(() => window.pointers.every((pointer) => pointer < 0)), "pointers past 2 GB");
     assert.deepEqual(result, { status: 2, stdout: runNative(["-ic", "n.txt"], { "n.txt": utf8(text) }).stdout, kept: text.length });
   });
 });
