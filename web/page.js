@@ -141,6 +141,7 @@
       return head(bytes, first, start);
     };
 
+    // One job's result, and the buffers it hands over.
     function work(job) {
       const bytes = files.get(job.id);
       const result = mirvex.convert(job.args, { [job.runName]: bytes }, job.keys ?? undefined);
@@ -151,32 +152,35 @@
       else if (places.length > 0) preview = around(bytes, places);
       else preview = head(bytes);
       const output = result.output && { name: result.output.name, bytes: result.output.bytes };
-      const message = {
-        type: "result",
-        request: job.request,
-        id: job.id,
-        status: result.status,
-        failure: result.failure,
-        notes: result.notes,
-        output,
-        preview,
-      };
-      scope.postMessage(message, output ? [output.bytes.buffer] : []);
+      const done = { id: job.id, status: result.status, failure: result.failure, notes: result.notes, output, preview };
+      return { done, buffers: output ? [output.bytes.buffer] : [] };
     }
 
+    // Jobs run for a few milliseconds at a time, their results sent
+    // together; between two slices a newer request is heard and the older
+    // jobs dropped.
+    const slice = 8;
+    const channel = new MessageChannel();
     function step() {
       scheduled = false;
       queue = queue.filter((job) => job.request === latest);
-      const job = queue.shift();
-      if (!job) return;
-      work(job);
+      const results = [];
+      const buffers = [];
+      const start = performance.now();
+      while (queue.length > 0 && performance.now() - start < slice) {
+        const { done, buffers: handed } = work(queue.shift());
+        results.push(done);
+        buffers.push(...handed);
+      }
+      if (results.length > 0) scope.postMessage({ type: "results", request: latest, results }, buffers);
       if (queue.length > 0) schedule();
     }
     function schedule() {
       if (scheduled) return;
       scheduled = true;
-      setTimeout(step, 0);
+      channel.port2.postMessage(null);
     }
+    channel.port1.onmessage = step;
 
     scope.onmessage = ({ data }) => {
       if (data.type === "module") {
@@ -350,6 +354,7 @@
     pre.setAttribute("aria-label", t("previewLabel", { name: label }));
     const lines = shownText.text.split(/(\r\n|\r|\n)/); // each line, then its end
     const marked = new Map(places.map(({ line, column }) => [`${line}:${column}`, { line, column }]));
+    const placesOn = new Set(places.map(({ line }) => line));
     let plain = "";
     for (let index = 0; index < lines.length; ++index) {
       if (index % 2 === 1) {
@@ -357,6 +362,10 @@
         continue;
       }
       const line = index / 2 + shownText.firstLine;
+      if (!marked.size || !placesOn.has(line)) {
+        plain += lines[index];
+        continue;
+      }
       const characters = Array.from(lines[index]);
       for (let column = 1; column <= characters.length + 1; ++column) {
         const place = marked.get(`${line}:${column}`);
@@ -499,6 +508,13 @@
     links = [];
     const shownEntries = pasted ? [...entries, pasted] : entries;
     ui.results.replaceChildren(...shownEntries.map(draw));
+    finish();
+  }
+
+  // Once every result is in: the status line, Download all, and focus after
+  // a new pick.
+  function finish() {
+    const shownEntries = pasted ? [...entries, pasted] : entries;
     const converted = [...finished.values()].filter((outcome) => outcome.output).length;
     ui.downloadAll.hidden = converted === 0;
     if (!idle()) return;
@@ -566,17 +582,21 @@
       convertAll();
       return;
     }
-    if (message.request !== request || !waiting.has(message.id)) return;
-    const command = waiting.get(message.id);
-    waiting.delete(message.id);
-    finished.set(message.id, { ...message, command });
-    const entry = [...entries, pasted].find((candidate) => candidate?.id === message.id);
-    const old = ui.results.querySelector(`li[data-id="${message.id}"]`);
-    if (entry && old && waiting.size > 0) {
-      old.replaceWith(draw(entry));
-      return;
+    if (message.request !== request) return;
+    const drawn = [];
+    for (const result of message.results) {
+      if (!waiting.has(result.id)) continue;
+      finished.set(result.id, { ...result, command: waiting.get(result.id) });
+      waiting.delete(result.id);
+      drawn.push(result.id);
     }
-    drawAll();
+    // The results take the places of their files.
+    const known = new Map([...entries, pasted].filter(Boolean).map((entry) => [entry.id, entry]));
+    for (const id of drawn) {
+      const old = ui.results.querySelector(`li[data-id="${id}"]`);
+      if (known.has(id) && old) old.replaceWith(draw(known.get(id)));
+    }
+    finish();
   }
 
   // A new pick, or a drop, supersedes the files shown; one that cannot be

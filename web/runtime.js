@@ -131,6 +131,11 @@
       return { instance, result: { status, stdout: decode(stdout), stderr: decode(stderr), files: after } };
     }
 
+    // The entries that answer from a file's bytes alone keep nothing between
+    // calls, and share one instance; every run has a fresh one.
+    let adviser = null;
+    const answering = () => (adviser ??= instantiate());
+
     function run(args, files, keys) {
       return started(args, files, keys).result;
     }
@@ -146,7 +151,7 @@
     // "text" for a PC text.
     function kind(data) {
       checkBytes(data, "data");
-      const { exports, lend } = instantiate();
+      const { exports, lend } = answering();
       return lend(data, exports.mirvex_kind) === 1 ? "variable" : "text";
     }
 
@@ -154,14 +159,14 @@
     // and whether it is ASCII, which -u leaves as it is.
     function textOptions(data) {
       checkBytes(data, "data");
-      const { exports, lend } = instantiate();
+      const { exports, lend } = answering();
       const options = lend(data, exports.mirvex_text_options);
       return { utf8: (options & 1) !== 0, lfLineEnds: (options & 2) !== 0, ascii: (options & 4) !== 0 };
     }
 
     // The 40 characters -d stores when the text is typed, with -u or without.
     function description(typed, utf8) {
-      const { exports, lend, answer } = instantiate();
+      const { exports, lend, answer } = answering();
       return answer(lend(encoder.encode(typed), (pointer, length) => exports.mirvex_description(pointer, length, utf8 ? 1 : 0)));
     }
 
@@ -169,14 +174,14 @@
     // (and -t with nearest) count them; above 65509 only says it is longer.
     function textLength(data, nearest) {
       checkBytes(data, "data");
-      const { exports, lend } = instantiate();
+      const { exports, lend } = answering();
       return unsigned(lend(data, (pointer, length) => exports.mirvex_text_length(pointer, length, nearest ? 1 : 0)));
     }
 
     // A file name that fits the 78 characters of a file spec, cut before
     // its extension.
     function nameThatFits(name, utf8) {
-      const { exports, lend, answer } = instantiate();
+      const { exports, lend, answer } = answering();
       return answer(lend(encoder.encode(name), (pointer, length) => exports.mirvex_name_that_fits(pointer, length, utf8 ? 1 : 0)));
     }
 
