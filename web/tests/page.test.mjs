@@ -147,9 +147,12 @@ describe("the page", () => {
       "the lines of this text end in LF alone and become one calculator line; -l keeps them",
       "this text holds UTF-8 characters, copied byte for byte; -u converts them",
     ]);
+    assert.equal(await page.locator("#status").textContent(), "1 converted, 0 failed");
     await page.getByLabel("Cursor position").fill("0");
     await settled(page);
     assert.equal(await item.locator(".failure").textContent(), "Bad position (must be between 1 and 65510)");
+    // The status line tells what a control did.
+    assert.equal(await page.locator("#status").textContent(), "0 converted, 1 failed");
     assert.deepEqual(errors, []);
   });
 
@@ -212,6 +215,9 @@ describe("the page", () => {
     const html = readFileSync(pagePath, "utf8");
     assert.ok(statSync(pagePath).size <= 204800, `${statSync(pagePath).size} bytes`);
     assert.match(html, /<meta http-equiv="Content-Security-Policy" content="default-src 'none';[^"]*connect-src 'none'/);
+    // The one source beyond the page's own scripts: its worker, from a blob: URL.
+    const policy = /Content-Security-Policy" content="([^"]*)"/.exec(html)[1].split("; ");
+    assert.deepEqual(policy.filter((part) => /blob:|child-src|frame-src/.test(part)), ["worker-src blob:"]);
     const { page } = await openPage(browser);
     const licence = readFileSync(new URL("../../LICENSE", import.meta.url), "utf8");
     assert.equal(await page.locator("details pre").first().textContent(), licence);
