@@ -308,17 +308,18 @@ describe("the page as a tool", () => {
 
   it("is clean under axe in every state and language, the dark scheme too", async () => {
     for (const colorScheme of ["light", "dark"]) {
-      const { page, context } = await openPage(browser, undefined, { context: { colorScheme } });
       for (const code of languages) {
+        const { page, context } = await openPage(browser, undefined, { context: { colorScheme } });
         await chooseLanguage(page, code);
-        if (code === "en") assert.deepEqual(await axe(page), [], `${colorScheme}, empty`);
-        await pick(page, { "notes.txt": notes, "quote.txt": quote, "empty.txt": new Uint8Array(0) });
-        assert.deepEqual(await axe(page), [], `${colorScheme}, ${code}: results`);
+        const state = (what) => `${colorScheme}, ${code}: ${what}`;
+        assert.deepEqual(await axe(page), [], state("empty"));
+        // A text, a failure with its fix, a note with its fix, an empty file's result.
+        await pick(page, { "notes.txt": notes, "quote.txt": quote, "my notes.txt": plain, "empty.txt": new Uint8Array(0) });
+        assert.deepEqual(await axe(page), [], state("results"));
         await page.locator("details summary").click();
-        assert.deepEqual(await axe(page), [], `${colorScheme}, ${code}: the licence open`);
-        await page.locator("details summary").click();
+        assert.deepEqual(await axe(page), [], state("the licence open"));
+        await context.close();
       }
-      await context.close();
     }
   });
 
