@@ -60,20 +60,23 @@ export async function openPage(browser, url = pageUrl, options = {}) {
 const toBase64 = (bytes) => Buffer.from(bytes).toString("base64");
 const fromBase64 = (text) => new Uint8Array(Buffer.from(text, "base64"));
 
-// One run through the page's mirvex.run; files and keys are Uint8Arrays.
-export async function runInPage(page, args, files, keys) {
+// One run through the page's mirvex.run (or mirvex.convert, with the
+// run's records); files and keys are Uint8Arrays.
+export async function runInPage(page, args, files, keys, how = "run") {
   const encoded = Object.fromEntries(Object.entries(files).map(([name, data]) => [name, toBase64(data)]));
   const result = await page.evaluate(
-    ([args, files, keys]) => {
+    ([args, files, keys, how]) => {
       const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
       const given = Object.fromEntries(Object.entries(files).map(([name, data]) => [name, bytes(data)]));
-      const run = window.mirvex.run(args, given, keys === null ? undefined : bytes(keys));
+      const run = window.mirvex[how](args, given, keys === null ? undefined : bytes(keys));
       const text = (data) => btoa(Array.from(data, (byte) => String.fromCharCode(byte)).join(""));
-      return { ...run, files: Object.fromEntries(Object.entries(run.files).map(([n, d]) => [n, text(d)])) };
+      const output = run.output && { name: run.output.name, bytes: text(run.output.bytes) };
+      return { ...run, files: Object.fromEntries(Object.entries(run.files).map(([n, d]) => [n, text(d)])), ...(how === "convert" ? { output } : {}) };
     },
-    [args, encoded, keys === undefined ? null : toBase64(keys)],
+    [args, encoded, keys === undefined ? null : toBase64(keys), how],
   );
   result.files = Object.fromEntries(Object.entries(result.files).map(([name, data]) => [name, fromBase64(data)]));
+  if (result.output) result.output.bytes = fromBase64(result.output.bytes);
   return result;
 }
 
