@@ -28,6 +28,7 @@ describe("the packaged page", () => {
     assert.equal(got.name, "notes.89t");
     assert.deepEqual(Buffer.from(got.bytes), Buffer.from(native.files["notes.89t"]));
     assert.deepEqual(errors, []);
-    assert.deepEqual(requests.filter((url) => !url.startsWith("file:") && !url.startsWith("blob:") && !url.startsWith("data:")), []);
+    // The page itself is the only request.
+    assert.deepEqual(requests, [pageUrl]);
   });
 });
