@@ -114,6 +114,7 @@ export async function settled(page) {
   await page.waitForFunction(() => document.getElementById("results").getAttribute("aria-busy") === "false");
 }
 
+// Files picked as a person picks them, once their results are drawn.
 export async function pick(page, files) {
   await page.locator("#files").setInputFiles(
     Object.entries(files).map(([name, data]) => ({ name, mimeType: "application/octet-stream", buffer: Buffer.from(data) })),
