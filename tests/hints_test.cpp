@@ -6,8 +6,10 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -197,9 +199,12 @@ TEST(Hints, MissingDirectionGivesTheProbableCommand) {
       {{"-o", "notes.txt", "notes.txt"},
        "mirvex: note: to convert notes.txt, run: mirvex -o notes.txt -ic notes.txt\n"},
       {{"a.txt", "b.txt"}, "mirvex: note: to convert a.txt, run: mirvex -ic a.txt\n"},
-      // Quoted so that it can be pasted into a shell.
+      // Quoted so that it can be pasted into the shell: cmd on Windows.
       {{"my notes.txt", "-o", "it's.89t"},
-       "mirvex: note: to convert my notes.txt, run: mirvex -ic 'my notes.txt' -o 'it'\\''s.89t'\n"},
+       testing_support::testing_windows()
+           ? "mirvex: note: to convert my notes.txt, run: mirvex -ic \"my notes.txt\" -o it's.89t\n"
+           : "mirvex: note: to convert my notes.txt, run: mirvex -ic 'my notes.txt' -o "
+             "'it'\\''s.89t'\n"},
       {{}, ""},  // no arguments: the usage, status 4
   };
   for (const Case& c : cases) {
@@ -349,6 +354,61 @@ TEST(Hints, CharactersTheCalculatorLacksPointToT) {
     if (c.suggested.empty()) continue;
     const Outcome again = run_mirvex(c.suggested, "", dir.path());
     EXPECT_EQ(again.status, 0) << again.out;
+  }
+}
+
+// A command that a note suggests, pasted as it stands into the shell
+// people type it in, converts: a POSIX shell, or cmd on Windows, reading
+// the line from its input as from the keyboard, with mirvex on its PATH.
+TEST(Hints, SuggestedCommandsPasteIntoTheShell) {
+  const bool cmd = testing_support::testing_windows();
+  const std::filesystem::path program = testing_support::program_path();
+  struct Case {
+    std::string input;
+    std::string text;
+    std::vector<std::string> args;
+    std::string lead;                // the note, up to the command
+    std::vector<std::string> meant;  // the command as arguments, for the native build
+    std::string output;
+  };
+  const std::string snowman = "\xE2\x98\x83";
+  const Case cases[] = {
+      {"my notes.txt",
+       notes,
+       {"my notes.txt", "-v", "memo", "-o", "a & b.89t"},
+       "mirvex: note: to convert my notes.txt, run: ",
+       {"-ic", "my notes.txt", "-v", "memo", "-o", "a & b.89t"},
+       "a & b.89t"},
+      {"(1) x.txt",
+       "Hi " + snowman + "\r\n",
+       {"-ic", "(1) x.txt", "-u", "-v", "x"},
+       "mirvex: note: -t replaces them by their nearest characters: ",
+       {"-ic", "(1) x.txt", "-t", "-v", "x"},
+       "x.89t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lead);
+    TempDir dir;
+    dir.write(c.input, c.text);
+    const Outcome run = run_mirvex(c.args, "", dir.path());
+    ASSERT_TRUE(run.err.starts_with(c.lead)) << run.err;
+    const std::string line = run.err.substr(c.lead.size(), run.err.find('\n') - c.lead.size());
+    std::string shell;
+    if (cmd) {
+      dir.write("paste.txt", line + "\r\nexit\r\n");
+      std::string folder = "Z:" + program.parent_path().string();
+      std::replace(folder.begin(), folder.end(), '/', '\\');
+      shell = "WINEPATH='" + folder + "' wine cmd < paste.txt > /dev/null 2>&1";
+    } else {
+      dir.write("paste.sh", line + "\n");
+      shell = "PATH='" + program.parent_path().string() + "':\"$PATH\" bash paste.sh" +
+              " < /dev/null > /dev/null 2>&1";
+    }
+    ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && " + shell).c_str()), 0);
+    TempDir native;
+    native.write(c.input, c.text);
+    ASSERT_EQ(testing_support::run_native_mirvex(c.meant, "", native.path()).status, 0);
+    EXPECT_EQ(dir.read(c.output), native.read(c.output)) << line;
   }
 }
 
