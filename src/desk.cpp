@@ -8,8 +8,9 @@ Start start(bool own_console, std::span<const std::string_view> args) {
   if (!own_console) return Start::command;
   if (args.empty()) return Start::clicked;
   // Windows hands over a dropped file by its full name, never an option.
-  const bool file = args.size() == 1 && !args[0].empty() && args[0][0] != '-' && args[0][0] != '/';
-  return file ? Start::dropped : Start::command;
+  for (const std::string_view arg : args)
+    if (arg.empty() || arg[0] == '-' || arg[0] == '/') return Start::command;
+  return args.size() == 1 ? Start::dropped : Start::several;
 }
 
 Dropped dropped(std::string_view path, std::span<const std::uint8_t> bytes) {

@@ -16,6 +16,7 @@ enum class Start : std::uint8_t {
   command,  // from a command line, or with arguments a person gave: run as they are
   clicked,  // no arguments: the usage, and where mirvex runs
   dropped,  // one file: converted as its bytes suggest
+  several,  // several files dropped at once: run as given, one file a run
 };
 
 // How the program was started: whether it has a console of its own, and

@@ -134,6 +134,8 @@ void close_desk(desk::Start start, const desk::Dropped& ran, Status status, cons
     voice.err(
         "mirvex: note: mirvex runs in a Command Prompt (see README.txt), or drop a file onto "
         "mirvex.exe; the page mirvex.html beside it converts in the browser and needs none\n");
+  } else if (start == desk::Start::several) {
+    voice.err("mirvex: note: mirvex converts one file a run: drop one file at a time\n");
   } else {
     // The last line of a conversion to the calculator has no line end.
     if (ran.args.front() == "-ic" && status == Status::ok) voice.out("\n");

@@ -32,7 +32,9 @@ TEST(Desk, HowTheProgramWasStarted) {
       {{"-h"}, true, command},
       {{"/?"}, true, command},
       {{""}, true, command},
-      {{"a.txt", "b.txt"}, true, command},  // several files: as given
+      {{"C:\\a.txt", "C:\\b.txt"}, true, several},
+      {{"C:\\a.txt", "C:\\b.txt"}, false, command},
+      {{"a.txt", "-u"}, true, command},
       {{"-ic", "notes.txt"}, true, command},
   };
   for (const Case& c : cases) {

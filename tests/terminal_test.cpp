@@ -635,6 +635,13 @@ TEST(WindowsConsole, DoubleClickShowsTheUsageAndWaits) {
   EXPECT_EQ(dir.entries(), std::vector<std::string>{});
 }
 
+// A path as a Windows program under Wine names it: on drive Z:.
+std::string dos_path(const std::string& path) {
+  std::string dos = "Z:" + path;
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  return dos;
+}
+
 // A file dropped onto mirvex.exe comes by its full name; it is converted
 // in its own folder, as the page's advice chooses, and the window waits.
 TEST(WindowsConsole, DroppedFileConvertsBesideItself) {
@@ -655,14 +662,11 @@ TEST(WindowsConsole, DroppedFileConvertsBesideItself) {
     TempDir where;  // the folder Explorer starts it in
     TempDir folder;
     folder.write(c.name, c.file);
-    std::string dos = "Z:" + (folder / c.name).string();
-    std::replace(dos.begin(), dos.end(), '/', '\\');
     Terminal terminal;
     terminal.resize(200);
-    terminal.start({dos}, where);
+    terminal.start({dos_path((folder / c.name).string())}, where);
     EXPECT_TRUE(terminal.wait_for("mirvex: press a key to close this window")) << terminal.screen();
-    std::string dos_folder = "Z:" + folder.path().string() + "/";
-    std::replace(dos_folder.begin(), dos_folder.end(), '/', '\\');
+    const std::string dos_folder = dos_path(folder.path().string() + "/");
     EXPECT_NE(terminal.text().find("\n  Done\r\r\nmirvex: note: in " + dos_folder +
                                    ", this ran: " + c.ran + "\r"),
               std::string::npos)
@@ -688,11 +692,9 @@ TEST(WindowsConsole, DroppedFileConvertsBesideItself) {
   made.write("n.txt", "caf\xC3\xA9\r\n");
   ASSERT_EQ(testing_support::run_native_mirvex({"-ic", "n.txt", "-u"}, "", made.path()).status, 0);
   folder.write("old.dat", made.read("n.89t"));
-  std::string dos = "Z:" + (folder / "old.dat").string();
-  std::replace(dos.begin(), dos.end(), '/', '\\');
   Terminal terminal;
   terminal.resize(200);
-  terminal.start({dos}, where);
+  terminal.start({dos_path((folder / "old.dat").string())}, where);
   EXPECT_TRUE(terminal.wait_for("mirvex: press a key to close this window")) << terminal.screen();
   EXPECT_NE(terminal.text().find("this ran: mirvex -ip old.dat -u\r"), std::string::npos)
       << terminal.text();
@@ -700,6 +702,19 @@ TEST(WindowsConsole, DroppedFileConvertsBesideItself) {
   terminal.send("x");
   EXPECT_EQ(terminal.wait(), 0);
   EXPECT_EQ(folder.read("old.txt"), "caf\xC3\xA9\r\n");
+  // Several files at once: one file a run, and the window waits to say so.
+  Terminal several;
+  several.resize(200);
+  several.start({dos_path((folder / "old.dat").string()), dos_path((folder / "x.txt").string())},
+                where);
+  EXPECT_TRUE(several.wait_for("mirvex: press a key to close this window")) << several.text();
+  EXPECT_NE(several.text().find(
+                "\nmirvex: note: mirvex converts one file a run: drop one file at a time\r"),
+            std::string::npos)
+      << several.text();
+  EXPECT_TRUE(several.wait_single_keys());
+  several.send("x");
+  EXPECT_EQ(several.wait(), 7);
 }
 
 }  // namespace
