@@ -90,7 +90,7 @@ void DecodeBlock(benchmark::State& state, kernels::Scan scan) {
     block.insert(block.end(), calculator_text.begin(), calculator_text.end());
   block.resize(std::size_t{1} << 20);
   for (auto _ : state) {
-    varfile::TextDecoder decoder(scan);
+    varfile::TextDecoder decoder(kernels::for_scan(scan));
     benchmark::DoNotOptimize(decoder.decode(block).data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(block.size()));
