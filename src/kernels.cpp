@@ -295,7 +295,9 @@ constexpr Table avx2_table{
 
 #endif
 
-bool supported(Scan scan) {
+}  // namespace
+
+bool scan_supported(Scan scan) {
   switch (scan) {
     case Scan::portable: return true;
 #if MIRVEX_X86_KERNELS
@@ -313,18 +315,8 @@ bool supported(Scan scan) {
   return false;
 }
 
-Scan fastest_scan() {
-  if (supported(Scan::avx2)) return Scan::avx2;
-  if (supported(Scan::sse2)) return Scan::sse2;
-  return Scan::portable;
-}
-
-}  // namespace
-
-bool scan_supported(Scan scan) { return supported(scan); }
-
 const Table& for_scan(Scan scan) {
-  if (!supported(scan)) return portable_table;
+  if (!scan_supported(scan)) return portable_table;
   switch (scan) {
 #if MIRVEX_X86_KERNELS
     case Scan::sse2: return sse2_table;
@@ -337,6 +329,16 @@ const Table& for_scan(Scan scan) {
   }
   return portable_table;
 }
+
+namespace {
+
+Scan fastest_scan() {
+  if (scan_supported(Scan::avx2)) return Scan::avx2;
+  if (scan_supported(Scan::sse2)) return Scan::sse2;
+  return Scan::portable;
+}
+
+}  // namespace
 
 const Table& active() {
   // Chosen once, on first use; the initialisation of a local static is

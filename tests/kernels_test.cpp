@@ -29,6 +29,13 @@ std::vector<Scan> vector_scans() {
   return scans;
 }
 
+// The portable scan too, for the kernels held to plain loops.
+std::vector<Scan> every_scan() {
+  std::vector<Scan> scans = vector_scans();
+  scans.push_back(Scan::portable);
+  return scans;
+}
+
 constexpr std::size_t alignments = 64;  // the widest step of a vector kernel
 
 // Sizes that end inside, at and past every step: all up to three steps of
@@ -106,8 +113,7 @@ TEST(Kernels, SurveysMatchAPlainLoop) {
       2);
   const Bytes crs(alignments + 9000 + 64, '\r');
   const Bytes lfs(alignments + 9000 + 64, '\n');
-  std::vector<Scan> scans = vector_scans();
-  scans.push_back(Scan::portable);
+  const std::vector<Scan> scans = every_scan();
   for (const Bytes* text : {&mixed, &high, &crs, &lfs}) {
     for (const std::size_t size : sizes()) {
       for (std::size_t at = 0; at < alignments; ++at) {
@@ -125,8 +131,7 @@ TEST(Kernels, SurveysMatchAPlainLoop) {
 // first steps, after a CR or before an LF.
 TEST(Kernels, SurveysStopAtTheFirstZero) {
   Bytes text = random_bytes("\r\nab", 3);
-  std::vector<Scan> scans = vector_scans();
-  scans.push_back(Scan::portable);
+  const std::vector<Scan> scans = every_scan();
   constexpr std::size_t size = 3 * 64 + 2;
   for (std::size_t at = 0; at < 16; ++at) {
     for (std::size_t stop = 0; stop < size; ++stop) {
@@ -146,8 +151,7 @@ TEST(Kernels, SurveysStopAtTheFirstZero) {
 }
 
 TEST(Kernels, ReplacementsAndTheirSumsMatchAPlainLoop) {
-  std::vector<Scan> scans = vector_scans();
-  scans.push_back(Scan::portable);
+  const std::vector<Scan> scans = every_scan();
   std::string alphabet = "\n\n\n \r";
   for (int byte = 0; byte < 256; ++byte) alphabet += static_cast<char>(byte);
   const Bytes text = random_bytes(alphabet, 4);
@@ -172,8 +176,7 @@ TEST(Kernels, ReplacementsAndTheirSumsMatchAPlainLoop) {
 
 // One byte above 0x7F at every place, or none.
 TEST(Kernels, HighBytesAreFoundWherePlainLoopsFindThem) {
-  std::vector<Scan> scans = vector_scans();
-  scans.push_back(Scan::portable);
+  const std::vector<Scan> scans = every_scan();
   Bytes text = random_bytes("a ~\t\n\r\x7F", 5);
   for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64},
                                  std::size_t{65}, std::size_t{3 * 64 + 17}}) {
