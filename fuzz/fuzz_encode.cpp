@@ -1,6 +1,7 @@
 // The writer on any text and settings: the file's fields and checksum agree
 // with its bytes, and reading it back gives the text with CR LF line ends;
 // its kernels give the bytes of their portable twins.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -59,6 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes vector_replaced(text.begin(), text.end());
     check(vector.replace_and_sum(vector_replaced, 0x0A, 0x20) == replaced_sum);
     check(vector_replaced == replaced);
+    // The text before its zero spread into lines, as the writer makes them.
+    Bytes spread(survey.size + survey.lone_cr + (lf_ends_lines ? survey.lone_lf : 0));
+    std::copy_n(text.begin(), survey.size, spread.begin());
+    Bytes vector_spread = spread;
+    portable.spread_lines(spread, survey.size, 0x20, lf_ends_lines);
+    vector.spread_lines(vector_spread, survey.size, 0x20, lf_ends_lines);
+    check(vector_spread == spread);
   }
 
   // What the text must become and come back as.

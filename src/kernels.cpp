@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 // The vector kernels are built for x86-64 unless MIRVEX_NO_VECTOR asks for
 // the portable ones alone.
@@ -116,6 +117,37 @@ std::size_t replace_and_sum_portable(std::span<std::uint8_t> bytes, std::uint8_t
   return replace_and_sum_from(bytes.data(), 0, bytes.size(), from, to);
 }
 
+// One step of the spread from the back: the byte before i, with the CR
+// before it when it is the LF of a CR LF. Every byte is read before o
+// comes down to it: o stands above text + i by the marks still to add.
+inline void spread_one(const std::uint8_t* text, std::size_t& i, std::uint8_t*& o,
+                       std::uint8_t mark, bool lone_line_feeds_end_lines) {
+  const std::uint8_t byte = text[--i];
+  if (byte == line_feed) {
+    if (i > 0 && text[i - 1] == carriage_return) {
+      --i;  // CR LF: the LF stands where the mark belongs
+    } else if (!lone_line_feeds_end_lines) {
+      *--o = mark;
+      return;
+    }
+    *--o = mark;
+    *--o = carriage_return;
+  } else if (byte == carriage_return) {
+    *--o = mark;  // a lone CR gains the mark of the next line
+    *--o = carriage_return;
+  } else {
+    *--o = byte;
+  }
+}
+
+void spread_portable(std::span<std::uint8_t> text, std::size_t size, std::uint8_t mark,
+                     bool lone_line_feeds_end_lines) {
+  std::uint8_t* o = text.data() + text.size();
+  std::size_t i = size;
+  while (i > 0) spread_one(text.data(), i, o, mark, lone_line_feeds_end_lines);
+  assert(o == text.data());  // text.size() counted the marks
+}
+
 std::size_t sum_from(const std::uint8_t* p, std::size_t i, std::size_t size) {
   std::size_t total = 0;
   for (; i < size; ++i) total += p[i];
@@ -158,9 +190,9 @@ std::size_t ascii_portable(std::span<const std::uint8_t> bytes) {
   return ascii_from(bytes.data(), 0, bytes.size());
 }
 
-constexpr Table portable_table{Scan::portable,           decode_portable, survey_portable,
-                               replace_and_sum_portable, sum_portable,    has_high_bytes_portable,
-                               copy_plain_portable,      ascii_portable};
+constexpr Table portable_table{Scan::portable,           decode_portable,     survey_portable,
+                               replace_and_sum_portable, spread_portable,     sum_portable,
+                               has_high_bytes_portable,  copy_plain_portable, ascii_portable};
 
 #if MIRVEX_X86_KERNELS
 
@@ -287,11 +319,13 @@ struct V {
 #endif
 
 constexpr Table sse2_table{
-    Scan::sse2,     sse2::decode_text,    sse2::survey,         sse2::replace_and_sum,
-    sse2::byte_sum, sse2::has_high_bytes, sse2::copy_plain_run, sse2::ascii_run};
+    Scan::sse2,         sse2::decode_text, sse2::survey,         sse2::replace_and_sum,
+    sse2::spread_lines, sse2::byte_sum,    sse2::has_high_bytes, sse2::copy_plain_run,
+    sse2::ascii_run};
 constexpr Table avx2_table{
-    Scan::avx2,     avx2::decode_text,    avx2::survey,         avx2::replace_and_sum,
-    avx2::byte_sum, avx2::has_high_bytes, avx2::copy_plain_run, avx2::ascii_run};
+    Scan::avx2,         avx2::decode_text, avx2::survey,         avx2::replace_and_sum,
+    avx2::spread_lines, avx2::byte_sum,    avx2::has_high_bytes, avx2::copy_plain_run,
+    avx2::ascii_run};
 
 #endif
 

@@ -65,6 +65,14 @@ struct Table {
   // the bytes as they are then (modulo the range of size_t).
   std::size_t (*replace_and_sum)(std::span<std::uint8_t> bytes, std::uint8_t from, std::uint8_t to);
 
+  // Turns the PC text in the first size bytes of text into calculator
+  // lines that fill all of text, in place, from the back: CR LF becomes CR
+  // and mark, a lone CR gains the mark, and a lone LF becomes the mark or,
+  // when lone_line_feeds_end_lines, CR and mark. text.size() is size and
+  // the marks added (what survey counts).
+  void (*spread_lines)(std::span<std::uint8_t> text, std::size_t size, std::uint8_t mark,
+                       bool lone_line_feeds_end_lines);
+
   // The sum of the bytes (modulo the range of size_t).
   std::size_t (*byte_sum)(std::span<const std::uint8_t> bytes);
 

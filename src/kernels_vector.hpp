@@ -132,6 +132,37 @@ std::size_t replace_and_sum(std::span<std::uint8_t> bytes, std::uint8_t from, st
   return V::total(sums) + replace_and_sum_from(p, i, size, from, to);
 }
 
+// From the back, a vector of bytes at a time while it holds no CR or LF;
+// the bytes after the last line end of a vector are moved on their own,
+// and the line end takes a step of the portable twin. A vector is stored
+// only where it all belongs: below o lie bytes not read yet.
+void spread_lines(std::span<std::uint8_t> out, std::size_t size, std::uint8_t mark,
+                  bool lone_line_feeds_end_lines) {
+  std::uint8_t* const text = out.data();
+  std::uint8_t* o = text + out.size();
+  std::size_t i = size;
+  const Vector cr = V::splat(carriage_return);
+  const Vector lf = V::splat(line_feed);
+  while (i >= width) {
+    const Vector v = V::load(text + i - width);
+    const std::uint32_t ends = V::high_lanes(V::or_(V::eq(v, cr), V::eq(v, lf)));
+    if (ends == 0) {
+      o -= width;
+      i -= width;
+      V::store(o, v);
+      continue;
+    }
+    // The lanes above the highest line end are plain bytes.
+    const auto plain = static_cast<std::size_t>(__builtin_clz(ends)) - (32 - width);
+    o -= plain;
+    i -= plain;
+    if (plain > 0) std::memmove(o, text + i, plain);
+    spread_one(text, i, o, mark, lone_line_feeds_end_lines);
+  }
+  while (i > 0) spread_one(text, i, o, mark, lone_line_feeds_end_lines);
+  assert(o == text);  // out.size() counted the marks
+}
+
 std::size_t byte_sum(std::span<const std::uint8_t> bytes) {
   const std::uint8_t* const p = bytes.data();
   const std::size_t size = bytes.size();

@@ -35,35 +35,6 @@ void put_name(std::uint8_t* at, std::string_view name) {
 
 using kernels::find;
 
-// Turns size PC bytes at text into calculator lines that end at end,
-// added bytes further on: each line end that gains a mark pushes the rest
-// one byte along. Done from the back, so that no byte is overwritten
-// before it is read.
-void spread_lines(std::uint8_t* text, std::size_t size, std::uint8_t* end,
-                  LoneLineFeed lone_line_feed) {
-  std::uint8_t* o = end;
-  std::size_t i = size;
-  while (i > 0) {
-    const std::uint8_t byte = text[--i];
-    if (byte == line_feed) {
-      if (i > 0 && text[i - 1] == carriage_return) {
-        --i;  // CR LF: the LF stands where the mark belongs
-      } else if (lone_line_feed == LoneLineFeed::blank) {
-        *--o = line_mark;
-        continue;
-      }
-      *--o = line_mark;
-      *--o = carriage_return;
-    } else if (byte == carriage_return) {
-      *--o = line_mark;  // a lone CR gains the mark of the next line
-      *--o = carriage_return;
-    } else {
-      *--o = byte;
-    }
-  }
-  assert(o == text);
-}
-
 }  // namespace
 
 std::string_view signature(targets target) {
@@ -110,7 +81,8 @@ void build_in_place(std::span<std::uint8_t> out, const TextPlan& plan, const Hea
     // Every LF becomes the blank mark of the next line.
     text_sum = kernels::active().replace_and_sum({text, plan.pc_size}, line_feed, line_mark);
   } else {
-    spread_lines(text, plan.pc_size, text_end, plan.lone_line_feed);
+    kernels::active().spread_lines({text, plan.text_length}, plan.pc_size, line_mark,
+                                   plan.lone_line_feed == LoneLineFeed::ends_line);
     text_sum = kernels::active().byte_sum({text, plan.text_length});
   }
 

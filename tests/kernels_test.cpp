@@ -174,6 +174,50 @@ TEST(Kernels, ReplacementsAndTheirSumsMatchAPlainLoop) {
   }
 }
 
+// Texts dense in line ends of every kind, and texts of long lines whose
+// ends fall at every place of a vector, spread from the back with either
+// rule for a lone LF; every scan against a plain loop that writes forward.
+TEST(Kernels, SpreadLinesMatchAPlainLoop) {
+  const Bytes dense = random_bytes("\r\n\r\nab\r", 6);
+  const Bytes sparse =
+      random_bytes("abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n\n", 7);
+  for (const Bytes* text : {&dense, &sparse}) {
+    for (const std::size_t size : sizes()) {
+      for (std::size_t at = 0; at < alignments; at += 7) {
+        const auto part = std::span(*text).subspan(at, size);
+        for (const bool lone_lf : {false, true}) {
+          Bytes expected;
+          for (std::size_t i = 0; i < size; ++i) {
+            if (part[i] == '\r') {
+              expected.insert(expected.end(), {'\r', ' '});
+              if (i + 1 < size && part[i + 1] == '\n') ++i;
+            } else if (part[i] == '\n') {
+              if (lone_lf) expected.push_back('\r');
+              expected.push_back(' ');
+            } else {
+              expected.push_back(part[i]);
+            }
+          }
+          for (const Scan scan : every_scan()) {
+            // The text at its place in a buffer of the spread size, behind
+            // bytes that must stay as they are.
+            Bytes buffer(at + expected.size(), 0xAA);
+            std::copy(part.begin(), part.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at));
+            kernels::for_scan(scan).spread_lines(std::span(buffer).subspan(at), size, ' ', lone_lf);
+            ASSERT_TRUE(std::equal(buffer.begin() + static_cast<std::ptrdiff_t>(at), buffer.end(),
+                                   expected.begin(), expected.end()))
+                << scan_name(scan) << ", " << size << " bytes at " << at
+                << (lone_lf ? ", lone LF ends a line" : "");
+            ASSERT_TRUE(std::all_of(buffer.begin(),
+                                    buffer.begin() + static_cast<std::ptrdiff_t>(at),
+                                    [](std::uint8_t b) { return b == 0xAA; }));
+          }
+        }
+      }
+    }
+  }
+}
+
 // One byte above 0x7F at every place, or none.
 TEST(Kernels, HighBytesAreFoundWherePlainLoopsFindThem) {
   const std::vector<Scan> scans = every_scan();
