@@ -133,7 +133,7 @@ TEST(Kernels, SurveysStopAtTheFirstZero) {
   Bytes text = random_bytes("\r\nab", 3);
   const std::vector<Scan> scans = every_scan();
   constexpr std::size_t size = 3 * 64 + 2;
-  for (std::size_t at = 0; at < 16; ++at) {
+  for (std::size_t at = 0; at < alignments; ++at) {
     for (std::size_t stop = 0; stop < size; ++stop) {
       for (const std::uint8_t stopper : {std::uint8_t{0}, std::uint8_t{0x80}}) {
         const std::uint8_t kept = text[at + stop];
@@ -183,7 +183,7 @@ TEST(Kernels, SpreadLinesMatchAPlainLoop) {
       random_bytes("abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n\n", 7);
   for (const Bytes* text : {&dense, &sparse}) {
     for (const std::size_t size : sizes()) {
-      for (std::size_t at = 0; at < alignments; at += 7) {
+      for (std::size_t at = 0; at < alignments; ++at) {
         const auto part = std::span(*text).subspan(at, size);
         for (const bool lone_lf : {false, true}) {
           Bytes expected;
@@ -269,7 +269,7 @@ TEST(Kernels, ByteSumsMatchThePortableOne) {
   }
 }
 
-// Runs of plain bytes that end at every place of a 16-byte step, on each
+// Runs of plain bytes that end at every place of a 32-byte step, on each
 // kind of byte that ends them, or that reach the end.
 TEST(Kernels, PlainAndAsciiRunsMatchThePortableOnes) {
   VECTOR_SCANS_OR_SKIP(scans);
@@ -277,8 +277,8 @@ TEST(Kernels, PlainAndAsciiRunsMatchThePortableOnes) {
   // Control codes, DEL and bytes above 0x7F end a plain run; only the
   // latter end an ASCII run.
   const std::uint8_t stoppers[] = {0x00, 0x0B, 0x1F, 0x7F, 0x80, 0xC3, 0xFF};
-  for (std::size_t size = 0; size <= 5 * 16 + 1; ++size) {
-    for (std::size_t at = 0; at < 16; ++at) {
+  for (std::size_t size = 0; size <= 3 * 32 + 1; ++size) {
+    for (std::size_t at = 0; at < 32; ++at) {
       for (std::size_t stop = 0; stop <= size; ++stop) {
         for (const std::uint8_t stopper : stoppers) {
           const std::uint8_t kept = text[at + stop];
