@@ -155,7 +155,7 @@ class TextDecoder {
  public:
   TextDecoder() = default;
   // With the given kernels, for tests and benchmarks.
-  explicit TextDecoder(const kernels::Table& kernels) : kernels_(&kernels) {}
+  explicit TextDecoder(const kernels::Table& table) : kernels_(&table) {}
   // The header and the first line mark, which are skipped.
   static constexpr std::size_t skipped_size = header_size + 1;
 
