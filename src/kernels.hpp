@@ -1,10 +1,11 @@
 // The core's passes over a text, each a vector kernel with its portable
 // twin, and the one place that chooses between them: the reader's decode
-// scan, the writer's survey of a PC text and its build with the checksum,
-// the byte sum of a file read back, and the runs of plain ASCII that the
-// UTF-8 conversions copy or skip. Every kernel gives the bytes of its
-// portable twin, which is always built; a build without vector code has
-// only the twins.
+// scan, the writer's survey of a PC text and its lines made with the
+// checksum summed, the byte sum of a file read back, the test for bytes
+// above 0x7F, and the runs of plain ASCII that the UTF-8 conversions copy
+// or skip. Every kernel gives the bytes of its portable twin, which is
+// always built; a build without vector code has only the twins. The
+// choice is made once: callers ask active() for the table.
 #pragma once
 
 #include <cstddef>
