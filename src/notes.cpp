@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console.hpp"
+#include "voice.hpp"
 
 namespace notes {
 
@@ -28,12 +29,15 @@ std::string_view name_of(Kind kind) {
     case Kind::no_keys: return "no_keys";
     case Kind::passed_over: return "passed_over";
     case Kind::run_instead: return "run_instead";
+    case Kind::ask_alone: return "ask_alone";
+    case Kind::use_nearest: return "use_nearest";
   }
   return "";
 }
 
 std::string text(const Note& note) {
   const auto number = [](std::size_t value) { return std::to_string(value); };
+  const bool one = note.count == 1;
   switch (note.kind) {
     case Kind::lone_line_feeds:
       return "the lines of this text end in LF alone and become one calculator line; -l keeps them";
@@ -43,21 +47,21 @@ std::string text(const Note& note) {
     case Kind::utf8_copied:
       return "this text holds UTF-8 characters, copied byte for byte; -u converts them";
     case Kind::c1_bytes:
-      return "this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator shows as "
-             "Greek letters and symbols; a Windows text is converted first with iconv -f CP1252 "
-             "-t UTF-8, then with -u";
+      return std::string(
+                 "this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator shows "
+                 "as Greek letters and symbols; a Windows text is ") +
+             console::windows_text_route();
     case Kind::replaced:
-      return number(note.count) +
-             " characters without a calculator equivalent were replaced by their nearest, the "
-             "first at line " +
+      return number(note.count) + (one ? " character" : " characters") +
+             " without a calculator equivalent " + (one ? "was" : "were") + " replaced by " +
+             (one ? "its" : "their") + " nearest, " + (one ? "at" : "the first at") + " line " +
              number(note.line) + ", column " + number(note.column);
     case Kind::not_utf8_text:
-      return "this text does not look like UTF-8; a Windows text is converted first with "
-             "iconv -f CP1252 -t UTF-8";
+      return std::string("this text does not look like UTF-8; a Windows text is ") +
+             console::windows_text_route();
     case Kind::too_short:
-      return "this file of " + number(note.count) +
-             " bytes is shorter than a variable file can be; its bytes after offset 90 were "
-             "copied";
+      return "this file of " + number(note.count) + (one ? " byte" : " bytes") +
+             " is shorter than a variable file can be; its bytes after offset 90 were copied";
     case Kind::no_signature:
       return "this file has no **TI89**, **TI92** or **TI92P* signature; its bytes after offset "
              "90 were copied";
@@ -87,12 +91,21 @@ std::string text(const Note& note) {
       return "standard input holds the text and there is no terminal: no key can be read";
     case Kind::passed_over: return "passed over, one file a run:" + note.name;
     case Kind::run_instead: return "to convert " + note.name + ", run: " + note.suggestion;
+    case Kind::use_nearest:
+      return "-t replaces them by their nearest characters: " + note.suggestion;
+    case Kind::ask_alone:
+      return "for " + note.suggestion + ", run " + note.name + " alone: mirvex " + note.name;
   }
   return "";
 }
 
 void tell(const Note& note) {
   std::fprintf(stderr, "mirvex: note: %s\n", text(note).c_str());
+  console::keep(note);
+}
+
+void tell(const Note& note, const Voice& voice) {
+  voice.err("mirvex: note: " + text(note) + "\n");
   console::keep(note);
 }
 

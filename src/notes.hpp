@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+class Voice;
+
 namespace notes {
 
 enum class Kind : std::uint8_t {
@@ -33,6 +35,8 @@ enum class Kind : std::uint8_t {
   no_keys,          // standard input holds the text, and there is no terminal
   passed_over,      // name: the arguments passed over, each quoted
   run_instead,      // name: the file to convert; suggestion: the command for it
+  ask_alone,        // name: --help, -h or --version among other arguments; suggestion: what it asks
+  use_nearest,      // suggestion: the command with -t for a text refused for characters it lacks
 };
 
 struct Note {
@@ -68,8 +72,10 @@ std::string_view name_of(Kind kind);
 // The note's line, without "mirvex: note: " and the line end.
 std::string text(const Note& note);
 
-// Writes the note's line on standard error, and keeps the record where the
+// Writes the note's line on standard error (through the run's voice, for a
+// note that names what people typed), and keeps the record where the
 // platform keeps a run's records.
 void tell(const Note& note);
+void tell(const Note& note, const Voice& voice);
 
 }  // namespace notes

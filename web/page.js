@@ -415,7 +415,8 @@
 
   function noteText(note) {
     const type = `0x${note.count.toString(16).toUpperCase().padStart(2, "0")}`;
-    return t(`note_${note.kind}`, { ...note, type });
+    const one = `note_${note.kind}_one`;
+    return t(note.count === 1 && one in catalogues.en ? one : `note_${note.kind}`, { ...note, type });
   }
 
   // A one-click fix: its button, and the command line it stands for.
@@ -496,7 +497,9 @@
       element("p", "", `${t(command.utf8.on ? "utf8On" : "utf8Off", { why: t(command.utf8.why) })} ` +
                        `${t(command.lf.on ? "lfOn" : "lfOff", { why: t(command.lf.why) })}`),
     );
-    for (const note of outcome.notes) item.append(element("p", "hint", noteText(note)));
+    // The note that offers -t is the fix "Replace the N characters" here.
+    for (const note of outcome.notes)
+      if (note.kind !== "use_nearest") item.append(element("p", "hint", noteText(note)));
     const name = output && entry.kind !== "variable" ? output.name : entry.name;
     const places = output || entry.kind === "variable" ? [] : outcome.failure?.problems ?? [];
     item.append(preview(name, outcome.preview, places));
