@@ -259,12 +259,11 @@
       const windows = onWindows();
       return { utf8: true, lf: !windows, why: { utf8: "whyBackUtf8", lf: windows ? "whyWindows" : "whyLfSystem" } };
     }
-    const { utf8, lfLineEnds } = entry.advice;
-    return {
-      utf8,
-      lf: lfLineEnds,
-      why: { utf8: utf8 ? "whyUtf8" : "whyAscii", lf: lfLineEnds ? "whyLf" : "whyCrLf" },
-    };
+    // The core tells a UTF-16 text (with its mark) and a Windows-1252 one
+    // too: the first converts with -u, the second with -w.
+    const { utf8, lfLineEnds, utf16, windows1252 } = entry.advice;
+    const why = utf16 ? "whyUtf16" : utf8 ? "whyUtf8" : windows1252 ? "whyWindows1252" : "whyAscii";
+    return { utf8, windows1252, lf: lfLineEnds, why: { utf8: why, lf: lfLineEnds ? "whyLf" : "whyCrLf" } };
   }
 
   function choice(entry, key) {
@@ -298,16 +297,24 @@
     const variable = entry.fix.variable ?? ui.variable.value;
     const description = ui.description.value;
     let readUtf8 = utf8;
+    // A Windows-1252 text reads with -w, until the UTF-8 box is set; -w
+    // reads the names as UTF-8 too.
+    const windows1252 = entry.kind === "text" && !utf8.on && chosen.utf8 === null && entry.defaults.windows1252;
     // Names beyond ASCII are UTF-8, as typed: -u reads them so, and changes
     // nothing for an ASCII text.
     if (
       !utf8.on &&
+      !windows1252 &&
       entry.kind === "text" &&
       entry.advice.ascii &&
       [runName, folder, variable, description].some(beyondAscii)
     )
       readUtf8 = { on: true, why: "whyNames" };
     if (readUtf8.on) args.push("-u");
+    if (windows1252) {
+      args.push("-w");
+      readUtf8 = { on: false, windows1252: true, why: "whyWindows1252" };
+    }
     if (lf.on) args.push("-l");
     if (entry.kind === "variable") return { args, runName, keys: null, utf8: readUtf8, lf };
     if (ui.model.value !== "") args.push(ui.model.value);
@@ -494,7 +501,7 @@
     line.append(t("commandLine"), " ", element("code", "", shown(command)));
     item.append(line);
     item.append(
-      element("p", "", `${t(command.utf8.on ? "utf8On" : "utf8Off", { why: t(command.utf8.why) })} ` +
+      element("p", "", `${t(command.utf8.windows1252 ? "windows1252On" : command.utf8.on ? "utf8On" : "utf8Off", { why: t(command.utf8.why) })} ` +
                        `${t(command.lf.on ? "lfOn" : "lfOff", { why: t(command.lf.why) })}`),
     );
     // The note that offers -t is the fix "Replace the N characters" here.
