@@ -297,6 +297,14 @@ __attribute__((export_name("mirvex_name_that_fits"))) std::size_t mirvex_name_th
   return answer().size();
 }
 
+// A name the calculator takes, made by the program's rule from an ASCII
+// name it refused or may refuse (read with mirvex_answer).
+__attribute__((export_name("mirvex_name_the_calculator_takes"))) std::size_t
+mirvex_name_the_calculator_takes(const char* name, std::size_t size) {
+  answer() = cmdline::name_the_calculator_takes(std::string_view(name, size));
+  return answer().size();
+}
+
 // The outcome of the run that ended, as JSON (read with mirvex_answer):
 // {status, failure: null or {kind, its fields}, notes: [{kind, fields}],
 // output: the name the output was put in place under, or null}.

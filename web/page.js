@@ -453,6 +453,13 @@
       const fitted = window.mirvex.nameThatFits(command.runName, command.utf8.on);
       if (fitted !== command.runName) found.push(fixButton(entry, t("fixLongName", { name: fitted }), { runName: fitted }));
     }
+    // A name refused: the program's rule makes one it takes, from an ASCII name.
+    const refused = failure?.name;
+    if (refused && !beyondAscii(refused.name)) {
+      const key = failure.kind === "bad_folder" ? "folder" : "variable";
+      const taken = window.mirvex.nameTheCalculatorTakes(refused.derived ? "" : refused.name);
+      found.push(fixButton(entry, t("fixName", { name: taken }), { [key]: taken }));
+    }
     for (const note of outcome.notes) {
       if ((note.kind === "variable_name" || note.kind === "folder_name") && note.suggestion !== "") {
         const key = note.kind === "variable_name" ? "variable" : "folder";

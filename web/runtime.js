@@ -185,7 +185,13 @@
       return answer(lend(encoder.encode(name), (pointer, length) => exports.mirvex_name_that_fits(pointer, length, utf8 ? 1 : 0)));
     }
 
-    return Object.freeze({ run, convert, kind, textOptions, description, textLength, nameThatFits });
+    // A name the calculator takes, by the program's rule, from an ASCII one.
+    function nameTheCalculatorTakes(name) {
+      const { exports, lend, answer } = answering();
+      return answer(lend(encoder.encode(name), exports.mirvex_name_the_calculator_takes));
+    }
+
+    return Object.freeze({ run, convert, kind, textOptions, description, textLength, nameThatFits, nameTheCalculatorTakes });
   }
 
   // The module lies in the page as base64 of its gzip-compressed bytes.

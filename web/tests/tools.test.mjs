@@ -151,6 +151,18 @@ describe("the page as a tool", () => {
       if (c.output) assert.equal(got.name, c.output);
       assert.deepEqual(got.bytes, run.files[got.name], command);
     }
+    // A name refused outright, typed or derived.
+    for (const [file, typed, button] of [["plain.txt", "toolongname", "Use the name toolongn"], [".txt", "", "Use the name notes"]]) {
+      await page.getByLabel("Variable").fill(typed);
+      await pick(page, { [file]: plain });
+      assert.equal(await page.locator(".failure").textContent(), "Bad variable name");
+      await page.getByRole("button", { name: button, exact: true }).click();
+      await settled(page);
+      const command = await page.locator(".command code").textContent();
+      const args = argsOf(command);
+      const got = await download(page);
+      assert.deepEqual(got.bytes, runNative(args, { [file]: plain }).files[got.name], command);
+    }
     assert.deepEqual(errors, []);
   });
 
