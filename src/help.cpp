@@ -179,6 +179,22 @@ void explain(const Result& result) {
     case FileProblem::Kind::cannot_replace: line = "cannot replace '" + path + "'"; break;
     case FileProblem::Kind::kept: line = "'" + path + "' is kept: the answer was not y"; break;
     case FileProblem::Kind::input_itself: line = "'" + path + "' is the input itself"; break;
+    case FileProblem::Kind::temporary_copy:
+      line = "cannot write the temporary copy in '" + path + "'";
+      break;
+    case FileProblem::Kind::partly_written:
+      line = "'" + path + "' holds part of the new text: the old text could not be written back";
+      break;
+    case FileProblem::Kind::replaced:
+      line = "'" + path +
+             "' was replaced during the run: the text went to the file it was, which no name "
+             "reaches now";
+      break;
+    case FileProblem::Kind::left:
+      line = "'" + path +
+             "' stays with part of the text in its append-only directory; writing it failed";
+      break;
+    case FileProblem::Kind::standard_output_closed: line = "standard output is closed"; break;
   }
   if (why->error != 0) line += std::string(": ") + std::strerror(why->error);
   print_line("mirvex: " + line);
