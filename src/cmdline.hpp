@@ -59,7 +59,11 @@ std::string_view short_name(std::string_view spec, bool utf8 = false,
 
 // The bytes an argument is echoed as in a message or a note: itself, or
 // without -u its bytes in the local code page, '?' for a character that has
-// none there.
+// none there; a control character is '?' too (see shown::safely).
 std::string echoed(std::string_view arg, bool utf8, const LocalCodePage& local);
+
+// The output that the first -o names, read as the parse reads the
+// arguments but past any failure: nothing when there is none.
+std::optional<std::string> output_named(std::span<const std::string_view> args);
 
 }  // namespace cmdline

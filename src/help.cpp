@@ -8,6 +8,7 @@
 #include "charset.hpp"
 #include "console.hpp"
 #include "mirvex_version.hpp"
+#include "shown.hpp"
 
 namespace help {
 namespace {
@@ -119,6 +120,9 @@ void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& 
     if (!first && std::find(parsed.passed_over_at.begin(), parsed.passed_over_at.end(), index) !=
                       parsed.passed_over_at.end())
       continue;
+    // A control character shown as '?' would name another file: no
+    // command is given that would not run as it reads.
+    if (shown::has_control(args[index], parsed.settings.utf8)) return;
     if (first) command.append(is_calculator_file(file) ? " -ip" : " -ic");
     command.append(" ").append(quoted(args[index]));
   }
@@ -134,7 +138,7 @@ void note_names(const Settings& settings) {
   for (const auto& [what, name] : names) {
     if (cmdline::calculator_takes_name(name)) continue;
     print_line(std::string("mirvex: note: the calculator may refuse the ") + what + " name '" +
-               shown(name, settings.utf8) +
+               shown::safely(shown(name, settings.utf8), settings.utf8) +
                "': it takes letters, digits and _, and no digit first; stored as given");
   }
 }

@@ -1,6 +1,7 @@
 // mirvex: converts PC text files to TI-89, TI-92 and TI-92 Plus text
 // variable files and back.
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "help.hpp"
 #include "report.hpp"
 #include "settings.hpp"
+#include "shown.hpp"
 
 namespace {
 
@@ -22,7 +24,8 @@ namespace {
 void print_name(std::string_view spec, const Settings& settings,
                 const cmdline::LocalCodePage& local) {
   const std::string_view name = cmdline::short_name(spec, settings.utf8, local);
-  console::write_name(name, cmdline::echoed(name, settings.utf8, local));
+  console::write_name(shown::safely(name, settings.utf8),
+                      cmdline::echoed(name, settings.utf8, local));
 }
 
 // Asks before an existing output is replaced; only y or Y says yes.
@@ -39,9 +42,26 @@ bool names_standard_input(std::string_view path) {
   return path == "/dev/stdin" || path == "/dev/fd/0" || path == "/proc/self/fd/0";
 }
 
+// Whether a name reaches standard output itself, whatever it holds.
+bool names_standard_output(std::string_view path) {
+  return path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
+}
+
+// Notes on rights that the replaced file could not keep.
+void note_lost(const files::LostRights& lost, const std::string& name) {
+  if (lost.capabilities != 0)
+    std::fprintf(stderr, "mirvex: note: '%s' is written without its file capabilities: %s\n",
+                 name.c_str(), std::strerror(lost.capabilities));
+  if (lost.special_bits != 0)
+    std::fprintf(stderr,
+                 "mirvex: note: '%s' is written without its set-user-ID, set-group-ID or sticky "
+                 "bit: %s\n",
+                 name.c_str(), std::strerror(lost.special_bits));
+}
+
 // The whole run, up to its result; every way out passes through here.
 Result run(int argc, char** argv) {
-  console::prepare_streams();
+  const bool standard_output_closed = console::prepare_streams();
   const std::vector<std::string> arguments = console::arguments(argc, argv);
   const std::vector<std::string_view> args(arguments.begin(), arguments.end());
   const cmdline::LocalCodePage local = console::local_code_page();
@@ -59,11 +79,12 @@ Result run(int argc, char** argv) {
         return input.has_value();
       },
       local);
-  // The output is looked at before anything is printed, even when only the
-  // input failed to open: when it is standard output itself, every message
-  // goes to standard error instead.
-  files::OutputTarget target =
-      files::OutputTarget::look_at(parsed.output_known ? parsed.settings.filename2 : std::string());
+  // The output is looked at before anything is printed, even when the
+  // command line is refused: when it is standard output itself, every
+  // message goes to standard error instead, so none lands in the data.
+  files::OutputTarget target = files::OutputTarget::look_at(
+      parsed.output_known ? parsed.settings.filename2
+                          : cmdline::output_named(args).value_or(std::string()));
   std::optional<int> data;  // standard output, kept for the data
   if (target.is_standard_output()) data = console::hand_standard_output_to_data();
   std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
@@ -115,14 +136,24 @@ Result run(int argc, char** argv) {
       return error10({FileProblem::Kind::kept, echoed(settings.filename2), 0});
   }
   keyboard.reset();
+  // The null device put in place of a closed standard output holds no data.
+  if (standard_output_closed && names_standard_output(settings.filename2))
+    return error10({FileProblem::Kind::standard_output_closed, {}, 0});
   files::Failure failure;
+  const auto note_appeared = [&](const files::Failure& failed) {
+    if (failed.step == files::Failure::Step::appeared)
+      std::fprintf(stderr, "mirvex: note: '%s' appeared during the run and is kept\n",
+                   echoed(settings.filename2).c_str());
+  };
   auto output = files::OutputFile::create(target, input->id(), data.value_or(-1), failure);
-  if (!output) return output_failed(failure, echoed(settings.filename2), target.replaces_file());
+  if (!output) {
+    note_appeared(failure);
+    return output_failed(failure, echoed(settings.filename2), target.replaces_file());
+  }
   Result result = settings.direction == Direction::to_calc ? tocalc(settings, *input, *output)
                                                            : totxt(settings, *input, *output);
-  if (output->failure().step == files::Failure::Step::appeared)
-    std::fprintf(stderr, "mirvex: note: '%s' appeared during the run and is kept\n",
-                 echoed(settings.filename2).c_str());
+  note_appeared(output->failure());
+  note_lost(output->lost(), echoed(settings.filename2));
   if (auto* why = std::get_if<FileProblem>(&result.detail)) why->path = echoed(why->path);
   return result;
 }
