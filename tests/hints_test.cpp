@@ -142,9 +142,11 @@ TEST(Hints, MissingDirectionGivesTheProbableCommand) {
       {{"-o", "notes.txt", "notes.txt"},
        "mirvex: note: to convert notes.txt, run: mirvex -o notes.txt -ic notes.txt\n"},
       {{"a.txt", "b.txt"}, "mirvex: note: to convert a.txt, run: mirvex -ic a.txt\n"},
-      // Quoted so that it can be pasted into a shell.
+      // Quoted so that it can be pasted into a shell, an empty value too.
       {{"my notes.txt", "-o", "it's.89t"},
        "mirvex: note: to convert my notes.txt, run: mirvex -ic 'my notes.txt' -o 'it'\\''s.89t'\n"},
+      {{"notes.txt", "-o", ""},
+       "mirvex: note: to convert notes.txt, run: mirvex -ic notes.txt -o ''\n"},
       {{}, ""},  // no arguments: the usage, status 4
   };
   for (const Case& c : cases) {
