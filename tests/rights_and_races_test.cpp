@@ -386,6 +386,9 @@ TEST(BindMounts, AreWrittenInPlace) {
   EXPECT_EQ(temporary_files(dir), 0u);
 }
 
+// For a build with sanitizers: the leak checker cannot work under strace.
+const std::string no_leak_check = "ASAN_OPTIONS=detect_leaks=0";
+
 // strace, for the tests that make the system fail on purpose; empty when
 // there is none.
 std::string strace_path() {
@@ -408,7 +411,7 @@ TEST(WrittenInPlace, AFailedRestoreSaysSo) {
   dir.write("notes.89t", notes_variable());
   dir.write("notes.txt", std::string(200, 'o'));
   user->give(dir / "notes.txt");
-  const Outcome run = run_mirvex({"-f", "-qq", "-o", "/dev/null", "-e",
+  const Outcome run = run_mirvex({"-f", "-qq", "-E", no_leak_check, "-o", "/dev/null", "-e",
                                   "inject=ftruncate:error=EIO", user->program, "-ip", "notes.89t"},
                                  "y", dir.path(), user->become(), strace);
   EXPECT_EQ(run.out, banner + "Converting from notes.89t to notes.txt\n" + question + "y\n" +
@@ -433,10 +436,10 @@ TEST(Commit, SyncsFirstAndFallsBackWithoutRenameat2) {
     dir.write("notes.txt", notes);
     dir.write("notes.89t", "old");
     const std::string log = (dir / "calls.log").string();
-    const Outcome run =
-        run_mirvex({"-f", "-qq", "-o", log, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
-                    testing_support::program_path(), "-ic", "notes.txt"},
-                   "y", dir.path(), {}, strace);
+    const Outcome run = run_mirvex({"-f", "-qq", "-E", no_leak_check, "-o", log, "-e",
+                                    "trace=fsync,fdatasync,rename,renameat,renameat2",
+                                    testing_support::program_path(), "-ic", "notes.txt"},
+                                   "y", dir.path(), {}, strace);
     EXPECT_EQ(run.status, 0);
     const std::string calls = dir.read("calls.log");
     const auto sync = calls.find("fsync(");
@@ -450,10 +453,10 @@ TEST(Commit, SyncsFirstAndFallsBackWithoutRenameat2) {
     TempDir dir;
     dir.write("notes.txt", notes);
     if (existing) dir.write("notes.89t", "old");
-    const Outcome run =
-        run_mirvex({"-f", "-qq", "-o", "/dev/null", "-e", "inject=renameat2:error=ENOSYS",
-                    testing_support::program_path(), "-ic", "notes.txt"},
-                   "y", dir.path(), {}, strace);
+    const Outcome run = run_mirvex(
+        {"-f", "-qq", "-E", no_leak_check, "-o", "/dev/null", "-e", "inject=renameat2:error=ENOSYS",
+         testing_support::program_path(), "-ic", "notes.txt"},
+        "y", dir.path(), {}, strace);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(dir.read("notes.89t"), variable);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"notes.89t", "notes.txt"}));
