@@ -171,20 +171,6 @@ bool is_text_option(std::string_view arg) {
          (arg[1] == 'u' || arg[1] == 'l' || arg[1] == 't');
 }
 
-// Whether -u, or -t which turns it on, stands on the command line: it
-// decides how every name is read, also those given to its left.
-bool utf8_given(std::span<const std::string_view> args) {
-  for (std::size_t index = 0; index < args.size(); ++index) {
-    const std::string_view arg = args[index];
-    if (arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') && (arg[1] == 'u' || arg[1] == 't'))
-      return true;
-    const bool input = arg.size() == 3 && arg[1] == 'i';
-    if (takes_value(arg) && !(input && index + 1 < args.size() && is_text_option(args[index + 1])))
-      ++index;
-  }
-  return false;
-}
-
 std::string_view extension(const Settings& settings) {
   if (settings.direction == Direction::to_pc) return ".txt";
   switch (settings.target) {
@@ -197,6 +183,61 @@ std::string_view extension(const Settings& settings) {
 }
 
 }  // namespace
+
+Asked asked(std::span<const std::string_view> args, Shell shell) {
+  if (args.size() != 1) return Asked::run;
+  const std::string_view arg = args.front();
+  if (arg == "-h" || arg == "--help" || (shell == Shell::cmd && arg == "/?")) return Asked::help;
+  return arg == "--version" ? Asked::version : Asked::run;
+}
+
+std::optional<std::size_t> utf8_option_at(std::span<const std::string_view> args) {
+  for (std::size_t index = 0; index < args.size(); ++index) {
+    const std::string_view arg = args[index];
+    if (arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') && (arg[1] == 'u' || arg[1] == 't'))
+      return index;
+    // A value is skipped, but -u, -l or -t right after -ic or -ip is the option.
+    const bool input = arg.size() == 3 && arg[1] == 'i';
+    if (takes_value(arg) && !(input && index + 1 < args.size() && is_text_option(args[index + 1])))
+      ++index;
+  }
+  return std::nullopt;
+}
+
+std::string quoted(std::string_view arg, Shell shell) {
+  if (shell == Shell::posix) {
+    constexpr std::string_view plain =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:=+,@%^-";
+    if (!arg.empty() && arg.find_first_not_of(plain) == std::string_view::npos)
+      return std::string(arg);
+    std::string out = "'";
+    for (const char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+  }
+  // cmd hands the line on as it stands, but for its own operators outside
+  // double quotes; the program then splits it as CommandLineToArgvW does,
+  // where backslashes count only before a double quote.
+  constexpr std::string_view special = " \t\"&|<>^()%!,;=";
+  if (!arg.empty() && arg.find_first_of(special) == std::string_view::npos) return std::string(arg);
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  return out.append(2 * backslashes, '\\') + "\"";
+}
+
+std::string command(std::span<const std::string> args, Shell shell) {
+  std::string line = "mirvex";
+  for (const std::string& arg : args) line.append(" ").append(quoted(arg, shell));
+  return line;
+}
 
 bool calculator_takes_name(std::string_view name) {
   if (name.empty() || is_digit(name.front())) return false;
@@ -215,8 +256,8 @@ std::string_view short_name(std::string_view spec, bool utf8, const LocalCodePag
 }
 
 std::string echoed(std::string_view arg, bool utf8, const LocalCodePage& local) {
-  if (utf8 || !local) return shown::safely(arg, utf8);
-  return shown::safely(local_prefix(arg, std::string_view::npos, local).local, false);
+  if (utf8 || !local) return std::string(arg);
+  return local_prefix(arg, std::string_view::npos, local).local;
 }
 
 std::optional<std::string> output_named(std::span<const std::string_view> args) {
@@ -275,7 +316,7 @@ Parsed parse(std::span<const std::string_view> args,
   bool u_test = false;
   bool l_test = false;
   bool nearest_test = false;
-  const bool utf8 = utf8_given(args);
+  const bool utf8 = utf8_option_at(args).has_value();
   // Takes -u, -l or -t; false when it was given already. -t turns on -u.
   const auto text_option = [&](std::string_view option) {
     bool& seen = option[1] == 'u' ? u_test : option[1] == 'l' ? l_test : nearest_test;
@@ -294,7 +335,7 @@ Parsed parse(std::span<const std::string_view> args,
   for (std::size_t index = 0; index < args.size(); ++index) {
     const std::string_view arg = args[index];
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
-      result.passed_over.push_back(echoed(arg, utf8, local));
+      result.passed_over.emplace_back(arg);
       result.passed_over_at.push_back(index);
       continue;
     }
@@ -326,6 +367,7 @@ Parsed parse(std::span<const std::string_view> args,
       const auto name = calculator_name(typed, utf8, local);
       if (!name) return fail(error5b(refused_name(typed, utf8)));
       settings.folname = *name;
+      result.typed_folname = typed;
     } else if (letter == 'p' && plain && !p_test) {
       p_test = true;
       const auto position = parse_position(value());
@@ -338,8 +380,7 @@ Parsed parse(std::span<const std::string_view> args,
       // `-ic -u notes.txt`: an -u, -l or -t where the file belongs is the
       // option, unless a file of that name is there.
       while (is_text_option(spec) && !input_readable(std::string(spec))) {
-        if (!text_option(spec))
-          return fail(error2(echoed(args[index], utf8, local)));  // given twice
+        if (!text_option(spec)) return fail(error2(args[index]));  // given twice
         spec = value();
       }
       if (spec_too_long(spec, utf8, local)) return fail(error3());
@@ -357,7 +398,7 @@ Parsed parse(std::span<const std::string_view> args,
                                         : targets::TI92P;
     } else if (is_text_option(arg) && text_option(arg)) {
     } else {
-      return fail(error2(echoed(arg, utf8, local)));
+      return fail(error2(arg));
     }
   }
 
@@ -365,7 +406,7 @@ Parsed parse(std::span<const std::string_view> args,
   const bool to_pc = settings.direction == Direction::to_pc;
   if (to_pc && (d_test || p_test || v_test || f_test)) return fail(error11());
   settings.ask_description = d_test;
-  if (!f_test) settings.folname = "main";
+  if (!f_test) settings.folname = result.typed_folname = "main";
   if (!v_test) {
     auto derived = derived_varname(settings.filename1, utf8, to_pc, local);
     if (!derived) return fail(error5(refused_name(settings.filename1, utf8, true)));
@@ -377,6 +418,7 @@ Parsed parse(std::span<const std::string_view> args,
     return fail(
         error5({NameProblem::Kind::empty, shown::safely(settings.filename1, utf8), !v_test}));
   if (!o_test) settings.filename2 = pc_varname + std::string(extension(settings));
+  result.typed_varname = std::move(pc_varname);
   result.output_known = true;
   if (input_failure) return fail(error6());
   return result;
