@@ -423,6 +423,52 @@ TEST(WrittenInPlace, AFailedRestoreSaysSo) {
   EXPECT_EQ(run.status, 3);
 }
 
+// A file put over the output while the run writes it in place: the text
+// went into the file that no name reaches now, and the run says so. strace
+// stops the run at its fsync, the test moves the other file in and lets it
+// go on.
+TEST(ReplacedDuringTheRun, AfterTheWriteInPlaceSaysWhereTheTextWent) {
+  std::string why_not;
+  const auto user = testing_support::ordinary_user(why_not);
+  if (!user) GTEST_SKIP() << why_not;
+  const std::string strace = strace_path();
+  if (strace.empty()) GTEST_SKIP() << "needs strace, to stop the run at its fsync";
+  TempDir dir;
+  fs::permissions(dir.path(), static_cast<fs::perms>(0755));
+  dir.write("notes.89t", notes_variable());
+  dir.write("out.txt", "old");
+  user->give(dir / "out.txt");
+  const fs::path calls = dir / "calls.log";
+  const fs::path errors = dir / "err.log";
+  dir.write("calls.log", "");
+  user->give(calls);
+  RunningProgram run(
+      {"-f", "-qq", "-E", no_leak_check, "-o", calls.string(), "-e", "trace=fsync", "-e",
+       "inject=fsync:signal=SIGSTOP", user->program, "-ip", "notes.89t", "-o", "out.txt"},
+      "y", dir.path(), errors_to(errors, user->become()), strace);
+  // The run stops in its fsync; strace's log names its process.
+  std::string log;
+  for (int wait = 0; wait < 1000 && log.find("SIGSTOP") == std::string::npos; ++wait) {
+    usleep(10000);
+    log = testing_support::read_file(calls);
+  }
+  ASSERT_NE(log.find("SIGSTOP"), std::string::npos) << log;
+  const pid_t pid = std::atoi(log.c_str());
+  ASSERT_GT(pid, 0) << log;
+  dir.write("theirs.txt", "theirs");
+  fs::rename(dir / "theirs.txt", dir / "out.txt");
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  EXPECT_EQ(run.wait(), 3);
+  EXPECT_EQ(run.out(), banner + "Converting from notes.89t to out.txt\n" + question + "y\n" +
+                           "  Files opened\n  Moved to start of text\n  Dumping text to file\n" +
+                           create_error);
+  EXPECT_EQ(
+      testing_support::read_file(errors),
+      "mirvex: 'out.txt' was replaced during the run: the text went to the file it was, which "
+      "no name reaches now\n");
+  EXPECT_EQ(dir.read("out.txt"), "theirs");
+}
+
 // A replacement is on the disk before its name is: fsync comes before the
 // rename. Where renameat2 is missing (older kernels, seccomp), the other
 // ways put the file in place and leave no temporary file.
