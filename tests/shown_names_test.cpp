@@ -32,6 +32,9 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
     std::string out;
     std::string err;
     int status;
+    // Windows file names hold no control characters: the rows that need
+    // such a file, or its system's reason, are for POSIX.
+    bool on_windows = true;
   };
   const std::string variable_note =
       "mirvex: note: the calculator may refuse the variable name 'x?]0;t?"
@@ -46,7 +49,8 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
                   "?.89t") +
            to_calc_progress,
        variable_note,
-       0},
+       0,
+       false},
       {"a bad option",
        {"-ic", "notes.txt", "-" + hostile},
        "",
@@ -58,25 +62,29 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
        "",
        banner + not_found,
        "mirvex: cannot read '" + shown + "missing.txt': No such file or directory\n",
-       1},
+       1,
+       false},
       {"an output that cannot be written",
        {"-ic", "notes.txt", "-o", hostile + "no/out.89t"},
        "",
        converting("notes.txt", "out.89t") + create_error,
        "mirvex: cannot write '" + shown + "no/out.89t': No such file or directory\n",
-       3},
+       3,
+       false},
       {"an output kept",
        {"-ic", "notes.txt", "-o", hostile + ".89t"},
        "n",
        converting("notes.txt", shown + ".89t") + question + "n\n" + create_error,
        "mirvex: '" + shown + ".89t' is kept: the answer was not y\n",
-       3},
+       3,
+       false},
       {"the input itself",
        {"-ic", hostile + ".txt", "-o", hostile + ".txt"},
        "",
        converting(shown + ".txt", shown + ".txt") + create_error,
        variable_note + "mirvex: '" + shown + ".txt' is the input itself\n",
-       3},
+       3,
+       false},
       {"files passed over",
        {"-ic", "notes.txt", hostile},
        "",
@@ -101,7 +109,8 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
        "",
        banner + "  Bad variable name\n",
        "mirvex: no variable name comes from '" + shown + "/.txt': give one with -v\n",
-       9},
+       9,
+       false},
       // '?' would name another file: no command is suggested.
       {"no suggested command",
        {hostile + ".txt"},
@@ -129,9 +138,11 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
                   "2J.89t") +
            to_calc_progress,
        "",
-       0},
+       0,
+       false},
   };
   for (const Case& c : cases) {
+    if (testing_support::testing_windows() && !c.on_windows) continue;
     SCOPED_TRACE(c.why);
     TempDir dir;
     dir.write("notes.txt", notes);
@@ -148,6 +159,8 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
 
 // The files and variables keep every byte of their names.
 TEST(ShownNames, FilesAndVariablesKeepTheirBytes) {
+  if (testing_support::testing_windows())
+    GTEST_SKIP() << "Windows file names hold no control characters";
   TempDir dir;
   dir.write(hostile + ".txt", notes);
   const Outcome run = run_mirvex({"-ic", hostile + ".txt"}, "", dir.path());
