@@ -231,7 +231,7 @@ bool OutputFile::commit() {
   const int error = way_ == Way::rename_over
                         ? platform::replace_file(directory_, temporary_, target_, target_id_)
                         : platform::place_new_file(directory_, temporary_, target_);
-  if (error == 0) {
+  if (error == 0 || error == ECANCELED) {
     temporary_.clear();
     interrupt::release_temporary();
   }

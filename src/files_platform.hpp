@@ -25,7 +25,8 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes);
 bool close_file(int fd);
 // Puts the file from in place of to, replacing the file that the run found
 // there (expected), or nothing if that one is gone: 0, or the error (EEXIST
-// when another file stands there, which is kept).
+// when another file stands there, which is kept; ECANCELED when that file
+// could not be put back and now stands under from, which must be kept too).
 int replace_file(int directory, const std::string& from, const std::string& to,
                  const FileId& expected);
 // Puts the file from in place of to where nothing is: 0, or the error

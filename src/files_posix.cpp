@@ -519,8 +519,10 @@ int replace_file(int directory, const std::string& from, const std::string& to,
       ::unlinkat(directory, from.c_str(), 0);
       return 0;
     }
+    // Should the exchange not be undone, the other file stands under the
+    // temporary name, where nothing may remove it.
     if (renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_EXCHANGE) != 0)
-      return errno;
+      return ECANCELED;
     return EEXIST;
   }
   const int error = errno;
