@@ -226,7 +226,8 @@ bool OutputFile::commit() {
   }
   if (!platform::close_file(std::exchange(fd_, -1))) return fail(Step::close, errno);
   if (way_ == Way::in_place) return true;
-  // No signal may remove the temporary name while it may hold another file.
+  // No signal may remove the temporary name while it may hold another file;
+  // one that comes meanwhile acts once the names are settled.
   interrupt::hold_signals();
   const int error = way_ == Way::rename_over
                         ? platform::replace_file(directory_, temporary_, target_, target_id_)
@@ -235,7 +236,7 @@ bool OutputFile::commit() {
     temporary_.clear();
     interrupt::release_temporary();
   }
-  interrupt::release_signals();
+  interrupt::deliver_signals();
   if (error != 0) return fail(error == EEXIST ? Step::appeared : Step::replace, error);
   discard();
   return true;

@@ -33,5 +33,8 @@ void release_temporary();
 void hold_signals();
 bool signal_arrived();
 void release_signals();
+// Lets held signals through as they are: one that came meanwhile then acts
+// at once, as though it had come a moment later.
+void deliver_signals();
 
 }  // namespace interrupt

@@ -103,6 +103,8 @@ void release_signals() {
   pthread_sigmask(SIG_SETMASK, &held_from, nullptr);
 }
 
+void deliver_signals() { pthread_sigmask(SIG_SETMASK, &held_from, nullptr); }
+
 namespace platform {
 
 void install(void (*handler)(int)) {

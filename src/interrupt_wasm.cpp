@@ -12,5 +12,6 @@ void release_temporary() {}
 void hold_signals() {}
 bool signal_arrived() { return false; }
 void release_signals() {}
+void deliver_signals() {}
 
 }  // namespace interrupt

@@ -19,6 +19,7 @@ wchar_t kept_path[4096];
 void hold_signals() {}
 bool signal_arrived() { return false; }
 void release_signals() {}
+void deliver_signals() {}
 
 namespace platform {
 
