@@ -17,7 +17,9 @@ TEST(ShownSafely, ControlCharactersBecomeQuestionMarks) {
       {"notes.txt", false, "notes.txt"},
       {"caf\xC3\xA9 \xCF\x80.txt", true, "caf\xC3\xA9 \xCF\x80.txt"},
       {std::string("a\0b", 3), false, "a?b"},
-      {"\x1B]0;t\x07\r\n\t\x1F\x7F", false, "?]0;t?" "?????"},
+      {"\x1B]0;t\x07\r\n\t\x1F\x7F", false,
+       "?]0;t?"
+       "?????"},
       {" ~", false, " ~"},
       {"c\xC2\x9B"
        "2J",
