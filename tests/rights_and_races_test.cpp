@@ -95,6 +95,17 @@ std::size_t temporaries_in(const fs::path& directory) {
   return count;
 }
 
+// For a build with sanitizers: the leak checker cannot work under strace.
+const std::string no_leak_check = "ASAN_OPTIONS=detect_leaks=0";
+
+// strace, for the tests that make the system fail on purpose; empty when
+// there is none.
+std::string strace_path() {
+  for (const char* path : {"/usr/bin/strace", "/bin/strace"})
+    if (access(path, X_OK) == 0) return path;
+  return {};
+}
+
 std::string why_not_root() {
   if (testing_support::testing_windows()) return "POSIX rights";
   if (geteuid() != 0) return "needs root";
@@ -222,15 +233,22 @@ TEST(KeptOnReplacement, ABitTheSystemDropsIsNoRightKept) {
 
 // Another program moves its own file over the output while the run reads
 // its input: that file is kept, with its mode, on the rename way (a
-// directory the user may write) and on the in-place way (one they may
-// not); status 3 and a note.
+// directory the user may write), there too where the file system refuses
+// the exchange (the name is looked at before a plain rename), and on the
+// in-place way (a directory they may not write); status 3 and a note.
 TEST(ReplacedDuringTheRun, TheOtherProgramsFileIsKept) {
   std::string why_not;
   const auto user = testing_support::ordinary_user(why_not);
   if (!user) GTEST_SKIP() << why_not;
   const std::string variable = notes_variable();
-  for (const bool directory_writable : {true, false}) {
-    SCOPED_TRACE(directory_writable ? "renamed" : "in place");
+  const std::string strace = strace_path();
+  enum class Way { exchanged, renamed, in_place };
+  for (const Way way : {Way::exchanged, Way::renamed, Way::in_place}) {
+    const bool directory_writable = way != Way::in_place;
+    SCOPED_TRACE(way == Way::exchanged ? "exchanged"
+                 : way == Way::renamed ? "renamed without the exchange"
+                                       : "in place");
+    if (way == Way::renamed && strace.empty()) continue;  // strace refuses the exchange
     TempDir dir;
     fs::permissions(dir.path(), static_cast<fs::perms>(0755));
     StalledInput input(dir);
@@ -240,8 +258,12 @@ TEST(ReplacedDuringTheRun, TheOtherProgramsFileIsKept) {
     ASSERT_EQ(chmod((dir / "out.txt").c_str(), 0644), 0);
     if (directory_writable) user->give(dir.path());
     const fs::path log = dir / "err.log";
-    RunningProgram run({"-ip", "notes.txt", "-o", "out.txt"}, "y", dir.path(),
-                       errors_to(log, user->become()), user->program);
+    std::vector<std::string> args = {"-ip", "notes.txt", "-o", "out.txt"};
+    if (way == Way::renamed)
+      args.insert(args.begin(), {"-f", "-qq", "-E", no_leak_check, "-o", "/dev/null", "-e",
+                                 "inject=renameat2:error=EINVAL", user->program});
+    RunningProgram run(args, "y", dir.path(), errors_to(log, user->become()),
+                       way == Way::renamed ? strace : user->program);
     const std::string head = banner + "Converting from notes.txt to out.txt\n" + question + "y\n" +
                              "  Files opened\n  Moved to start of text\n  Dumping text to file\n";
     ASSERT_TRUE(run.read_until(head)) << run.out();
@@ -384,17 +406,6 @@ TEST(BindMounts, AreWrittenInPlace) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("source.89t"), variable);
   EXPECT_EQ(temporary_files(dir), 0u);
-}
-
-// For a build with sanitizers: the leak checker cannot work under strace.
-const std::string no_leak_check = "ASAN_OPTIONS=detect_leaks=0";
-
-// strace, for the tests that make the system fail on purpose; empty when
-// there is none.
-std::string strace_path() {
-  for (const char* path : {"/usr/bin/strace", "/bin/strace"})
-    if (access(path, X_OK) == 0) return path;
-  return {};
 }
 
 // A rewrite that fails, and whose putting back fails too (every ftruncate
