@@ -31,6 +31,8 @@ std::string_view name_of(Kind kind) {
     case Kind::run_instead: return "run_instead";
     case Kind::ask_alone: return "ask_alone";
     case Kind::use_nearest: return "use_nearest";
+    case Kind::lost_capabilities: return "lost_capabilities";
+    case Kind::lost_special_bits: return "lost_special_bits";
   }
   return "";
 }
@@ -91,6 +93,11 @@ std::string text(const Note& note) {
       return "standard input holds the text and there is no terminal: no key can be read";
     case Kind::passed_over: return "passed over, one file a run:" + note.name;
     case Kind::run_instead: return "to convert " + note.name + ", run: " + note.suggestion;
+    case Kind::lost_capabilities:
+      return "'" + note.name + "' is written without its file capabilities: " + note.suggestion;
+    case Kind::lost_special_bits:
+      return "'" + note.name +
+             "' is written without its set-user-ID, set-group-ID or sticky bit: " + note.suggestion;
     case Kind::use_nearest:
       return "-t replaces them by their nearest characters: " + note.suggestion;
     case Kind::ask_alone:

@@ -37,6 +37,8 @@ enum class Kind : std::uint8_t {
   run_instead,      // name: the file to convert; suggestion: the command for it
   ask_alone,        // name: --help, -h or --version among other arguments; suggestion: what it asks
   use_nearest,      // suggestion: the command with -t for a text refused for characters it lacks
+  lost_capabilities,  // name: the output written without its file capabilities; suggestion: why
+  lost_special_bits,  // name: the same for set-user-ID, set-group-ID and sticky; suggestion: why
 };
 
 struct Note {
