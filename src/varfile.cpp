@@ -109,9 +109,11 @@ TextPlan plan_text(Bytes pc_text, std::uint16_t position, LoneLineFeed lone_line
   // Past the limit the exact length no longer matters.
   plan.text_length =
       text.size() > max_text ? text.size() : text.size() + added_marks(text, lone_line_feed);
+  // The cursor may stand after the last character, as the calculator keeps
+  // it after editing; in an empty text that is position 1.
   if (plan.text_length > max_text)
     plan.error = EncodeError::text_too_long;
-  else if (position > plan.text_length)
+  else if (position > std::max<std::size_t>(plan.text_length, 1))
     plan.error = EncodeError::position_beyond_text;
   return plan;
 }

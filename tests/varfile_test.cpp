@@ -176,7 +176,10 @@ TEST(Encode, PositionMayNotPassTheText) {
     std::size_t length;
   };
   const Case cases[] = {
-      {"", 1, varfile::EncodeError::position_beyond_text, 0},
+      // An empty text holds the cursor at 1, after its last character.
+      {"", 1, varfile::EncodeError::none, 0},
+      {"", 2, varfile::EncodeError::position_beyond_text, 0},
+      {std::string("\0ab", 3), 1, varfile::EncodeError::none, 0},
       {"abc", 3, varfile::EncodeError::none, 3},
       {"abc", 4, varfile::EncodeError::position_beyond_text, 3},
       {"a\rb", 4, varfile::EncodeError::none, 4},  // the added mark counts
