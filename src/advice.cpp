@@ -25,13 +25,7 @@ bool has_lone_line_feed(std::span<const std::uint8_t> text) {
 }  // namespace
 
 Kind kind_of(std::span<const std::uint8_t> file) {
-  for (const targets model : {targets::TI89, targets::TI92, targets::TI92P}) {
-    const std::string_view signature = varfile::signature(model);
-    if (file.size() >= signature.size() &&
-        std::equal(signature.begin(), signature.end(), file.begin()))
-      return Kind::variable;
-  }
-  return Kind::text;
+  return varfile::is_signature(file) ? Kind::variable : Kind::text;
 }
 
 TextOptions text_options(std::span<const std::uint8_t> text) {

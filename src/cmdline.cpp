@@ -189,6 +189,7 @@ std::string_view extension(const Settings& settings) {
   switch (settings.target) {
     case targets::TI92: return ".92t";
     case targets::TI92P: return ".9xt";
+    case targets::V200: return ".v2t";
     case targets::INVALID:
     case targets::TI89: break;
   }
@@ -335,11 +336,13 @@ Parsed parse(std::span<const std::string_view> args,
         passed_over_then = result.passed_over.size();
       }
       settings.direction = i_test == 2 ? Direction::to_calc : Direction::to_pc;
-    } else if ((letter == '8' || letter == '9' || letter == 'P') && plain && !t_test) {
+    } else if ((letter == '8' || letter == '9' || letter == 'P' || letter == 'V') && plain &&
+               !t_test) {
       t_test = true;
       settings.target = letter == '8'   ? targets::TI89
                         : letter == '9' ? targets::TI92
-                                        : targets::TI92P;
+                        : letter == 'P' ? targets::TI92P
+                                        : targets::V200;
     } else if (is_text_option(arg) && text_option(arg)) {
     } else {
       return fail(error2(echoed(arg, utf8, local)));

@@ -233,8 +233,8 @@ void note_findings(const varfile::Findings& found) {
   }
   if (found.no_signature)
     note(
-        "this file has no **TI89**, **TI92** or **TI92P* signature; its bytes after offset 90 "
-        "were copied");
+        "this file has no **TI89**, **TI92**, **TI92P* or **V200** signature; its bytes after "
+        "offset 90 were copied");
   if (found.variables)
     std::fprintf(stderr,
                  "mirvex: note: this file holds %u variables, not one: a group or backup file\n",

@@ -34,7 +34,7 @@ bool is_calculator_file(std::string_view name) {
   std::string extension(name.substr(dot));
   for (char& c : extension)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return extension == ".89t" || extension == ".92t" || extension == ".9xt";
+  return extension == ".89t" || extension == ".92t" || extension == ".9xt" || extension == ".v2t";
 }
 
 // A name as people typed it: the calculator's bytes back in UTF-8 under -u.
@@ -50,26 +50,32 @@ std::string shown(std::string_view name, bool utf8) {
 void print_help() {
   std::fprintf(
       stderr,
-      "mirvex %s: converts PC text files to TI-89, TI-92 and TI-92 Plus text\n"
-      "variables and back.\n"
+      "mirvex %s: converts PC text files to TI-89 (and TI-89 Titanium), TI-92,\n"
+      "TI-92 Plus and Voyage 200 text variables and back.\n"
       "Usage:\n"
-      "  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION] [-8|-9|-P]\n"
-      "                  [-d] [-u] [-l] [-t]\n"
+      "  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION] [-8|-9|-P|-V]\n"
+      "                  [-d] [-u|-w] [-l] [-t]\n"
       "  mirvex -ip FILE [-o FILE] [-u] [-l]\n"
       "Options:\n"
       "  -ic FILE    convert the PC text FILE to a calculator text variable\n"
       "  -ip FILE    convert the calculator text variable FILE to PC text\n"
       "  -o FILE     the output file (default: the variable name with .89t, .92t,\n"
-      "              .9xt or .txt, in the current directory)\n"
+      "              .9xt, .v2t or .txt, in the current directory)\n"
       "  -f FOLDER   the variable's folder on the calculator, 1 to 8 characters (main)\n"
       "  -v NAME     the variable's name, 1 to 8 characters (default: the input's\n"
       "              name up to its first dot)\n"
       "  -p POSITION the cursor position stored with the text, 1 to 65510 (1)\n"
-      "  -8, -9, -P  the model: TI-89 (the default), TI-92, TI-92 Plus\n"
+      "  -8, -9, -P, -V\n"
+      "              the model: TI-89 and TI-89 Titanium (the default), TI-92,\n"
+      "              TI-92 Plus, Voyage 200\n"
       "  -d          type the 40-character description at the console\n"
-      "  -u          the PC text is UTF-8, converted to and from the calculator's set\n"
+      "  -u          the PC text is UTF-8 (or UTF-16 with a byte-order mark), converted\n"
+      "              to and from the calculator's set\n"
+      "  -w          with -ic, the PC text is Windows-1252 (Notepad's ANSI in Western\n"
+      "              Europe), converted as -u converts\n"
       "  -l          the PC text's lines end in LF alone (Linux, macOS), not CR LF\n"
-      "  -t          replace characters the calculator lacks by the nearest ones (implies -u)\n"
+      "  -t          replace characters the calculator lacks by the nearest ones\n"
+      "              (implies -u, unless -w)\n"
       "  -h, --help  this help; the run then ends as for a bad option (status 5)\n"
       "Options may begin with / instead of -; -f, -v, -p and -d are only for -ic.\n"
       "An existing output is replaced only when the question is answered y.\n"
@@ -87,7 +93,8 @@ void print_help() {
       "  10  bad folder name\n"
       "  11  bad position\n"
       "  12  position beyond the end of the text\n"
-      "  13  with -u: a character the calculator lacks, or a text that is not UTF-8\n"
+      "  13  with -u or -w: a character the calculator lacks, or a text that is not\n"
+      "      UTF-8, UTF-16 or Windows-1252\n"
       "Messages go to standard output; notes, and this help, to standard error.\n"
       "The manual: %s\n",
       std::string(mirvex_version).c_str(), console::manual_location());

@@ -89,11 +89,19 @@ void spread_lines(std::uint8_t* text, std::size_t size, std::uint8_t* end,
 std::string_view signature(targets target) {
   switch (target) {
     case targets::TI92: return "**TI92**";
-    case targets::TI92P: return "**TI92P*";
+    case targets::TI92P:
+    case targets::V200: return "**TI92P*";
     case targets::INVALID:
     case targets::TI89: break;
   }
   return "**TI89**";
+}
+
+bool is_signature(Bytes first) {
+  if (first.size() < signature_size) return false;
+  const std::string_view found(reinterpret_cast<const char*>(first.data()), signature_size);
+  return found == signature(targets::TI89) || found == signature(targets::TI92) ||
+         found == signature(targets::TI92P) || found == "**V200**";
 }
 
 std::uint16_t checksum(Bytes bytes) {

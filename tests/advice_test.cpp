@@ -24,6 +24,8 @@ TEST(Advice, SignatureAloneMakesAVariable) {
       {"TI-92", "**TI92**", variable},
       {"TI-92 Plus: its eighth byte is '*'", "**TI92P*rest", variable},
       {"a signature cut short", "**TI92P", text},
+      {"the Voyage 200's, which other software writes", "**V200**", variable},
+      {"and cut short", "**V200*", text},
       {"every byte of it counts, the last too", "**TI89*x", text},
       {"another model's signature", "**TI83F*\x1A\x0A", text},
       {"lower case is no signature", "**ti89**", text},

@@ -34,13 +34,13 @@ const std::string version_hint = "mirvex " + std::string(mirvex_version) +
 void expect_complete_help(const std::string& help) {
   EXPECT_TRUE(help.starts_with("mirvex " + std::string(mirvex_version) + ": converts PC text"));
   for (const char* line :
-       {"\n  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION] [-8|-9|-P]\n"
-        "                  [-d] [-u] [-l] [-t]\n",
+       {"\n  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION] [-8|-9|-P|-V]\n"
+        "                  [-d] [-u|-w] [-l] [-t]\n",
         "\n  mirvex -ip FILE [-o FILE] [-u] [-l]\n", "\n  -ic FILE ", "\n  -ip FILE ",
-        "\n  -o FILE ", "\n  -f FOLDER ", "\n  -v NAME ", "\n  -p POSITION ", "\n  -8, -9, -P ",
-        "\n  -d ", "\n  -u ", "\n  -l ",
-        "\n  -t          replace characters the calculator lacks by the nearest ones (implies "
-        "-u)\n",
+        "\n  -o FILE ", "\n  -f FOLDER ", "\n  -v NAME ", "\n  -p POSITION ", "\n  -8, -9, -P, -V\n",
+        "\n  -d ", "\n  -u ", "\n  -w ", "\n  -l ",
+        "\n  -t          replace characters the calculator lacks by the nearest ones\n"
+        "              (implies -u, unless -w)\n",
         "\n  -h, --help ", "\nExit status:\n"}) {
     SCOPED_TRACE(line);
     EXPECT_NE(help.find(line), std::string::npos);
@@ -124,7 +124,7 @@ TEST(Hints, PassedOverArgumentsAreNamed) {
 }
 
 // Without -ic and -ip, the note gives the command that was probably meant:
-// -ip for a calculator file (.89t, .92t, .9xt in any case), -ic for any
+// -ip for a calculator file (.89t, .92t, .9xt, .v2t in any case), -ic for any
 // other, before the first file where it stands, without further files.
 TEST(Hints, MissingDirectionGivesTheProbableCommand) {
   struct Case {
@@ -135,6 +135,7 @@ TEST(Hints, MissingDirectionGivesTheProbableCommand) {
       {{"notes.txt"}, "mirvex: note: to convert notes.txt, run: mirvex -ic notes.txt\n"},
       {{"notes.89t"}, "mirvex: note: to convert notes.89t, run: mirvex -ip notes.89t\n"},
       {{"OLD.9XT", "-u"}, "mirvex: note: to convert OLD.9XT, run: mirvex -ip OLD.9XT -u\n"},
+      {{"memo.V2T"}, "mirvex: note: to convert memo.V2T, run: mirvex -ip memo.V2T\n"},
       {{"memo.92t.txt"}, "mirvex: note: to convert memo.92t.txt, run: mirvex -ic memo.92t.txt\n"},
       {{"-9", "notes.txt", "-v", "memo"},
        "mirvex: note: to convert notes.txt, run: mirvex -9 -ic notes.txt -v memo\n"},

@@ -355,8 +355,9 @@ TEST(TextsFromEverywhere, NotesForFilesThatAreNotWhatTheySeem) {
       {"and the plain sum there", one_short(std::string(255, 'a'), false), ""},
       {"no signature", with(good, 0, "**TI83**"),
        note +
-           "this file has no **TI89**, **TI92** or **TI92P* signature; its bytes after offset 90 "
-           "were copied\n"},
+           "this file has no **TI89**, **TI92**, **TI92P* or **V200** signature; its bytes after "
+           "offset 90 were copied\n"},
+      {"the Voyage 200's own signature", with(good, 0, "**V200**"), ""},
       {"a group", with(good, varfile::entries_offset, "\x02"),
        note + "this file holds 2 variables, not one: a group or backup file\n"},
       {"not text", with(good, varfile::type_offset, "\x0C"),

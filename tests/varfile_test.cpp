@@ -72,7 +72,8 @@ TEST(Encode, SignatureAndHeaderFieldsFollowTheSettings) {
     std::string_view signature;
   };
   for (const Case& c : {Case{targets::INVALID, "**TI89**"}, Case{targets::TI89, "**TI89**"},
-                        Case{targets::TI92, "**TI92**"}, Case{targets::TI92P, "**TI92P*"}}) {
+                        Case{targets::TI92, "**TI92**"}, Case{targets::TI92P, "**TI92P*"},
+                        Case{targets::V200, "**TI92P*"}}) {
     SCOPED_TRACE(c.signature);
     const varfile::Header header{c.target, "abcdefgh", "x", "short", 3};
     const auto file = varfile::encode(bytes("hello"), header).bytes;
