@@ -34,8 +34,8 @@ const std::string version_hint = "mirvex " + std::string(mirvex_version) +
 void expect_complete_help(const std::string& help) {
   EXPECT_TRUE(help.starts_with("mirvex " + std::string(mirvex_version) + ": converts PC text"));
   for (const char* line :
-       {"\n  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION] [-8|-9|-P|-V]\n"
-        "                  [-d] [-u|-w] [-l] [-t]\n",
+       {"\n  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION]\n"
+        "                  [-8|-9|-P|-V] [-d] [-u|-w] [-l] [-t]\n",
         "\n  mirvex -ip FILE [-o FILE] [-u] [-l]\n", "\n  -ic FILE ", "\n  -ip FILE ",
         "\n  -o FILE ", "\n  -f FOLDER ", "\n  -v NAME ", "\n  -p POSITION ", "\n  -8, -9, -P, -V\n",
         "\n  -d ", "\n  -u ", "\n  -w ", "\n  -l ",
