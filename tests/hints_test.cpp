@@ -37,8 +37,8 @@ void expect_complete_help(const std::string& help) {
        {"\n  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION]\n"
         "                  [-8|-9|-P|-V] [-d] [-u|-w] [-l] [-t]\n",
         "\n  mirvex -ip FILE [-o FILE] [-u] [-l]\n", "\n  -ic FILE ", "\n  -ip FILE ",
-        "\n  -o FILE ", "\n  -f FOLDER ", "\n  -v NAME ", "\n  -p POSITION ", "\n  -8, -9, -P, -V\n",
-        "\n  -d ", "\n  -u ", "\n  -w ", "\n  -l ",
+        "\n  -o FILE ", "\n  -f FOLDER ", "\n  -v NAME ", "\n  -p POSITION ",
+        "\n  -8, -9, -P, -V\n", "\n  -d ", "\n  -u ", "\n  -w ", "\n  -l ",
         "\n  -t          replace characters the calculator lacks by the nearest ones\n"
         "              (implies -u, unless -w)\n",
         "\n  -h, --help ", "\nExit status:\n"}) {
