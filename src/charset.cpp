@@ -152,6 +152,20 @@ constexpr auto utf8_table = [] {
 
 bool is_continuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
+// The characters of Windows-1252 at 0x80 to 0x9F, where it differs from
+// Latin-1; 0 for the five bytes it leaves undefined.
+constexpr std::uint8_t first_c1 = 0x80;
+constexpr std::array<char32_t, 32> windows1252_c1 = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98
+};
+
+// What a twin holds for what is no character of a UTF-16 text: a byte
+// that UTF-8 never holds.
+constexpr std::uint8_t not_a_character = 0xFF;
+
 bool starts_with_byte_order_mark(std::span<const std::uint8_t> in) {
   return in.size() >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF;
 }
@@ -481,6 +495,7 @@ class Converter {
       Problem found = places_.at(at);
       found.kind = kind;
       found.character = character;
+      if (kind == Problem::Kind::not_utf8) found.byte = in_[at];
       problems.listed.push_back(found);
     }
   }
@@ -594,6 +609,108 @@ Decoded decode_one(std::span<const std::uint8_t> bytes) {
 Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                     Lacking lacking) {
   return convert(in, out, true, lacking);
+}
+
+std::optional<ByteOrderMark> starting_mark(std::span<const std::uint8_t> text) {
+  if (starts_with_byte_order_mark(text)) return ByteOrderMark{Encoding::utf8, 3};
+  if (text.size() >= 2 && text[0] == 0xFF && text[1] == 0xFE)
+    return ByteOrderMark{Encoding::utf16le, 2};
+  if (text.size() >= 2 && text[0] == 0xFE && text[1] == 0xFF)
+    return ByteOrderMark{Encoding::utf16be, 2};
+  return std::nullopt;
+}
+
+std::string_view mark_bytes(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::utf8: return "EF BB BF";
+    case Encoding::utf16le: return "FF FE";
+    case Encoding::utf16be: return "FE FF";
+    case Encoding::windows1252: break;
+  }
+  return {};
+}
+
+std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding encoding) {
+  std::vector<std::uint8_t> twin;
+  const auto put = [&twin](char32_t character) {
+    const Utf8 utf8 = encode(character);
+    twin.insert(twin.end(), utf8.bytes.begin(), utf8.bytes.begin() + utf8.size);
+  };
+  if (encoding == Encoding::utf8) {
+    twin.assign(text.begin(), std::find(text.begin(), text.end(), 0));
+    return twin;
+  }
+  if (encoding == Encoding::windows1252) {
+    // A character takes at most three bytes of UTF-8.
+    twin.reserve(3 * text.size());
+    for (const std::uint8_t byte : text) {
+      if (byte == 0) break;
+      if (byte < first_c1 || byte >= first_c1 + windows1252_c1.size()) {
+        put(byte);
+      } else if (const char32_t character = windows1252_c1[byte - first_c1]) {
+        put(character);
+      } else {
+        twin.push_back(byte);  // a continuation byte standing alone
+      }
+    }
+    return twin;
+  }
+  const bool big_endian = encoding == Encoding::utf16be;
+  const auto unit = [&](std::size_t at) -> char32_t {
+    return big_endian ? char32_t{text[at]} << 8 | text[at + 1]
+                      : char32_t{text[at + 1]} << 8 | text[at];
+  };
+  const auto mark = starting_mark(text);
+  std::size_t at = mark && mark->encoding == encoding ? mark->size : 0;
+  // Two bytes take at most three of UTF-8, and four at most four.
+  twin.reserve(3 * (text.size() / 2) + 1);
+  for (; at + 1 < text.size(); at += 2) {
+    const char32_t first = unit(at);
+    if (first == 0) return twin;
+    if (first < 0xD800 || first >= 0xE000) {
+      put(first);
+      continue;
+    }
+    if (first < 0xDC00 && at + 3 < text.size()) {
+      const char32_t second = unit(at + 2);
+      if (second >= 0xDC00 && second < 0xE000) {
+        put(0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
+        at += 2;
+        continue;
+      }
+    }
+    twin.push_back(not_a_character);
+  }
+  if (at < text.size()) twin.push_back(not_a_character);  // an odd last byte
+  return twin;
+}
+
+Converted from_text(std::span<const std::uint8_t> in, Encoding encoding,
+                    std::span<std::uint8_t> out, Lacking lacking) {
+  if (encoding == Encoding::utf8) return from_utf8(in, out, lacking);
+  if (encoding == Encoding::windows1252) {
+    if (const auto mark = starting_mark(in)) {
+      Converted refused;
+      Problem found;
+      found.kind = Problem::Kind::foreign_mark;
+      found.mark = mark->encoding;
+      found.line = 1;
+      found.column = 1;
+      refused.problems.listed.push_back(found);
+      refused.problems.count = 1;
+      return refused;
+    }
+  }
+  const std::vector<std::uint8_t> twin = utf8_twin(in, encoding);
+  Converted converted = convert(twin, out, false, lacking);
+  // What is not UTF-8 in the twin is what is not of the text's encoding.
+  for (Problem& problem : converted.problems.listed) {
+    if (problem.kind == Problem::Kind::not_utf8)
+      problem.kind = encoding == Encoding::windows1252 ? Problem::Kind::not_windows1252
+                                                       : Problem::Kind::not_utf16;
+  }
+  converted.problems.not_utf8 = 0;
+  return converted;
 }
 
 std::size_t to_utf8(std::span<const std::uint8_t> calculator_text, std::uint8_t* out) {

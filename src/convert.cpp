@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "charset.hpp"
 #include "files.hpp"
@@ -54,6 +55,14 @@ std::size_t first_lone_line_feed(std::span<const std::uint8_t> text) {
 
 // Hints for a text that would not come out as its writer meant it.
 void note_surprises(std::span<const std::uint8_t> text, const Settings& settings) {
+  if (const auto mark = charset::starting_mark(text);
+      !settings.utf8 && mark && mark->encoding != charset::Encoding::utf8) {
+    // Its bytes say nothing more that helps: a zero byte ends it at once.
+    std::fprintf(
+        stderr, "mirvex: note: this text is UTF-16 (a byte-order mark %s starts it): run with -u\n",
+        std::string(charset::mark_bytes(mark->encoding)).c_str());
+    return;
+  }
   const auto has = [&](std::uint8_t byte) {
     return !text.empty() && std::memchr(text.data(), byte, text.size()) != nullptr;
   };
@@ -72,8 +81,8 @@ void note_surprises(std::span<const std::uint8_t> text, const Settings& settings
   if (!settings.utf8 && charset::has_c1_bytes_outside_utf8(text))
     note(
         "this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator shows as Greek "
-        "letters and symbols; a Windows text is converted first with iconv -f CP1252 -t UTF-8, "
-        "then with -u");
+        "letters and symbols; a Windows text converts with -w, or first with iconv -f CP1252 -t "
+        "UTF-8, then with -u");
 }
 
 // What -t did, once, with the place of the first character it replaced.
@@ -89,7 +98,7 @@ void note_replaced(const charset::Converted& converted) {
 void note_not_utf8(const charset::Problems& problems) {
   if (problems.not_utf8 > charset::Problems::max_listed)
     note(
-        "this text does not look like UTF-8; a Windows text is converted first with "
+        "this text does not look like UTF-8; a Windows text converts with -w, or first with "
         "iconv -f CP1252 -t UTF-8");
 }
 
@@ -138,15 +147,22 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
   } else {
     const auto read = input.read_up_to(varfile::max_utf8_input_needed, 0);
     if (!read) return read_failed(settings, input);
-    const std::span<const std::uint8_t> utf8 = read->data();
-    // A character's nearest text may take more bytes than its UTF-8 (a
-    // fraction of two bytes is three characters), never more than twice as many.
-    const std::size_t most = settings.nearest ? 2 * utf8.size() : utf8.size();
+    const std::span<const std::uint8_t> pc = read->data();
+    // Under -u a UTF-16 text is known by its mark.
+    charset::Encoding encoding = charset::Encoding::utf8;
+    if (settings.windows1252)
+      encoding = charset::Encoding::windows1252;
+    else if (const auto mark = charset::starting_mark(pc))
+      encoding = mark->encoding;
+    // Every character takes at least one byte of the text, and its nearest
+    // text at most four calculator bytes (a fraction of two bytes of UTF-8,
+    // or one of Windows-1252, is three characters).
+    const std::size_t most = settings.nearest ? 4 * pc.size() : pc.size();
     file.margin = text_margin;
     file.reserve(text_margin + std::min(most, varfile::max_input_needed) + text_margin);
-    converted =
-        charset::from_utf8(utf8, {file.bytes.get() + text_margin, file.capacity - 2 * text_margin},
-                           settings.nearest ? charset::Lacking::nearest : charset::Lacking::refuse);
+    converted = charset::from_text(
+        pc, encoding, {file.bytes.get() + text_margin, file.capacity - 2 * text_margin},
+        settings.nearest ? charset::Lacking::nearest : charset::Lacking::refuse);
     if (!converted.problems.empty()) {
       note_not_utf8(converted.problems);
       return error14(std::move(converted.problems));

@@ -105,8 +105,8 @@ TEST(TextsFromEverywhere, EveryProblemAtOnce) {
     }
   }
   const std::string windows_note =
-      "mirvex: note: this text does not look like UTF-8; a Windows text is converted first with "
-      "iconv -f CP1252 -t UTF-8\n";
+      "mirvex: note: this text does not look like UTF-8; a Windows text converts with -w, or "
+      "first with iconv -f CP1252 -t UTF-8\n";
   struct Case {
     const char* why;
     std::string pc;
@@ -284,8 +284,12 @@ TEST(TextsFromEverywhere, NotesForTextsThatSurprise) {
       "alone, which joins the next line; -l keeps such lines\n";
   const std::string c1_note =
       "mirvex: note: this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator "
-      "shows as Greek letters and symbols; a Windows text is converted first with iconv -f "
-      "CP1252 -t UTF-8, then with -u\n";
+      "shows as Greek letters and symbols; a Windows text converts with -w, or first with iconv "
+      "-f CP1252 -t UTF-8, then with -u\n";
+  const auto utf16_note = [](const std::string& mark) {
+    return "mirvex: note: this text is UTF-16 (a byte-order mark " + mark +
+           " starts it): run with -u\n";
+  };
   struct Case {
     const char* why;
     std::string pc;
@@ -299,6 +303,12 @@ TEST(TextsFromEverywhere, NotesForTextsThatSurprise) {
       {"a lone CR is no CR LF: no note", "a\rb\n", {}, ""},
       {"a Windows text's quotation marks", "\x93Hi\x94\r\n", {}, c1_note},
       {"Latin-1 letters are not 0x80 to 0x9F: no note", "caf\xE9\r\n", {}, ""},
+      // Only the note that helps: its zero bytes and LF without CR say nothing.
+      {"UTF-16 without -u", std::string("\xFF\xFE\x93\0\n\0b\0\r\0\n\0", 12), {},
+       utf16_note("FF FE")},
+      {"big-endian UTF-16", std::string("\xFE\xFF\0\xE9\0\n", 6), {"-l"}, utf16_note("FE FF")},
+      {"a lone mark", "\xFF\xFE", {}, utf16_note("FF FE")},
+      {"UTF-16 with -u: no note", std::string("\xFF\xFEH\0i\0\r\0\n\0", 10), {"-u"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
