@@ -304,7 +304,9 @@ TEST(TextsFromEverywhere, NotesForTextsThatSurprise) {
       {"a Windows text's quotation marks", "\x93Hi\x94\r\n", {}, c1_note},
       {"Latin-1 letters are not 0x80 to 0x9F: no note", "caf\xE9\r\n", {}, ""},
       // Only the note that helps: its zero bytes and LF without CR say nothing.
-      {"UTF-16 without -u", std::string("\xFF\xFE\x93\0\n\0b\0\r\0\n\0", 12), {},
+      {"UTF-16 without -u",
+       std::string("\xFF\xFE\x93\0\n\0b\0\r\0\n\0", 12),
+       {},
        utf16_note("FF FE")},
       {"big-endian UTF-16", std::string("\xFE\xFF\0\xE9\0\n", 6), {"-l"}, utf16_note("FE FF")},
       {"a lone mark", "\xFF\xFE", {}, utf16_note("FF FE")},

@@ -107,6 +107,7 @@ TEST(ToCalc, EmptyTextsConvert) {
       {"-p 1", "", {"-p", "1"}},
       {"a zero byte first", std::string("\0abc", 4), {}},
       {"a lone byte-order mark under -u", "\xEF\xBB\xBF", {"-u"}},
+      {"a lone UTF-16 mark under -u", "\xFE\xFF", {"-u"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
