@@ -119,11 +119,14 @@ __attribute__((export_name("mirvex_kind"))) int mirvex_kind(const std::uint8_t* 
   return advice::kind_of(bytes_at(data, size)) == advice::Kind::variable ? 1 : 0;
 }
 
-// The -u (1) and -l (2) that a run's notes would suggest for a PC text.
+// The -u (1), -l (2) and -w (4) that a run's notes would suggest for a PC
+// text, and from bit 4 on what its bytes show it to be: 0 ASCII, 1 UTF-8,
+// 2 UTF-16, 3 Windows-1252.
 __attribute__((export_name("mirvex_text_options"))) int mirvex_text_options(
     const std::uint8_t* data, std::size_t size) {
   const advice::TextOptions options = advice::text_options(bytes_at(data, size));
-  return (options.utf8 ? 1 : 0) | (options.lf_line_ends ? 2 : 0);
+  return (options.utf8 ? 1 : 0) | (options.lf_line_ends ? 2 : 0) | (options.windows1252 ? 4 : 0) |
+         static_cast<int>(options.encoding) << 4;
 }
 
 // The 40 characters that -d stores for the keys, as UTF-8 (read with

@@ -134,7 +134,13 @@
       checkBytes(data, "data");
       const { exports, lend } = instantiate(module);
       const options = lend(data, exports.mirvex_text_options);
-      return { utf8: (options & 1) !== 0, lfLineEnds: (options & 2) !== 0 };
+      const encodings = ["ascii", "utf8", "utf16", "windows1252"];
+      return {
+        utf8: (options & 1) !== 0,
+        lfLineEnds: (options & 2) !== 0,
+        windows1252: (options & 4) !== 0,
+        encoding: encodings[options >> 4],
+      };
     }
 
     // The 40 characters -d stores when the text is typed, with -u or without.
