@@ -64,6 +64,8 @@ void check_parse(const std::vector<std::string_view>& args, const cmdline::Local
     check(s.varname.size() <= 8);
   if (s.direction == Direction::to_calc) check(!s.varname.empty());
   check(s.position >= 1 && s.position <= 65510);
+  // -w is a text's encoding for -ic alone; its names are read as under -u.
+  if (s.windows1252) check(s.utf8 && s.direction == Direction::to_calc);
   check(s.description.size() == 40);
   check(cmdline::short_name(s.filename2).size() <= 13);
   check(cmdline::short_name(s.filename2, true).size() <= 4 * 13);
