@@ -163,6 +163,12 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
     converted = charset::from_text(
         pc, encoding, {file.bytes.get() + text_margin, file.capacity - 2 * text_margin},
         settings.nearest ? charset::Lacking::nearest : charset::Lacking::refuse);
+    // Whether it converts or not, -w read what may well be UTF-8 (a
+    // refused mark says so itself).
+    if (settings.windows1252 && !charset::starting_mark(pc) &&
+        charset::has_utf8_beyond_ascii(
+            pc.first(static_cast<std::size_t>(std::find(pc.begin(), pc.end(), 0) - pc.begin()))))
+      note("this text holds UTF-8 characters, read byte for byte as Windows-1252; -u reads UTF-8");
     if (!converted.problems.empty()) {
       note_not_utf8(converted.problems);
       return error14(std::move(converted.problems));

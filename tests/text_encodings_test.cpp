@@ -164,6 +164,18 @@ TEST(Windows1252, ConvertsAsItsUtf8TwinUnderU) {
   EXPECT_EQ(replaced.outcome.err,
             "mirvex: note: 4 characters without a calculator equivalent were replaced by their "
             "nearest, the first at line 1, column 1\n");
+  // A UTF-8 text given -w is read as the bytes it is, with a note, whether
+  // they convert or not.
+  const std::string utf8_note =
+      "mirvex: note: this text holds UTF-8 characters, read byte for byte as Windows-1252; -u "
+      "reads UTF-8\n";
+  const Converted latin = to_calc("Caf\xC3\xA9\r\n", {"-w"});
+  EXPECT_EQ(latin.outcome.status, 0);
+  EXPECT_EQ(latin.outcome.err, utf8_note);
+  EXPECT_EQ(text_of(latin.file), " Caf\xC3\xA9\r ");
+  const Converted lacking = to_calc(note.utf8, {"-w"});
+  EXPECT_EQ(lacking.outcome.status, 13);
+  EXPECT_EQ(lacking.outcome.err, utf8_note);
 }
 
 TEST(Windows1252, UndefinedBytesAndOtherMarksAreRefused) {
