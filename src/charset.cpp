@@ -1,6 +1,7 @@
 #include "charset.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -631,18 +632,27 @@ std::string_view mark_bytes(Encoding encoding) {
 }
 
 std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding encoding) {
-  std::vector<std::uint8_t> twin;
-  const auto put = [&twin](char32_t character) {
+  if (encoding == Encoding::utf8) return {text.begin(), std::find(text.begin(), text.end(), 0)};
+  // A byte of Windows-1252 takes at most three of UTF-8, two of UTF-16
+  // three and four of it four; each character is copied as four bytes.
+  const std::size_t most =
+      encoding == Encoding::windows1252 ? 3 * text.size() : 3 * (text.size() / 2) + 1;
+  std::vector<std::uint8_t> twin(most + max_utf8_per_byte);
+  std::uint8_t* o = twin.data();
+  const auto put = [&o](char32_t character) {
+    if (character < 0x80) {
+      *o++ = static_cast<std::uint8_t>(character);
+      return;
+    }
     const Utf8 utf8 = encode(character);
-    twin.insert(twin.end(), utf8.bytes.begin(), utf8.bytes.begin() + utf8.size);
+    std::memcpy(o, utf8.bytes.data(), max_utf8_per_byte);
+    o += utf8.size;
   };
-  if (encoding == Encoding::utf8) {
-    twin.assign(text.begin(), std::find(text.begin(), text.end(), 0));
-    return twin;
-  }
+  const auto done = [&] {
+    twin.resize(static_cast<std::size_t>(o - twin.data()));
+    return std::move(twin);
+  };
   if (encoding == Encoding::windows1252) {
-    // A character takes at most three bytes of UTF-8.
-    twin.reserve(3 * text.size());
     for (const std::uint8_t byte : text) {
       if (byte == 0) break;
       if (byte < first_c1 || byte >= first_c1 + windows1252_c1.size()) {
@@ -650,10 +660,10 @@ std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding
       } else if (const char32_t character = windows1252_c1[byte - first_c1]) {
         put(character);
       } else {
-        twin.push_back(byte);  // a continuation byte standing alone
+        *o++ = byte;  // a continuation byte standing alone
       }
     }
-    return twin;
+    return done();
   }
   const bool big_endian = encoding == Encoding::utf16be;
   const auto unit = [&](std::size_t at) -> char32_t {
@@ -662,11 +672,24 @@ std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding
   };
   const auto mark = starting_mark(text);
   std::size_t at = mark && mark->encoding == encoding ? mark->size : 0;
-  // Two bytes take at most three of UTF-8, and four at most four.
-  twin.reserve(3 * (text.size() / 2) + 1);
+  // Four code units at a time while they are ASCII and not zero: the
+  // high byte of each is zero and the low one below 0x80 and not zero.
+  const std::uint64_t not_ascii = big_endian ? 0x80FF80FF80FF80FFu : 0xFF80FF80FF80FF80u;
+  constexpr std::uint64_t ones = 0x0001000100010001u;
+  constexpr std::uint64_t highs = 0x8000800080008000u;
+  const unsigned low_byte = big_endian ? 1 : 0;
   for (; at + 1 < text.size(); at += 2) {
+    while (std::endian::native == std::endian::little && at + 8 <= text.size()) {
+      std::uint64_t units = 0;
+      std::memcpy(&units, text.data() + at, sizeof units);
+      if ((units & not_ascii) != 0 || ((units - ones) & ~units & highs) != 0) break;
+      for (unsigned k = 0; k < 4; ++k) o[k] = text[at + 2 * k + low_byte];
+      o += 4;
+      at += 8;
+    }
+    if (at + 1 >= text.size()) break;
     const char32_t first = unit(at);
-    if (first == 0) return twin;
+    if (first == 0) return done();
     if (first < 0xD800 || first >= 0xE000) {
       put(first);
       continue;
@@ -679,10 +702,10 @@ std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding
         continue;
       }
     }
-    twin.push_back(not_a_character);
+    *o++ = not_a_character;
   }
-  if (at < text.size()) twin.push_back(not_a_character);  // an odd last byte
-  return twin;
+  if (at < text.size()) *o++ = not_a_character;  // an odd last byte
+  return done();
 }
 
 Converted from_text(std::span<const std::uint8_t> in, Encoding encoding,

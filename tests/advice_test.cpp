@@ -78,6 +78,11 @@ TEST(Advice, TextOptionsFromTheBytes) {
                         "a\0\0\0\n\0",
                         8),
        utf16, false},
+      {"and where four units are read at once",
+       std::string_view("\xFF\xFE"
+                        "a\0b\0c\0\0\0\n\0",
+                        12),
+       utf16, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

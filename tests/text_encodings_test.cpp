@@ -103,7 +103,11 @@ TEST(Utf16, WhatIsNotUtf16IsRefusedWithItsPlace) {
        "  text is not UTF-16 at line 1, column 2\n"
        "  text is not UTF-16 at line 1, column 3\n",
        13},
-      {"a zero character ends the text", le_mark + std::string("A\0\0\0\x00\xDC", 6),
+      {"a zero character ends the text",
+       le_mark + utf16(u"abc", false) + std::string(2, '\0') + utf16(u"defg", false) +
+           std::string("\x00\xDC", 2),
+       "  Determined length of text\n  Wrote header\n  Copyed text\n  Done", 0},
+      {"also where it stands alone", le_mark + std::string("A\0\0\0\x00\xDC", 6),
        "  Determined length of text\n  Wrote header\n  Copyed text\n  Done", 0},
   };
   for (const Case& c : cases) {
