@@ -94,8 +94,7 @@ void other_encodings(std::span<const std::uint8_t> in) {
       check(converted.written == through.written &&
             std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(converted.written),
                        expected.begin()));
-      check(converted.problems.count == through.problems.count &&
-            converted.problems.not_utf8 == 0);
+      check(converted.problems.count == through.problems.count && converted.problems.not_utf8 == 0);
       for (std::size_t i = 0; i < converted.problems.listed.size(); ++i) {
         const charset::Problem& ours = converted.problems.listed[i];
         const charset::Problem& theirs = through.problems.listed[i];
