@@ -76,6 +76,9 @@ void other_encodings(std::span<const std::uint8_t> in) {
        {charset::Encoding::utf16le, charset::Encoding::utf16be, charset::Encoding::windows1252}) {
     const Bytes twin = charset::utf8_twin(in, encoding);
     check(twin.size() <= 3 * in.size() + 1);
+    // A read cut short loses at most the one character the cut fell in.
+    const std::size_t whole = charset::whole_characters(in, encoding).size();
+    check(whole <= in.size() && whole + 4 >= in.size());
     for (const auto lacking : {charset::Lacking::refuse, charset::Lacking::nearest}) {
       Bytes out(4 * in.size() + 1);
       Bytes expected(out.size());

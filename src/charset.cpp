@@ -341,7 +341,10 @@ class Converter {
         --w_;
       }
       const std::uint8_t byte = in_[i_];
-      if (byte == 0) break;  // the end of the text
+      if (byte == 0) {  // the end of the text
+        result_.ended = true;
+        break;
+      }
       if (byte >= 0xC2 && byte <= 0xDF && i_ + 1 < in_.size() && is_continuation(in_[i_ + 1]) &&
           (i_ + 2 == in_.size() || in_[i_ + 2] < first_mark_lead)) {
         // Two bytes and no mark after them: most accented letters, told
@@ -632,7 +635,10 @@ std::string_view mark_bytes(Encoding encoding) {
 }
 
 std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding encoding) {
-  if (encoding == Encoding::utf8) return {text.begin(), std::find(text.begin(), text.end(), 0)};
+  if (encoding == Encoding::utf8) {
+    const auto zero = std::find(text.begin(), text.end(), 0);
+    return {text.begin(), zero == text.end() ? zero : zero + 1};
+  }
   // A byte of Windows-1252 takes at most three of UTF-8, two of UTF-16
   // three and four of it four; each character is copied as four bytes.
   const std::size_t most =
@@ -654,7 +660,10 @@ std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding
   };
   if (encoding == Encoding::windows1252) {
     for (const std::uint8_t byte : text) {
-      if (byte == 0) break;
+      if (byte == 0) {
+        *o++ = 0;
+        break;
+      }
       if (byte < first_c1 || byte >= first_c1 + windows1252_c1.size()) {
         put(byte);
       } else if (const char32_t character = windows1252_c1[byte - first_c1]) {
@@ -689,7 +698,10 @@ std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding
     }
     if (at + 1 >= text.size()) break;
     const char32_t first = unit(at);
-    if (first == 0) return done();
+    if (first == 0) {
+      *o++ = 0;
+      return done();
+    }
     if (first < 0xD800 || first >= 0xE000) {
       put(first);
       continue;
@@ -706,6 +718,25 @@ std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding
   }
   if (at < text.size()) *o++ = not_a_character;  // an odd last byte
   return done();
+}
+
+std::span<const std::uint8_t> whole_characters(std::span<const std::uint8_t> text,
+                                               Encoding encoding) {
+  if (encoding == Encoding::windows1252) return text;
+  if (encoding != Encoding::utf8) {
+    std::size_t size = text.size() & ~std::size_t{1};
+    // A high surrogate last: its low one lies beyond.
+    const std::size_t high = encoding == Encoding::utf16be ? 0 : 1;
+    if (size >= 2 && (text[size - 2 + high] & 0xFC) == 0xD8) size -= 2;
+    return text.first(size);
+  }
+  // The lead of the last character, at most three bytes back.
+  std::size_t lead = text.size();
+  while (lead > 0 && text.size() - lead < 4 && is_continuation(text[lead - 1])) --lead;
+  if (lead == 0) return text;
+  --lead;
+  if (decode_one(text.subspan(lead)).kind == Decoded::Kind::incomplete) return text.first(lead);
+  return text;
 }
 
 Converted from_text(std::span<const std::uint8_t> in, Encoding encoding,

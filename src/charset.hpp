@@ -137,6 +137,7 @@ struct Converted {
   // With Lacking::nearest: the characters replaced or dropped, and where the first was.
   std::size_t replaced = 0;
   Problem first_replaced;
+  bool ended = false;  // the text ended at a zero character, within the input
 };
 
 // Converts UTF-8 text into calculator bytes. A byte-order mark at the start
@@ -161,13 +162,19 @@ std::optional<ByteOrderMark> starting_mark(std::span<const std::uint8_t> text);
 // The bytes of an encoding's mark, as people read them: "FF FE".
 std::string_view mark_bytes(Encoding encoding);
 
-// A UTF-16 or Windows-1252 text in UTF-8, up to its first zero character,
-// a UTF-16 mark at its start dropped. What is no character of its encoding
+// A UTF-16 or Windows-1252 text in UTF-8, up to its first zero character
+// (which it keeps, so that a conversion of it ends there too), a UTF-16
+// mark at its start dropped. What is no character of its encoding
 // becomes a byte that is not UTF-8 and stands alone: 0xFF for a lone
 // surrogate or an odd last byte, the byte itself for one that Windows-1252
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D). Characters stay one for
 // one, so places in it are places in the text.
 std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding encoding);
+
+// The first bytes of a text that a read cut short, without the character
+// the cut fell in: a UTF-8 sequence, a UTF-16 code unit or surrogate pair.
+std::span<const std::uint8_t> whole_characters(std::span<const std::uint8_t> text,
+                                               Encoding encoding);
 
 // Converts a PC text in the encoding into calculator bytes, as from_utf8
 // converts UTF-8; the problems name what is not of the encoding. A

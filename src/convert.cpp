@@ -145,15 +145,18 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
     file = std::move(*read);
     text = file.data();
   } else {
-    const auto read = input.read_up_to(varfile::max_utf8_input_needed, 0);
+    // One byte more than is needed tells a text that goes on beyond it.
+    const auto read = input.read_up_to(varfile::max_utf8_input_needed + 1, 0);
     if (!read) return read_failed(settings, input);
-    const std::span<const std::uint8_t> pc = read->data();
+    std::span<const std::uint8_t> pc = read->data();
     // Under -u a UTF-16 text is known by its mark.
     charset::Encoding encoding = charset::Encoding::utf8;
     if (settings.windows1252)
       encoding = charset::Encoding::windows1252;
     else if (const auto mark = charset::starting_mark(pc))
       encoding = mark->encoding;
+    const bool cut = pc.size() > varfile::max_utf8_input_needed;
+    if (cut) pc = charset::whole_characters(pc.first(varfile::max_utf8_input_needed), encoding);
     // Every character takes at least one byte of the text, and its nearest
     // text at most four calculator bytes (a fraction of two bytes of UTF-8,
     // or one of Windows-1252, is three characters).
@@ -173,6 +176,10 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
       note_not_utf8(converted.problems);
       return error14(std::move(converted.problems));
     }
+    // -t drops characters of no width: the bytes read may all go, leaving
+    // room, in a text that goes on after them. Longer than any variable's,
+    // its length is not worth telling.
+    if (cut && !converted.ended && converted.written <= varfile::max_text) return error13();
     file.size = converted.written;
     text = file.data();
   }

@@ -289,4 +289,71 @@ TEST(Windows1252, NamesAreReadAsUtf8) {
   EXPECT_EQ(named.substr(varfile::folder_offset, 8), std::string("\xE9t\xE9\0\0\0\0\0", 8));
 }
 
+// A text longer than what is read of it: where -t drops most of what was
+// read, the rest is not lost but the text refused as too long; the last
+// character read is whole, so no problem is made up where the read ends.
+TEST(Utf16, TextsLongerThanTheirReadAreNeverCutShort) {
+  const auto repeat = [](const std::string& unit, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += unit;
+    return out;
+  };
+  const std::string acute = "\xCC\x81";
+  const std::string no_width = utf16(u"\u200B", false);
+  std::string snowmen;
+  for (int column = 1; column <= 10; ++column)
+    snowmen += "  character U+2603 at line 1, column " + std::to_string(column) +
+               " has no calculator equivalent\n";
+  struct Case {
+    const char* why;
+    std::string pc;
+    std::vector<std::string> options;
+    std::string messages;  // after "Files opened"
+    int status;
+  };
+  const Case cases[] = {
+      {"UTF-8 marks dropped under -t",
+       "ab" + repeat(acute, 200000) + "xyz",
+       {"-t"},
+       "  text can not be longer than 65509 characters\n",
+       2},
+      {"UTF-16 characters of no width",
+       "\xFF\xFE" + repeat(no_width, 200000) + utf16(u"xyz", false),
+       {"-t"},
+       "  text can not be longer than 65509 characters\n",
+       2},
+      {"one that ends before: what follows its end does not count",
+       "ab" + repeat(acute, 1000) + std::string(1, '\0') + std::string(300000, 'x'),
+       {"-t"},
+       "  Determined length of text\n  Wrote header\n  Copyed text\n  Done",
+       0},
+      {"problems up to the last whole UTF-8 character",
+       repeat("\xE2\x98\x83", 200000),
+       {"-u"},
+       snowmen + "  and 87338 more\n",
+       13},
+      {"and up to the last whole surrogate pair",
+       "\xFF\xFE" + utf16(u"a", false) + repeat(utf16(u"\U0001F600", false), 100000),
+       {"-u"},
+       "",
+       13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write("t.txt", c.pc);
+    std::vector<std::string> args{"-ic", "t.txt"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome run = run_mirvex(args, "", dir.path());
+    if (!c.messages.empty()) {
+      EXPECT_EQ(run.out, converting("t.txt", "t.89t") + "  Files opened\n" + c.messages);
+    } else {
+      // 262044 bytes of UTF-16 after the mark: the a and 65510 whole pairs,
+      // the last pair cut in two.
+      EXPECT_TRUE(run.out.ends_with("  and 65500 more\n")) << run.out;
+    }
+    EXPECT_EQ(run.status, c.status);
+  }
+}
+
 }  // namespace
