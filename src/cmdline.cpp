@@ -332,7 +332,7 @@ Parsed parse(std::span<const std::string_view> args,
       i_test = arg[2] == 'c' ? 2 : 1;
       if (i_test == 1 && !w_test.empty()) return fail(error2(w_test));
       std::string_view spec = value();
-      // `-ic -u notes.txt`: an -u, -l or -t where the file belongs is the
+      // `-ic -u notes.txt`: an -u, -l, -t or -w where the file belongs is the
       // option, unless a file of that name is there.
       while (is_text_option(spec) && !input_readable(std::string(spec))) {
         if (!text_option(spec))
