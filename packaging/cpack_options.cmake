@@ -18,6 +18,9 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   endif()
 endif()
 
+# Directories in the packages do not depend on the packager's umask.
+set(CPACK_PRE_BUILD_SCRIPTS "@CMAKE_SOURCE_DIR@/packaging/cpack_staging.cmake")
+
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -50,6 +50,23 @@ export async function openPage(browser, url = pageUrl, options = {}) {
   return { page, context, errors, requests };
 }
 
+// Files picked by the page's label, as a person picks them.
+export async function pick(page, files) {
+  await page.getByLabel("Files to convert").setInputFiles(
+    Object.entries(files).map(([name, data]) => ({ name, mimeType: "application/octet-stream", buffer: Buffer.from(data) })),
+  );
+}
+
+// The bytes behind the download link of the result at index.
+export async function download(page, index = 0) {
+  const link = page.getByRole("listitem").nth(index).getByRole("link");
+  const [event] = await Promise.all([page.waitForEvent("download"), link.click()]);
+  const stream = await event.createReadStream();
+  const chunks = [];
+  for await (const chunk of stream) chunks.push(chunk);
+  return { name: event.suggestedFilename(), bytes: new Uint8Array(Buffer.concat(chunks)) };
+}
+
 const toBase64 = (bytes) => Buffer.from(bytes).toString("base64");
 const fromBase64 = (text) => new Uint8Array(Buffer.from(text, "base64"));
 

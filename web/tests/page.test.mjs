@@ -6,27 +6,11 @@ import { readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { after, before, describe, it } from "node:test";
 import AxeBuilder from "@axe-core/playwright";
-import { decode, launch, openPage, pagePath, pageUrl, runNative, utf8 } from "./harness.mjs";
+import { decode, download, launch, openPage, pagePath, pageUrl, pick, runNative, utf8 } from "./harness.mjs";
 
 const notes = utf8("Shopping: café, crème brûlée\nπ ≤ 3.15\n"); // UTF-8 with LF line ends
 const plain = utf8("Line one\r\nLine two\r\n"); // ASCII with CR LF
 const quote = utf8("First line\nIt\u2019s late\n"); // U+2019 at line 2, column 3
-
-async function pick(page, files) {
-  await page.getByLabel("Files to convert").setInputFiles(
-    Object.entries(files).map(([name, data]) => ({ name, mimeType: "application/octet-stream", buffer: Buffer.from(data) })),
-  );
-}
-
-// The bytes behind the download link of the result at index.
-async function download(page, index = 0) {
-  const link = page.getByRole("listitem").nth(index).getByRole("link");
-  const [event] = await Promise.all([page.waitForEvent("download"), link.click()]);
-  const stream = await event.createReadStream();
-  const chunks = [];
-  for await (const chunk of stream) chunks.push(chunk);
-  return { name: event.suggestedFilename(), bytes: new Uint8Array(Buffer.concat(chunks)) };
-}
 
 function nativeOutput(args, files, output, keys) {
   const run = runNative(args, files, keys);

@@ -1,0 +1,33 @@
+# Fills dist/ with the downloads and their SHA256SUMS:
+cmake_minimum_required(VERSION 3.25)
+#   cmake -DDIST=<dir> "-DFILES=<file>[=<name>];..." -P release_dist.cmake
+# Whatever dist/ held before goes: it holds one release.
+file(REMOVE_RECURSE "${DIST}")
+file(MAKE_DIRECTORY "${DIST}")
+set(names "")
+foreach(entry IN LISTS FILES)
+  if(entry MATCHES "^(.*)=([^=/]+)$")
+    set(file "${CMAKE_MATCH_1}")
+    set(name "${CMAKE_MATCH_2}")
+  else()
+    set(file "${entry}")
+    get_filename_component(name "${entry}" NAME)
+  endif()
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "${file} was not made")
+  endif()
+  file(COPY_FILE "${file}" "${DIST}/${name}")
+  list(APPEND names "${name}")
+endforeach()
+list(SORT names)
+set(sums "")
+foreach(name IN LISTS names)
+  file(SHA256 "${DIST}/${name}" sum)
+  string(APPEND sums "${sum}  ${name}\n")
+endforeach()
+file(WRITE "${DIST}/SHA256SUMS" "${sums}")
+# Readable by all, whatever the umask: they are made to be handed out.
+file(GLOB made "${DIST}/*")
+file(CHMOD ${made} "${DIST}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+     DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+message(STATUS "dist/: ${names}, SHA256SUMS")
