@@ -76,7 +76,7 @@ void print_help() {
                "  -t          replace characters the calculator lacks by the nearest ones\n"
                "              (implies -u, unless -w)\n"
                "  -h, --help  this help; the run then ends as for a bad option (status 5)\n"
-               "Options may begin with / instead of -; -f, -v, -p and -d are only for -ic.\n"
+               "Options may begin with / instead of -; -f, -v, -p, -d and -w are only for -ic.\n"
                "An existing output is replaced only when the question is answered y.\n"
                "Exit status:\n"
                "   0  converted\n"
