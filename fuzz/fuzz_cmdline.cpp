@@ -46,6 +46,12 @@ void check_parse(const std::vector<std::string_view>& args, const cmdline::Local
     check(at < args.size());
     check(args[at].empty() || (args[at][0] != '-' && args[at][0] != '/'));
     check(i == 0 || parsed.passed_over_at[i - 1] < at);
+    check(parsed.passed_over[i] == args[at]);  // as typed: the notes spell it for the console
+  }
+  // -u, -t or -w where the names are read from, an option of its own.
+  if (const auto at = cmdline::utf8_option_at(args)) {
+    check(*at < args.size() && args[*at].size() == 2);
+    check(args[*at][1] == 'u' || args[*at][1] == 't' || args[*at][1] == 'w');
   }
   if (!parsed.result.ok()) return;
   const Settings& s = parsed.settings;

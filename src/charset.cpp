@@ -494,7 +494,10 @@ class Converter {
   void problem(Problem::Kind kind, char32_t character, std::size_t at) {
     Problems& problems = result_.problems;
     ++problems.count;
-    if (kind == Problem::Kind::not_utf8) ++problems.not_utf8;
+    if (kind == Problem::Kind::not_utf8) {
+      ++problems.not_utf8;
+      ++problems.undecodable;
+    }
     if (problems.listed.size() < Problems::max_listed) {
       Problem found = places_.at(at);
       found.kind = kind;
@@ -752,6 +755,7 @@ Converted from_text(std::span<const std::uint8_t> in, Encoding encoding,
       found.column = 1;
       refused.problems.listed.push_back(found);
       refused.problems.count = 1;
+      refused.problems.undecodable = 1;
       return refused;
     }
   }

@@ -123,6 +123,9 @@ struct Problems {
   std::vector<Problem> listed;  // the first max_listed
   std::size_t count = 0;
   std::size_t not_utf8 = 0;  // of them, bytes that are not UTF-8
+  // Of them, what is no character of the text's encoding, whichever it is:
+  // no nearest character mends these.
+  std::size_t undecodable = 0;
   [[nodiscard]] bool empty() const { return count == 0; }
 };
 

@@ -170,19 +170,6 @@ bool is_text_option(std::string_view arg) {
          (arg[1] == 'u' || arg[1] == 'l' || arg[1] == 't' || arg[1] == 'w');
 }
 
-// Whether -u, or -t which turns it on, or -w stands on the command line:
-// it decides how every name is read, also those given to its left.
-bool utf8_given(std::span<const std::string_view> args) {
-  for (std::size_t index = 0; index < args.size(); ++index) {
-    const std::string_view arg = args[index];
-    if (is_text_option(arg) && arg[1] != 'l') return true;
-    const bool input = arg.size() == 3 && arg[1] == 'i';
-    if (takes_value(arg) && !(input && index + 1 < args.size() && is_text_option(args[index + 1])))
-      ++index;
-  }
-  return false;
-}
-
 std::string_view extension(const Settings& settings) {
   if (settings.direction == Direction::to_pc) return ".txt";
   switch (settings.target) {
@@ -196,6 +183,60 @@ std::string_view extension(const Settings& settings) {
 }
 
 }  // namespace
+
+Asked asked(std::span<const std::string_view> args, Shell shell) {
+  if (args.size() != 1) return Asked::run;
+  const std::string_view arg = args.front();
+  if (arg == "-h" || arg == "--help" || (shell == Shell::cmd && arg == "/?")) return Asked::help;
+  return arg == "--version" ? Asked::version : Asked::run;
+}
+
+std::optional<std::size_t> utf8_option_at(std::span<const std::string_view> args) {
+  for (std::size_t index = 0; index < args.size(); ++index) {
+    const std::string_view arg = args[index];
+    if (is_text_option(arg) && arg[1] != 'l') return index;
+    // A value is skipped, but -u, -l, -t or -w right after -ic or -ip is the option.
+    const bool input = arg.size() == 3 && arg[1] == 'i';
+    if (takes_value(arg) && !(input && index + 1 < args.size() && is_text_option(args[index + 1])))
+      ++index;
+  }
+  return std::nullopt;
+}
+
+std::string quoted(std::string_view arg, Shell shell) {
+  if (shell == Shell::posix) {
+    constexpr std::string_view plain =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:=+,@%^-";
+    if (!arg.empty() && arg.find_first_not_of(plain) == std::string_view::npos)
+      return std::string(arg);
+    std::string out = "'";
+    for (const char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+  }
+  // cmd hands the line on as it stands, but for its own operators outside
+  // double quotes; the program then splits it as CommandLineToArgvW does,
+  // where backslashes count only before a double quote.
+  constexpr std::string_view special = " \t\"&|<>^()%!,;=";
+  if (!arg.empty() && arg.find_first_of(special) == std::string_view::npos) return std::string(arg);
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  return out.append(2 * backslashes, '\\') + "\"";
+}
+
+std::string command(std::span<const std::string> args, Shell shell) {
+  std::string line = "mirvex";
+  for (const std::string& arg : args) line.append(" ").append(quoted(arg, shell));
+  return line;
+}
 
 bool calculator_takes_name(std::string_view name) {
   if (name.empty() || is_digit(name.front())) return false;
@@ -261,7 +302,7 @@ Parsed parse(std::span<const std::string_view> args,
   bool l_test = false;
   bool nearest_test = false;
   std::string_view w_test;  // -w as it was typed, once given
-  const bool utf8 = utf8_given(args);
+  const bool utf8 = utf8_option_at(args).has_value();
   // Takes -u, -l, -t or -w; false when it was given already, or for -w
   // together with -u or -ip. -t turns on -u, which gives way to -w: a text
   // has one encoding, and goes back to the PC as UTF-8 or bytes.
@@ -290,7 +331,7 @@ Parsed parse(std::span<const std::string_view> args,
   for (std::size_t index = 0; index < args.size(); ++index) {
     const std::string_view arg = args[index];
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
-      result.passed_over.push_back(echoed(arg, utf8, local));
+      result.passed_over.emplace_back(arg);
       result.passed_over_at.push_back(index);
       continue;
     }
@@ -322,6 +363,7 @@ Parsed parse(std::span<const std::string_view> args,
       const auto name = calculator_name(typed, utf8, local);
       if (!name) return fail(error5b(refused_name(typed, utf8)));
       settings.folname = *name;
+      result.typed_folname = typed;
     } else if (letter == 'p' && plain && !p_test) {
       p_test = true;
       const auto position = parse_position(value());
@@ -335,8 +377,7 @@ Parsed parse(std::span<const std::string_view> args,
       // `-ic -u notes.txt`: an -u, -l, -t or -w where the file belongs is the
       // option, unless a file of that name is there.
       while (is_text_option(spec) && !input_readable(std::string(spec))) {
-        if (!text_option(spec))
-          return fail(error2(echoed(args[index], utf8, local)));  // given twice
+        if (!text_option(spec)) return fail(error2(args[index]));  // given twice
         spec = value();
       }
       if (spec_too_long(spec, utf8, local)) return fail(error3());
@@ -356,7 +397,7 @@ Parsed parse(std::span<const std::string_view> args,
                                         : targets::V200;
     } else if (is_text_option(arg) && text_option(arg)) {
     } else {
-      return fail(error2(echoed(arg, utf8, local)));
+      return fail(error2(arg));
     }
   }
 
@@ -364,7 +405,7 @@ Parsed parse(std::span<const std::string_view> args,
   const bool to_pc = settings.direction == Direction::to_pc;
   if (to_pc && (d_test || p_test || v_test || f_test)) return fail(error11());
   settings.ask_description = d_test;
-  if (!f_test) settings.folname = "main";
+  if (!f_test) settings.folname = result.typed_folname = "main";
   if (!v_test) {
     auto derived = derived_varname(settings.filename1, utf8, to_pc, local);
     if (!derived) return fail(error5(refused_name(settings.filename1, utf8, true)));
@@ -375,6 +416,7 @@ Parsed parse(std::span<const std::string_view> args,
   if (!to_pc && settings.varname.empty())
     return fail(error5({NameProblem::Kind::empty, settings.filename1, !v_test}));
   if (!o_test) settings.filename2 = pc_varname + std::string(extension(settings));
+  result.typed_varname = std::move(pc_varname);
   result.output_known = true;
   if (input_failure) return fail(error6());
   return result;

@@ -2,6 +2,7 @@
 // the names that were not given derived from the ones that were.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -25,6 +26,15 @@ inline constexpr std::size_t max_short_name = 13;
 // gives the exact bytes of one character, nothing when it has none.
 using LocalCodePage = std::function<std::optional<std::string>(char32_t)>;
 
+// The shell people type commands into: a POSIX shell, or cmd on Windows,
+// where /? asks for the help and arguments are quoted in double quotes.
+enum class Shell : std::uint8_t { posix, cmd };
+
+// What a command line asks for: a run, or, standing alone, the help (-h,
+// --help, /? in cmd) or the version (--version).
+enum class Asked : std::uint8_t { run, help, version };
+Asked asked(std::span<const std::string_view> args, Shell shell);
+
 struct Parsed {
   Result result;      // the first failure from the left, or ok
   Settings settings;  // complete when the result is ok
@@ -35,6 +45,10 @@ struct Parsed {
   // command line was read: one file a run, so the rest go unused.
   std::vector<std::string> passed_over;
   std::vector<std::size_t> passed_over_at;  // where each of them stands in the arguments
+  // The variable and folder names as typed (UTF-8 on Windows), or as
+  // derived from the input's spelling: the notes show them so.
+  std::string typed_varname;
+  std::string typed_folname;
 };
 
 // Reads the arguments after the program name. input_readable tells whether
@@ -46,6 +60,17 @@ struct Parsed {
 Parsed parse(std::span<const std::string_view> args,
              const std::function<bool(const std::string&)>& input_readable,
              const LocalCodePage& local = {});
+
+// Where -u, or -t which turns it on, or -w stands among the arguments, as
+// the names are read (UTF-8 under each): nothing when none is given.
+std::optional<std::size_t> utf8_option_at(std::span<const std::string_view> args);
+
+// An argument as the shell reads it back: quoted when it holds more than
+// the characters that need no quoting.
+std::string quoted(std::string_view arg, Shell shell);
+
+// The command that runs mirvex with these arguments, for people to type.
+std::string command(std::span<const std::string> args, Shell shell);
 
 // Whether the calculator takes a variable or folder name (its calculator
 // bytes): letters, among them the Greek and accented ones of its character

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,10 +25,26 @@ std::vector<std::string> arguments(int argc, char** argv);
 // POSIX, the ANSI code page on Windows.
 cmdline::LocalCodePage local_code_page();
 
-// Writes a file name on standard output: on a Windows console as the
-// characters of its UTF-8 spelling, whatever the console's code page;
-// everywhere else as its bytes.
-void write_name(std::string_view spelling, std::string_view bytes);
+// Writes UTF-8 on standard output or standard error as its characters when
+// that is a Windows console, whatever its code page: false, and nothing
+// written, anywhere else.
+bool write_console(std::FILE* stream, std::string_view utf8);
+
+// The shell people type commands into here.
+cmdline::Shell shell();
+
+// How a text in a Windows code page becomes UTF-8 first, in the words of
+// this platform: iconv on POSIX, Notepad on Windows.
+const char* windows_text_route();
+
+// Whether the program was started on a console of its own, as a
+// double-click or a file dropped onto it start it on Windows: it is the
+// only process on that console, which its standard input and output are.
+// False everywhere else.
+bool own_console();
+
+// Makes a directory, given as the arguments spell it, the current one.
+bool enter_directory(const std::string& path);
 
 // Makes standard input and output carry bytes unchanged, so that messages,
 // keys and line ends are the same on every platform; standard output is

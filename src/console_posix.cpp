@@ -78,9 +78,19 @@ std::vector<std::string> arguments(int argc, char** argv) {
 // A name given on POSIX is its bytes.
 cmdline::LocalCodePage local_code_page() { return {}; }
 
-void write_name(std::string_view /*spelling*/, std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+// Terminals take the bytes as they are.
+bool write_console(std::FILE* /*stream*/, std::string_view /*utf8*/) { return false; }
+
+cmdline::Shell shell() { return cmdline::Shell::posix; }
+
+const char* windows_text_route() {
+  return "converted first with iconv -f CP1252 -t UTF-8, then with -t";
 }
+
+// A terminal of its own is no sign of a double-click.
+bool own_console() { return false; }
+
+bool enter_directory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
 
 void prepare_streams() {
   // A closed standard descriptor would be the next file opened: the input

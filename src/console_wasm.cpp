@@ -18,9 +18,18 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 cmdline::LocalCodePage local_code_page() { return {}; }
 
-void write_name(std::string_view /*spelling*/, std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+bool write_console(std::FILE* /*stream*/, std::string_view /*utf8*/) { return false; }
+
+cmdline::Shell shell() { return cmdline::Shell::posix; }
+
+const char* windows_text_route() {
+  return "converted first with iconv -f CP1252 -t UTF-8, then with -t";
 }
+
+bool own_console() { return false; }
+
+// The directory in memory has no others.
+bool enter_directory(const std::string& /*path*/) { return false; }
 
 // The streams carry bytes unchanged already, and every run's output is
 // flushed when it ends.

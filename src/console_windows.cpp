@@ -49,19 +49,34 @@ bool is_console(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
 }
 
-// Writes UTF-8 on standard output as its characters when it is a console;
-// false when it is not, or the console refuses them.
-bool write_console(std::string_view utf8) {
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+}  // namespace
+
+bool write_console(std::FILE* stream, std::string_view utf8) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   if (!is_console(handle)) return false;
   const std::wstring wide = windows_text::widen(utf8);
-  std::fflush(stdout);
+  std::fflush(stream);
   DWORD written = 0;
   return wide.empty() || WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
                                        &written, nullptr) != 0;
 }
 
-}  // namespace
+cmdline::Shell shell() { return cmdline::Shell::cmd; }
+
+const char* windows_text_route() {
+  return "saved first as UTF-8 (in Notepad: Save as, Encoding UTF-8), then converted with -t";
+}
+
+bool own_console() {
+  // A Command Prompt shares its console with the programs it starts.
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1 && is_console(GetStdHandle(STD_INPUT_HANDLE)) &&
+         is_console(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+bool enter_directory(const std::string& path) {
+  return SetCurrentDirectoryW(windows_text::widen(path).c_str()) != 0;
+}
 
 std::vector<std::string> arguments(int argc, char** argv) {
   std::vector<std::string> args;
@@ -84,10 +99,6 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 cmdline::LocalCodePage local_code_page() {
   return [](char32_t character) { return exact_bytes(CP_ACP, character); };
-}
-
-void write_name(std::string_view spelling, std::string_view bytes) {
-  if (!write_console(spelling)) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
 const char* manual_location() { return "README.txt beside mirvex.exe"; }
@@ -154,7 +165,7 @@ Keyboard::~Keyboard() {
 }
 
 void Keyboard::show(std::string_view screen) {
-  if (state_->utf8 && write_console(screen)) return;
+  if (state_->utf8 && write_console(stdout, screen)) return;
   std::fwrite(screen.data(), 1, screen.size(), stdout);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "charset.hpp"
+#include "console.hpp"
 #include "files.hpp"
 #include "kernels.hpp"
 #include "unique_for_overwrite.hpp"
@@ -79,27 +80,32 @@ void note_surprises(std::span<const std::uint8_t> text, const Settings& settings
   if (!settings.utf8 && charset::has_utf8_beyond_ascii(text))
     note("this text holds UTF-8 characters, copied byte for byte; -u converts them");
   if (!settings.utf8 && charset::has_c1_bytes_outside_utf8(text))
-    note(
-        "this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator shows as Greek "
-        "letters and symbols; a Windows text converts with -w, or first with iconv -f CP1252 -t "
-        "UTF-8, then with -u");
+    std::fprintf(stderr,
+                 "mirvex: note: this text holds bytes 0x80 to 0x9F outside UTF-8, which the "
+                 "calculator shows as Greek letters and symbols; a Windows text converts with -w, "
+                 "or is %s\n",
+                 console::windows_text_route());
 }
 
 // What -t did, once, with the place of the first character it replaced.
 void note_replaced(const charset::Converted& converted) {
   if (converted.replaced == 0) return;
+  const bool one = converted.replaced == 1;
   std::fprintf(stderr,
-               "mirvex: note: %zu characters without a calculator equivalent were replaced by "
-               "their nearest, the first at line %zu, column %zu\n",
-               converted.replaced, converted.first_replaced.line, converted.first_replaced.column);
+               "mirvex: note: %zu %s without a calculator equivalent %s replaced by %s nearest, "
+               "%s line %zu, column %zu\n",
+               converted.replaced, one ? "character" : "characters", one ? "was" : "were",
+               one ? "its" : "their", one ? "at" : "the first at", converted.first_replaced.line,
+               converted.first_replaced.column);
 }
 
 // Many bytes that are not UTF-8 look like a text in a Windows code page.
 void note_not_utf8(const charset::Problems& problems) {
   if (problems.not_utf8 > charset::Problems::max_listed)
-    note(
-        "this text does not look like UTF-8; a Windows text converts with -w, or first with "
-        "iconv -f CP1252 -t UTF-8");
+    std::fprintf(stderr,
+                 "mirvex: note: this text does not look like UTF-8; a Windows text converts with "
+                 "-w, or is %s\n",
+                 console::windows_text_route());
 }
 
 }  // namespace
@@ -255,9 +261,9 @@ void note_findings(const varfile::Findings& found) {
   const auto length = static_cast<unsigned long long>(found.length);
   if (found.too_short) {
     std::fprintf(stderr,
-                 "mirvex: note: this file of %llu bytes is shorter than a variable file can be; "
+                 "mirvex: note: this file of %llu %s is shorter than a variable file can be; "
                  "its bytes after offset 90 were copied\n",
-                 length);
+                 length, length == 1 ? "byte" : "bytes");
     return;
   }
   if (found.no_signature)

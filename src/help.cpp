@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "charset.hpp"
 #include "console.hpp"
@@ -12,19 +13,7 @@
 namespace help {
 namespace {
 
-void print_line(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
-
-// An argument as a POSIX shell reads it back: quoted when it holds more
-// than the characters that need no quoting.
-std::string quoted(std::string_view arg) {
-  constexpr std::string_view plain =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:=+,@%^-";
-  if (!arg.empty() && arg.find_first_not_of(plain) == std::string_view::npos)
-    return std::string(arg);
-  std::string out = "'";
-  for (const char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+void print_line(const Voice& voice, const std::string& line) { voice.err(line + "\n"); }
 
 // A calculator file is converted to PC text; anything else is taken for PC
 // text.
@@ -37,124 +26,135 @@ bool is_calculator_file(std::string_view name) {
   return extension == ".89t" || extension == ".92t" || extension == ".9xt" || extension == ".v2t";
 }
 
-// A name as people typed it: the calculator's bytes back in UTF-8 under -u.
-std::string shown(std::string_view name, bool utf8) {
-  if (!utf8) return std::string(name);
-  std::string out;
-  for (const char c : name) out += charset::utf8_of(static_cast<std::uint8_t>(c));
-  return out;
+// The options that ask for the help or the version, standing alone.
+bool asks_alone(std::string_view option) {
+  const std::string_view args[] = {option};
+  return cmdline::asked(args, console::shell()) != cmdline::Asked::run;
 }
 
 }  // namespace
 
-void print_help() {
-  std::fprintf(stderr,
-               "mirvex %s: converts PC text files to TI-89 (and TI-89 Titanium), TI-92,\n"
-               "TI-92 Plus and Voyage 200 text variables and back.\n"
-               "Usage:\n"
-               "  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION]\n"
-               "                  [-8|-9|-P|-V] [-d] [-u|-w] [-l] [-t]\n"
-               "  mirvex -ip FILE [-o FILE] [-u] [-l]\n"
-               "Options:\n"
-               "  -ic FILE    convert the PC text FILE to a calculator text variable\n"
-               "  -ip FILE    convert the calculator text variable FILE to PC text\n"
-               "  -o FILE     the output file (default: the variable name with .89t, .92t,\n"
-               "              .9xt, .v2t or .txt, in the current directory)\n"
-               "  -f FOLDER   the variable's folder on the calculator, 1 to 8 characters (main)\n"
-               "  -v NAME     the variable's name, 1 to 8 characters (default: the input's\n"
-               "              name up to its first dot)\n"
-               "  -p POSITION the cursor position stored with the text, 1 to 65510 (1)\n"
-               "  -8, -9, -P, -V\n"
-               "              the model: TI-89 and TI-89 Titanium (the default), TI-92,\n"
-               "              TI-92 Plus, Voyage 200\n"
-               "  -d          type the 40-character description at the console\n"
-               "  -u          the PC text is UTF-8 (or UTF-16 with a byte-order mark), converted\n"
-               "              to and from the calculator's set\n"
-               "  -w          with -ic, the PC text is Windows-1252 (Notepad's ANSI in Western\n"
-               "              Europe), converted as -u converts\n"
-               "  -l          the PC text's lines end in LF alone (Linux, macOS), not CR LF\n"
-               "  -t          replace characters the calculator lacks by the nearest ones\n"
-               "              (implies -u, unless -w)\n"
-               "  -h, --help  this help; the run then ends as for a bad option (status 5)\n"
-               "Options may begin with / instead of -; -f, -v, -p, -d and -w are only for -ic.\n"
-               "An existing output is replaced only when the question is answered y.\n"
-               "Exit status:\n"
-               "   0  converted\n"
-               "   1  input file not found, or not readable\n"
-               "   2  text longer than 65509 characters\n"
-               "   3  error creating output file (also: the overwrite question not answered y)\n"
-               "   4  no arguments: the usage printed\n"
-               "   5  bad option\n"
-               "   6  -d, -p, -f or -v given with -ip\n"
-               "   7  no input file given\n"
-               "   8  file spec longer than 78 characters\n"
-               "   9  bad variable name\n"
-               "  10  bad folder name\n"
-               "  11  bad position\n"
-               "  12  position beyond the end of the text\n"
-               "  13  with -u or -w: a character the calculator lacks, or a text that is not\n"
-               "      UTF-8, UTF-16 or Windows-1252\n"
-               "Messages go to standard output; notes, and this help, to standard error.\n"
-               "The manual: %s\n",
-               std::string(mirvex_version).c_str(), console::manual_location());
+void print_help(const Voice& voice) {
+  const bool cmd = console::shell() == cmdline::Shell::cmd;
+  voice.out("mirvex " + std::string(mirvex_version) +
+            ": converts PC text files to TI-89 (and TI-89 Titanium), TI-92,\n"
+            "TI-92 Plus and Voyage 200 text variables and back.\n"
+            "Usage:\n"
+            "  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION]\n"
+            "                  [-8|-9|-P|-V] [-d] [-u|-w] [-l] [-t]\n"
+            "  mirvex -ip FILE [-o FILE] [-u] [-l]\n"
+            "Options:\n"
+            "  -ic FILE    convert the PC text FILE to a calculator text variable\n"
+            "  -ip FILE    convert the calculator text variable FILE to PC text\n"
+            "  -o FILE     the output file (default: the variable name with .89t, .92t,\n"
+            "              .9xt, .v2t or .txt, in the current directory)\n"
+            "  -f FOLDER   the variable's folder on the calculator, 1 to 8 characters (main)\n"
+            "  -v NAME     the variable's name, 1 to 8 characters (default: the input's\n"
+            "              name up to its first dot)\n"
+            "  -p POSITION the cursor position stored with the text, 1 to 65510 (1)\n"
+            "  -8, -9, -P, -V\n"
+            "              the model: TI-89 and TI-89 Titanium (the default), TI-92,\n"
+            "              TI-92 Plus, Voyage 200\n"
+            "  -d          type the 40-character description at the console\n"
+            "  -u          the PC text is UTF-8 (or UTF-16 with a byte-order mark), converted\n"
+            "              to and from the calculator's set\n"
+            "  -w          with -ic, the PC text is Windows-1252 (Notepad's ANSI in Western\n"
+            "              Europe), converted as -u converts\n"
+            "  -l          the PC text's lines end in LF alone (Linux, macOS), not CR LF\n"
+            "  -t          replace characters the calculator lacks by the nearest ones\n"
+            "              (implies -u, unless -w)\n" +
+            (cmd ? "  -h, --help  this help, alone on the command line; /? too\n"
+                 : "  -h, --help  this help, alone on the command line\n") +
+            "  --version   the version, alone on the command line\n"
+            "Options may begin with / instead of -; -f, -v, -p, -d and -w are only for -ic.\n"
+            "An existing output is replaced only when the question is answered y.\n"
+            "Exit status:\n"
+            "   0  converted\n"
+            "   1  input file not found, or not readable\n"
+            "   2  text longer than 65509 characters\n"
+            "   3  error creating output file (also: the overwrite question not answered y)\n"
+            "   4  no arguments: the usage printed\n"
+            "   5  bad option\n"
+            "   6  -d, -p, -f or -v given with -ip\n"
+            "   7  no input file given\n"
+            "   8  file spec longer than 78 characters\n"
+            "   9  bad variable name\n"
+            "  10  bad folder name\n"
+            "  11  bad position\n"
+            "  12  position beyond the end of the text\n"
+            "  13  with -u or -w: a character the calculator lacks, or a text that is not\n"
+            "      UTF-8, UTF-16 or Windows-1252\n"
+            "Messages and this help go to standard output, notes to standard error.\n"
+            "The manual: " +
+            console::manual_location() + "\n");
 }
 
-void answer_bad_option(std::string_view option) {
-  if (option == "--help" || option == "-h")
-    print_help();
-  else if (option == "--version")
-    std::fprintf(stderr, "mirvex %s: run mirvex without arguments for the usage, or see %s\n",
-                 std::string(mirvex_version).c_str(), console::manual_location());
+void print_version(const Voice& voice) {
+  voice.out("mirvex " + std::string(mirvex_version) +
+            ": run mirvex without arguments for the usage, or see " + console::manual_location() +
+            "\n");
 }
 
-void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed) {
+void answer_bad_option(std::string_view option, const Voice& voice) {
+  if (!asks_alone(option)) return;
+  const std::string what = option == "--version" ? "the version" : "the help";
+  print_line(voice, "mirvex: note: for " + what + ", run " + std::string(option) +
+                        " alone: mirvex " + std::string(option));
+}
+
+void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
+                 const Voice& voice) {
   if (parsed.passed_over.empty()) return;
   if (parsed.result.status != Status::no_input) {
     std::string line = "mirvex: note: passed over, one file a run:";
     for (const std::string& argument : parsed.passed_over) line += " '" + argument + "'";
-    print_line(line);
+    print_line(voice, line);
     return;
   }
   // No -ic and no -ip: the first file is the one to convert, where it
   // stands, and the other options stay; further files are left out, one
   // file a run.
   const std::string& file = parsed.passed_over.front();
-  std::string command = "mirvex";
+  std::vector<std::string> meant;
   for (std::size_t index = 0; index < args.size(); ++index) {
     const bool first = index == parsed.passed_over_at.front();
     if (!first && std::find(parsed.passed_over_at.begin(), parsed.passed_over_at.end(), index) !=
                       parsed.passed_over_at.end())
       continue;
-    if (first) command.append(is_calculator_file(file) ? " -ip" : " -ic");
-    command.append(" ").append(quoted(args[index]));
+    if (first) meant.emplace_back(is_calculator_file(file) ? "-ip" : "-ic");
+    meant.emplace_back(args[index]);
   }
-  print_line("mirvex: note: to convert " + file + ", run: " + command);
+  print_line(voice, "mirvex: note: to convert " + file +
+                        ", run: " + cmdline::command(meant, console::shell()));
 }
 
-void note_names(const Settings& settings) {
+void note_names(const cmdline::Parsed& parsed, const Voice& voice) {
+  const Settings& settings = parsed.settings;
   if (settings.direction != Direction::to_calc) return;
   const struct {
     const char* what;
-    const std::string& name;
-  } names[] = {{"variable", settings.varname}, {"folder", settings.folname}};
-  for (const auto& [what, name] : names) {
+    const std::string& name;   // as stored
+    const std::string& typed;  // as shown
+  } names[] = {{"variable", settings.varname, parsed.typed_varname},
+               {"folder", settings.folname, parsed.typed_folname}};
+  for (const auto& [what, name, typed] : names) {
     if (cmdline::calculator_takes_name(name)) continue;
-    print_line(std::string("mirvex: note: the calculator may refuse the ") + what + " name '" +
-               shown(name, settings.utf8) +
-               "': it takes letters, digits and _, and no digit first; stored as given");
+    print_line(voice, std::string("mirvex: note: the calculator may refuse the ") + what +
+                          " name '" + typed +
+                          "': it takes letters, digits and _, and no digit first; stored as given");
   }
 }
 
 namespace {
 
-void explain_name(const Result& result, const NameProblem& why) {
+void explain_name(const Result& result, const NameProblem& why, const Voice& voice) {
   const char* what = result.status == Status::bad_folder ? "folder" : "variable";
   if (why.derived) {
     // The input's spec, from which no name came.
-    print_line(std::string(why.kind == NameProblem::Kind::empty
-                               ? "mirvex: no variable name comes"
-                               : "mirvex: no variable name the calculator can store comes") +
-               " from '" + why.name + "': give one with -v");
+    print_line(voice, std::string(why.kind == NameProblem::Kind::empty
+                                      ? "mirvex: no variable name comes"
+                                      : "mirvex: no variable name the calculator can store comes") +
+                          " from '" + why.name + "': give one with -v");
     return;
   }
   std::string line = std::string("mirvex: the ") + what + " name";
@@ -168,13 +168,32 @@ void explain_name(const Result& result, const NameProblem& why) {
       break;
     case NameProblem::Kind::not_utf8: line += " '" + why.name + "' is not UTF-8"; break;
   }
-  print_line(line);
+  print_line(voice, line);
+}
+
+// A text refused under -u or -w only for characters the calculator lacks:
+// the same command with -t in place of the -u, or beside the -w, converts it.
+void suggest_nearest(const charset::Problems& problems, std::span<const std::string_view> args,
+                     const Voice& voice) {
+  const auto at = cmdline::utf8_option_at(args);
+  if (problems.undecodable != 0 || !at || args[*at][1] == 't') return;
+  std::vector<std::string> command(args.begin(), args.end());
+  if (args[*at][1] == 'u')
+    command[*at][1] = 't';
+  else
+    command.insert(command.begin() + static_cast<std::ptrdiff_t>(*at) + 1,
+                   std::string{args[*at][0], 't'});
+  print_line(voice, "mirvex: note: -t replaces them by their nearest characters: " +
+                        cmdline::command(command, console::shell()));
 }
 
 }  // namespace
 
-void explain(const Result& result) {
-  if (const auto* name = std::get_if<NameProblem>(&result.detail)) explain_name(result, *name);
+void explain(const Result& result, std::span<const std::string_view> args, const Voice& voice) {
+  if (const auto* name = std::get_if<NameProblem>(&result.detail))
+    explain_name(result, *name, voice);
+  if (const auto* problems = std::get_if<charset::Problems>(&result.detail))
+    suggest_nearest(*problems, args, voice);
   const auto* why = std::get_if<FileProblem>(&result.detail);
   if (why == nullptr) return;
   const std::string& path = why->path;
@@ -187,7 +206,7 @@ void explain(const Result& result) {
     case FileProblem::Kind::input_itself: line = "'" + path + "' is the input itself"; break;
   }
   if (why->error != 0) line += std::string(": ") + std::strerror(why->error);
-  print_line("mirvex: " + line);
+  print_line(voice, "mirvex: " + line);
 }
 
 }  // namespace help

@@ -1,6 +1,7 @@
-// What the program tells people on standard error: the help, why a run
-// failed when its message does not say, and notes on what it was given.
-// None of it changes standard output or the status.
+// What the program tells people: the help and the version, asked for on
+// standard output; on standard error why a run failed when its message
+// does not say, and notes on what it was given, which change neither
+// standard output nor the status.
 #pragma once
 
 #include <span>
@@ -9,24 +10,31 @@
 #include "cmdline.hpp"
 #include "report.hpp"
 #include "settings.hpp"
+#include "voice.hpp"
 
 namespace help {
 
-// The complete help, for -h and --help.
-void print_help();
+// The complete help, for -h or --help alone (/? on Windows).
+void print_help(const Voice& voice);
 
-// For a bad option that people type to ask for help or the version: the
-// help, or the line with the version.
-void answer_bad_option(std::string_view option);
+// The line with the version, for --version alone.
+void print_version(const Voice& voice);
+
+// For an option that asks for the help or the version among others, which
+// is a bad option there: where it works.
+void answer_bad_option(std::string_view option, const Voice& voice);
 
 // The arguments a run did not use: with -ic or -ip, a note that names them;
 // without, a note with the command that was probably meant.
-void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed);
+void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
+                 const Voice& voice);
 
 // A note for each variable or folder name that the calculator would refuse.
-void note_names(const Settings& settings);
+void note_names(const cmdline::Parsed& parsed, const Voice& voice);
 
-// Why the run failed, when the message on standard output does not say it.
-void explain(const Result& result);
+// Why the run failed, when the message on standard output does not say it;
+// for a text whose only fault is characters the calculator lacks, the
+// command that converts it with -t.
+void explain(const Result& result, std::span<const std::string_view> args, const Voice& voice);
 
 }  // namespace help

@@ -1,7 +1,9 @@
 // mirvex: converts PC text files to TI-89, TI-92 and TI-92 Plus text
 // variable files and back.
+#include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,20 +12,16 @@
 #include "cmdline.hpp"
 #include "console.hpp"
 #include "convert.hpp"
+#include "desk.hpp"
 #include "editor.hpp"
 #include "files.hpp"
 #include "help.hpp"
 #include "report.hpp"
 #include "settings.hpp"
+#include "varfile.hpp"
+#include "voice.hpp"
 
 namespace {
-
-// A name in the "Converting from" line, as the platform's console shows it.
-void print_name(std::string_view spec, const Settings& settings,
-                const cmdline::LocalCodePage& local) {
-  const std::string_view name = cmdline::short_name(spec, settings.utf8, local);
-  console::write_name(name, cmdline::echoed(name, settings.utf8, local));
-}
 
 // Asks before an existing output is replaced; only y or Y says yes.
 bool overwrite_confirmed(console::Keyboard& keyboard) {
@@ -40,11 +38,8 @@ bool names_standard_input(std::string_view path) {
 }
 
 // The whole run, up to its result; every way out passes through here.
-Result run(int argc, char** argv) {
-  console::prepare_streams();
-  const std::vector<std::string> arguments = console::arguments(argc, argv);
-  const std::vector<std::string_view> args(arguments.begin(), arguments.end());
-  const cmdline::LocalCodePage local = console::local_code_page();
+Result run(std::span<const std::string_view> args, const cmdline::LocalCodePage& local,
+           const Voice& voice) {
   // The input that the command line finds to open is the one converted.
   std::optional<files::InputFile> input;
   FileProblem unreadable{FileProblem::Kind::cannot_read, {}, 0};
@@ -67,20 +62,18 @@ Result run(int argc, char** argv) {
   std::optional<int> data;  // standard output, kept for the data
   if (target.is_standard_output()) data = console::hand_standard_output_to_data();
   std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
-  help::note_unused(args, parsed);
-  if (parsed.result.status == Status::bad_option)
-    help::answer_bad_option(std::get<std::string>(parsed.result.detail));
-  if (parsed.result.status == Status::input_not_found) {
-    unreadable.path = cmdline::echoed(unreadable.path, parsed.settings.utf8, local);
-    return error6(std::move(unreadable));
+  switch (cmdline::asked(args, console::shell())) {
+    case cmdline::Asked::help: help::print_help(voice); return {};
+    case cmdline::Asked::version: help::print_version(voice); return {};
+    case cmdline::Asked::run: break;
   }
+  help::note_unused(args, parsed, voice);
+  if (parsed.result.status == Status::bad_option)
+    help::answer_bad_option(std::get<std::string>(parsed.result.detail), voice);
+  if (parsed.result.status == Status::input_not_found) return error6(std::move(unreadable));
   if (!parsed.result.ok()) return parsed.result;
   Settings& settings = parsed.settings;
-  help::note_names(settings);
-  // A file's name as the messages echo it.
-  const auto echoed = [&](const std::string& spec) {
-    return cmdline::echoed(spec, settings.utf8, local);
-  };
+  help::note_names(parsed, voice);
 
   // One keyboard, made when a key is first needed, keeps the terminal in
   // single-key mode until the last question is answered. The keys never
@@ -92,46 +85,92 @@ Result run(int argc, char** argv) {
   const auto keys = [&]() -> console::Keyboard& {
     if (keyboard) return *keyboard;
     if (!keyboard.emplace(settings.utf8, keys_from_terminal).has_keys())
-      std::fputs(
+      voice.err(
           "mirvex: note: standard input holds the text and there is no terminal: "
-          "no key can be read\n",
-          stderr);
+          "no key can be read\n");
     return *keyboard;
   };
   if (settings.ask_description)
     settings.description = editor::edit_description(keys(), settings.utf8);
 
-  std::fputs("Converting from ", stdout);
-  print_name(settings.filename1, settings, local);
-  std::fputs(" to ", stdout);
-  print_name(settings.filename2, settings, local);
-  std::fputs("\n", stdout);
+  // The names as the console shows them, cut as the platform counts.
+  voice.out("Converting from " +
+            std::string(cmdline::short_name(settings.filename1, settings.utf8, local)) + " to " +
+            std::string(cmdline::short_name(settings.filename2, settings.utf8, local)) + "\n");
 
   if (target.replaces_file()) {
     // What is refused whatever the answer is not asked about.
     if (const auto refusal = target.certain_refusal(input->id()); refusal.failed())
-      return output_failed(refusal, echoed(settings.filename2), true);
+      return output_failed(refusal, settings.filename2, true);
     if (!overwrite_confirmed(keys()))
-      return error10({FileProblem::Kind::kept, echoed(settings.filename2), 0});
+      return error10({FileProblem::Kind::kept, settings.filename2, 0});
   }
   keyboard.reset();
   files::Failure failure;
   auto output = files::OutputFile::create(target, input->id(), data.value_or(-1), failure);
-  if (!output) return output_failed(failure, echoed(settings.filename2), target.replaces_file());
+  if (!output) return output_failed(failure, settings.filename2, target.replaces_file());
   Result result = settings.direction == Direction::to_calc ? tocalc(settings, *input, *output)
                                                            : totxt(settings, *input, *output);
   if (output->failure().step == files::Failure::Step::appeared)
-    std::fprintf(stderr, "mirvex: note: '%s' appeared during the run and is kept\n",
-                 echoed(settings.filename2).c_str());
-  if (auto* why = std::get_if<FileProblem>(&result.detail)) why->path = echoed(why->path);
+    voice.err("mirvex: note: '" + settings.filename2 + "' appeared during the run and is kept\n");
   return result;
+}
+
+// The bytes of a file, as far as a conversion would read them; none when
+// it does not open.
+std::vector<std::uint8_t> bytes_of(const std::string& path) {
+  auto input = files::InputFile::open(path);
+  if (!input) return {};
+  const auto read = input->read_up_to(varfile::max_utf8_input_needed, 0);
+  if (!read) return {};
+  const auto data = read->data();
+  return {data.begin(), data.end()};
+}
+
+// What a run started from the desktop says before its window closes, and
+// the key it waits for.
+void close_desk(desk::Start start, const desk::Dropped& ran, Status status, const Voice& voice) {
+  if (start == desk::Start::clicked) {
+    voice.err(
+        "mirvex: note: mirvex runs in a Command Prompt (see README.txt), or drop a file onto "
+        "mirvex.exe; the page mirvex.html beside it converts in the browser and needs none\n");
+  } else if (start == desk::Start::several) {
+    voice.err("mirvex: note: mirvex converts one file a run: drop one file at a time\n");
+  } else {
+    // The last line of a conversion to the calculator has no line end.
+    if (ran.args.front() == "-ic" && status == Status::ok) voice.out("\n");
+    voice.err("mirvex: note: " + (ran.directory.empty() ? "" : "in " + ran.directory + ", ") +
+              "this ran: " + cmdline::command(ran.args, console::shell()) + "\n");
+  }
+  voice.err("mirvex: press a key to close this window\n");
+  console::Keyboard keyboard(false, false);
+  keyboard.getch();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Result result = run(argc, argv);
-  const Status status = report(result);
-  help::explain(result);
+  console::prepare_streams();
+  std::vector<std::string> arguments = console::arguments(argc, argv);
+  std::vector<std::string_view> args(arguments.begin(), arguments.end());
+  const desk::Start start = desk::start(console::own_console(), args);
+  desk::Dropped dropped;
+  if (start == desk::Start::dropped) {
+    const std::string path = arguments.front();
+    dropped = desk::dropped(path, bytes_of(path));
+    // Where the folder cannot be entered, the file is named in full.
+    if (!dropped.directory.empty() && !console::enter_directory(dropped.directory)) {
+      dropped.directory.clear();
+      dropped.args[1] = path;
+    }
+    arguments = dropped.args;
+    args.assign(arguments.begin(), arguments.end());
+  }
+  const cmdline::LocalCodePage local = console::local_code_page();
+  const Voice voice(cmdline::utf8_option_at(args).has_value(), local);
+  const Result result = run(args, local, voice);
+  const Status status = report(result, voice);
+  help::explain(result, args, voice);
+  if (start != desk::Start::command) close_desk(start, dropped, status, voice);
   return static_cast<int>(status);
 }

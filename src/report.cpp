@@ -58,7 +58,7 @@ void say_problem(const charset::Problem& problem) {
 
 // A switch without a default, so that the compiler names a status that has
 // no message.
-Status report(const Result& result) {
+Status report(const Result& result, const Voice& voice) {
   switch (result.status) {
     case Status::ok: break;
     case Status::input_not_found: say("  input file not found\n"); break;  // error6
@@ -69,10 +69,7 @@ Status report(const Result& result) {
     case Status::usage: print_usage(); break;                                 // error
     case Status::bad_option: {                                                // error2
       // Written whole, whatever bytes the argument holds.
-      const auto& bad = std::get<std::string>(result.detail);
-      say("  Bad Option: ");
-      std::fwrite(bad.data(), 1, bad.size(), stdout);
-      std::fputc('\n', stdout);
+      voice.out("  Bad Option: " + std::get<std::string>(result.detail) + "\n");
       break;
     }
     case Status::pc_options:  // error11

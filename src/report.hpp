@@ -2,7 +2,9 @@
 #pragma once
 
 #include "status.hpp"
+#include "voice.hpp"
 
 // Prints the message of a failed result on standard output (nothing for
-// success) and returns its status.
-Status report(const Result& result);
+// success) and returns its status; a name in it is spelled as the voice
+// spells it.
+Status report(const Result& result, const Voice& voice);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "run_program.hpp"
 #include "varfile.hpp"
 
 namespace testing_support::cli {
@@ -34,6 +35,14 @@ inline const std::string notes = "Hello\r\nWorld\r\n";
 inline const std::string converting_notes = banner + "Converting from notes.txt to notes.89t\n";
 
 inline std::string bad_option(const std::string& arg) { return "  Bad Option: " + arg + "\n"; }
+
+// How the notes tell a text in a Windows code page to become UTF-8: iconv
+// on POSIX, Notepad on Windows, then -t.
+inline std::string windows_text_route() {
+  return testing_windows()
+             ? "saved first as UTF-8 (in Notepad: Save as, Encoding UTF-8), then converted with -t"
+             : "converted first with iconv -f CP1252 -t UTF-8, then with -t";
+}
 
 // The banner and the line that names the input and the output.
 inline std::string converting(const std::string& from, const std::string& to) {

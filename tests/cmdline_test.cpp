@@ -244,12 +244,118 @@ TEST(LocalCodePage, EchoedAndShown) {
   const auto parsed = cmdline::parse(
       std::vector<std::string_view>{"-ic", "n.txt", "-\xCF\x91"},
       [](const std::string&) { return true; }, latin1);
-  EXPECT_EQ(std::get<std::string>(parsed.result.detail), "-?");
+  // The refused argument as typed: the message spells it as it is written.
+  EXPECT_EQ(std::get<std::string>(parsed.result.detail), "-\xCF\x91");
   // 13 bytes of the code page are shown: 13 é, where UTF-8 shows 6 and a half.
   std::string fifteen;
   for (int i = 0; i < 15; ++i) fifteen += "\xC3\xA9";
   EXPECT_EQ(cmdline::short_name("d/" + fifteen, false, latin1), fifteen.substr(0, 26));
   EXPECT_EQ(cmdline::short_name("d/" + fifteen, false, {}), fifteen.substr(0, 13));
+}
+
+// The help and the version are asked for alone; /? only in cmd.
+TEST(Asked, HelpAndVersionStandAlone) {
+  using cmdline::Asked;
+  using cmdline::Shell;
+  struct Case {
+    std::vector<std::string_view> args;
+    Asked posix;
+    Asked cmd;
+  };
+  const Case cases[] = {
+      {{"-h"}, Asked::help, Asked::help},
+      {{"--help"}, Asked::help, Asked::help},
+      {{"/?"}, Asked::run, Asked::help},
+      {{"--version"}, Asked::version, Asked::version},
+      {{"-h", "-h"}, Asked::run, Asked::run},
+      {{"--help", "-ic"}, Asked::run, Asked::run},
+      {{"-ic", "--version"}, Asked::run, Asked::run},
+      {{"/h"}, Asked::run, Asked::run},
+      {{"-?"}, Asked::run, Asked::run},
+      {{"--Help"}, Asked::run, Asked::run},
+      {{"-V"}, Asked::run, Asked::run},
+      {{}, Asked::run, Asked::run},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "none" : c.args.front());
+    EXPECT_EQ(cmdline::asked(c.args, Shell::posix), c.posix);
+    EXPECT_EQ(cmdline::asked(c.args, Shell::cmd), c.cmd);
+  }
+}
+
+// Where -u (or -t, or -w) stands, skipping values; -u after -ic is the option.
+TEST(Utf8Option, FoundWhereTheNamesAreReadFrom) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::optional<std::size_t> at;
+  };
+  const Case cases[] = {
+      {{"-ic", "n.txt", "-u"}, 2},
+      {{"-ic", "-u", "n.txt"}, 1},
+      {{"-ic", "-l", "-t", "n.txt"}, 2},
+      {{"/u", "-ic", "n.txt"}, 0},
+      {{"-o", "-u", "-ic", "n.txt"}, std::nullopt},  // a file named -u
+      {{"-v", "-t", "-ic", "n.txt", "/t"}, 4},
+      {{"-ic", "n.txt", "-U"}, std::nullopt},
+      {{"-ic", "-w", "n.txt"}, 1},  // names are UTF-8 under -w too
+      {{"-ic", "n.txt", "-l", "/w"}, 3},
+      {{"-ic", "n.txt"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(cmdline::utf8_option_at(c.args), c.at);
+  }
+}
+
+// Commands for people to paste: quoted for a POSIX shell, or for cmd, where
+// the program splits its line as CommandLineToArgvW does.
+TEST(Command, QuotedForTheShell) {
+  struct Case {
+    std::string arg;
+    std::string posix;
+    std::string cmd;
+  };
+  const Case cases[] = {
+      {"notes.txt", "notes.txt", "notes.txt"},
+      {"C:\\docs\\n.txt", "'C:\\docs\\n.txt'", "C:\\docs\\n.txt"},
+      {"my notes.txt", "'my notes.txt'", "\"my notes.txt\""},
+      {"it's.89t", "'it'\\''s.89t'", "it's.89t"},
+      {"caf\xC3\xA9.txt", "'caf\xC3\xA9.txt'", "caf\xC3\xA9.txt"},
+      {"a&b.txt", "'a&b.txt'", "\"a&b.txt\""},
+      {"50%.txt", "50%.txt", "\"50%.txt\""},
+      {"x(1).txt", "'x(1).txt'", "\"x(1).txt\""},
+      {"", "''", "\"\""},
+      // Backslashes count before a double quote, and before the closing one.
+      {"say \"hi\"", "'say \"hi\"'", "\"say \\\"hi\\\"\""},
+      {"my dir\\", "'my dir\\'", "\"my dir\\\\\""},
+      {"a\\\"b", "'a\\\"b'", "\"a\\\\\\\"b\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    EXPECT_EQ(cmdline::quoted(c.arg, cmdline::Shell::posix), c.posix);
+    EXPECT_EQ(cmdline::quoted(c.arg, cmdline::Shell::cmd), c.cmd);
+  }
+  const std::vector<std::string> args = {"-ic", "my notes.txt", "-u"};
+  EXPECT_EQ(cmdline::command(args, cmdline::Shell::posix), "mirvex -ic 'my notes.txt' -u");
+  EXPECT_EQ(cmdline::command(args, cmdline::Shell::cmd), "mirvex -ic \"my notes.txt\" -u");
+  EXPECT_EQ(cmdline::command({}, cmdline::Shell::cmd), "mirvex");
+}
+
+// The notes show names as they were typed, or as the input spells them.
+TEST(Parse, TypedNamesForTheNotes) {
+  const auto readable = [](const std::string&) { return true; };
+  const std::vector<std::string_view> given{"-ic",         "n.txt", "-v",
+                                            "caf\xC3\xA9", "-f",    "\xC3\xA9t\xC3\xA9"};
+  const auto parsed = cmdline::parse(given, readable, latin1);
+  ASSERT_TRUE(parsed.result.ok());
+  EXPECT_EQ(parsed.settings.varname, "caf\xE9");
+  EXPECT_EQ(parsed.typed_varname, "caf\xC3\xA9");
+  EXPECT_EQ(parsed.typed_folname, "\xC3\xA9t\xC3\xA9");
+  const std::vector<std::string_view> derived{"-ic", "d/1 caf\xC3\xA9 long name.txt", "-u"};
+  const auto from_input = cmdline::parse(derived, readable);
+  ASSERT_TRUE(from_input.result.ok());
+  EXPECT_EQ(from_input.typed_varname, "1 caf\xC3\xA9 l");
+  EXPECT_EQ(from_input.typed_folname, "main");
 }
 
 }  // namespace

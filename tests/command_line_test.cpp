@@ -67,7 +67,7 @@ TEST(CommandLine, FailuresHaveTheirMessageAndStatus) {
       {{"-ic", "notes.txt", "-ofoo"}, bad_option("-ofoo"), 5},
       {{"-ic", "notes.txt", "-"}, bad_option("-"), 5},
       {{"-ic", "notes.txt", "/"}, bad_option("/"), 5},
-      {{"--help"}, bad_option("--help"), 5},
+      {{"-8", "--help"}, bad_option("--help"), 5},  // the help only stands alone
       {{"-ic", "notes.txt", "-ic", "notes.txt"}, bad_option("-ic"), 5},
       {{"-ic", "notes.txt", "-ip", "notes.txt"}, bad_option("-ip"), 5},
       {{"-8", "-9", "-ic", "notes.txt"}, bad_option("-9"), 5},

@@ -4,7 +4,12 @@
 // refuses. Standard output and the status stay what they always were.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +31,7 @@ std::string manual() {
   return testing_support::testing_windows() ? "README.txt beside mirvex.exe" : "man mirvex";
 }
 
-const std::string version_hint = "mirvex " + std::string(mirvex_version) +
+const std::string version_line = "mirvex " + std::string(mirvex_version) +
                                  ": run mirvex without arguments for the usage, or see " +
                                  manual() + "\n";
 
@@ -41,7 +46,9 @@ void expect_complete_help(const std::string& help) {
         "\n  -8, -9, -P, -V\n", "\n  -d ", "\n  -u ", "\n  -w ", "\n  -l ",
         "\n  -t          replace characters the calculator lacks by the nearest ones\n"
         "              (implies -u, unless -w)\n",
-        "\n  -h, --help ", "\nExit status:\n"}) {
+        "\n  -h, --help  this help, alone on the command line",
+        "\n  --version   the version, alone on the command line\n", "\nExit status:\n",
+        "\nMessages and this help go to standard output, notes to standard error.\n"}) {
     SCOPED_TRACE(line);
     EXPECT_NE(help.find(line), std::string::npos);
   }
@@ -54,22 +61,75 @@ void expect_complete_help(const std::string& help) {
   EXPECT_TRUE(help.ends_with("\nThe manual: " + manual() + "\n"));
 }
 
-TEST(Hints, HelpAndVersionStayBadOptions) {
+// Alone on the command line, -h, --help (and /? on Windows) print the
+// banner and the complete help on standard output, --version its line,
+// and the run ends with status 0, as other tools do.
+TEST(Hints, HelpAndVersionAlone) {
+  std::vector<std::vector<std::string>> helps = {{"--help"}, {"-h"}};
+  if (testing_support::testing_windows()) helps.push_back({"/?"});
+  for (const auto& args : helps) {
+    SCOPED_TRACE(args.front());
+    TempDir dir;
+    const Outcome run = run_mirvex(args, "", dir.path());
+    ASSERT_TRUE(run.out.starts_with(banner));
+    expect_complete_help(run.out.substr(banner.size()));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+  }
+  TempDir dir;
+  const Outcome run = run_mirvex({"--version"}, "", dir.path());
+  EXPECT_EQ(run.out, banner + version_line);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+// The help read through a pipe that closes early, as `mirvex --help | head` does.
+TEST(Hints, HelpThroughHead) {
+  std::string command = "set -o pipefail; ";
+  for (const std::string& word : testing_support::program_command({"--help"}))
+    command += "'" + word + "' ";
+  command += "</dev/null 2>/dev/null | head -n 3";
+  FILE* pipe = popen(("bash -c \"" + command + "\"").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string shown;
+  char buffer[512];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    shown.append(buffer, got);
+  const int status = pclose(pipe);
+  EXPECT_EQ(shown, banner + "mirvex " + std::string(mirvex_version) +
+                       ": converts PC text files to TI-89 (and TI-89 Titanium), TI-92,\n"
+                       "TI-92 Plus and Voyage 200 text variables and back.\n");
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Anywhere else they are bad options, as every unknown option is, with a
+// note that tells where they work.
+TEST(Hints, HelpAndVersionAmongOthersAreBadOptions) {
+  const auto hint = [](const std::string& what, const std::string& option) {
+    return "mirvex: note: for " + what + ", run " + option + " alone: mirvex " + option + "\n";
+  };
   struct Case {
     std::vector<std::string> args;
     std::string bad;
-    bool help;        // the complete help on standard error
-    std::string err;  // else this
+    std::string err;
   };
-  const Case cases[] = {
-      {{"--help"}, "--help", true, ""},
-      {{"-h"}, "-h", true, ""},
-      {{"/h"}, "/h", false, ""},  // the help is asked for as POSIX tools are asked
-      {{"--version"}, "--version", false, version_hint},
-      {{"-ic", "notes.txt", "--help"}, "--help", true, ""},
-      {{"-x"}, "-x", false, ""},  // any other bad option has no hint
-      {{"--helpme"}, "--helpme", false, ""},
+  std::vector<Case> cases = {
+      {{"-ic", "notes.txt", "--help"}, "--help", hint("the help", "--help")},
+      {{"-h", "-ic", "notes.txt"}, "-h", hint("the help", "-h")},
+      {{"--version", "-u"}, "--version", hint("the version", "--version")},
+      {{"--help", "--help"}, "--help", hint("the help", "--help")},
+      {{"/h"}, "/h", ""},  // the help is asked for as POSIX tools are asked
+      {{"-x"}, "-x", ""},  // any other bad option has no hint
+      {{"--helpme"}, "--helpme", ""},
+      {{"-W"}, "-W", ""},
   };
+  // /? asks for the help in cmd alone; elsewhere it is an option like any other.
+  if (testing_support::testing_windows())
+    cases.push_back({{"-ic", "notes.txt", "/?"}, "/?", hint("the help", "/?")});
+  else
+    cases.push_back({{"/?"}, "/?", ""});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bad);
     TempDir dir;
@@ -77,10 +137,7 @@ TEST(Hints, HelpAndVersionStayBadOptions) {
     const Outcome run = run_mirvex(c.args, "", dir.path());
     EXPECT_EQ(run.out, banner + bad_option(c.bad));
     EXPECT_EQ(run.status, 5);
-    if (c.help)
-      expect_complete_help(run.err);
-    else
-      EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, c.err);
   }
 }
 
@@ -143,9 +200,12 @@ TEST(Hints, MissingDirectionGivesTheProbableCommand) {
       {{"-o", "notes.txt", "notes.txt"},
        "mirvex: note: to convert notes.txt, run: mirvex -o notes.txt -ic notes.txt\n"},
       {{"a.txt", "b.txt"}, "mirvex: note: to convert a.txt, run: mirvex -ic a.txt\n"},
-      // Quoted so that it can be pasted into a shell.
+      // Quoted so that it can be pasted into the shell: cmd on Windows.
       {{"my notes.txt", "-o", "it's.89t"},
-       "mirvex: note: to convert my notes.txt, run: mirvex -ic 'my notes.txt' -o 'it'\\''s.89t'\n"},
+       testing_support::testing_windows()
+           ? "mirvex: note: to convert my notes.txt, run: mirvex -ic \"my notes.txt\" -o it's.89t\n"
+           : "mirvex: note: to convert my notes.txt, run: mirvex -ic 'my notes.txt' -o "
+             "'it'\\''s.89t'\n"},
       {{}, ""},  // no arguments: the usage, status 4
   };
   for (const Case& c : cases) {
@@ -211,6 +271,151 @@ TEST(Hints, NamesTheCalculatorRefusesAreNoted) {
   const Outcome there = run_mirvex({"-ic", "2 notes.txt"}, "", dir.path());
   EXPECT_EQ(there.err, refused("variable", "2 notes"));
   EXPECT_EQ(run_mirvex({"-ip", "2 notes.89t", "-o", "back.txt"}, "", dir.path()).err, "");
+}
+
+// The note for a Windows text gives a route that converts all 27
+// characters at 0x80 to 0x9F, and the test takes it as the note words it:
+// iconv on POSIX (Notepad's Save as UTF-8 on Windows, which iconv stands in
+// for here), then the option the note names.
+TEST(Hints, WindowsTextRouteConvertsEveryCharacter) {
+  std::string windows;
+  for (int byte = 0x80; byte <= 0x9F; ++byte)
+    if (byte != 0x81 && byte != 0x8D && byte != 0x8F && byte != 0x90 && byte != 0x9D)
+      windows += static_cast<char>(byte);
+  ASSERT_EQ(windows.size(), 27u);
+  TempDir dir;
+  dir.write("win.txt", windows + "\r\n");
+  const Outcome noted = run_mirvex({"-ic", "win.txt", "-o", "raw.89t"}, "", dir.path());
+  EXPECT_EQ(noted.status, 0);
+  const std::string lead =
+      "mirvex: note: this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator "
+      "shows as Greek letters and symbols; a Windows text converts with -w, or is ";
+  ASSERT_TRUE(noted.err.starts_with(lead)) << noted.err;
+  const std::string route = noted.err.substr(lead.size());
+  const std::string then =
+      testing_support::testing_windows() ? ", then converted with " : ", then with ";
+  const std::string first = testing_support::testing_windows()
+                                ? "saved first as UTF-8 (in Notepad: Save as, Encoding UTF-8)"
+                                : "converted first with iconv -f CP1252 -t UTF-8";
+  ASSERT_EQ(route.substr(0, first.size() + then.size()), first + then) << route;
+  const std::string option = route.substr(first.size() + then.size());
+  ASSERT_EQ(option, "-t\n");
+  const std::string iconv = testing_support::testing_windows()
+                                ? "iconv -f CP1252 -t UTF-8"
+                                : first.substr(std::string("converted first with ").size());
+  const std::string to_utf8 =
+      "cd '" + dir.path().string() + "' && " + iconv + " win.txt > utf8.txt";
+  ASSERT_EQ(std::system(to_utf8.c_str()), 0);
+  const Outcome run = run_mirvex({"-ic", "utf8.txt", option.substr(0, 2)}, "", dir.path());
+  EXPECT_EQ(run.out, converting("utf8.txt", "utf8.89t") + to_calc_progress);
+  EXPECT_EQ(run.status, 0);
+  // The ellipsis has a calculator byte; the others become their nearest.
+  EXPECT_EQ(run.err,
+            "mirvex: note: 26 characters without a calculator equivalent were replaced by their "
+            "nearest, the first at line 1, column 1\n");
+  EXPECT_EQ(text_of(dir.read("utf8.89t")), " EUR'?\"\xA0????S'OEZ''\"\"\xB7-- TMs'oezY\r ");
+  // -w, which the note names first, gives the same.
+  const Outcome direct = run_mirvex({"-ic", "win.txt", "-w", "-t", "-o", "w.89t"}, "", dir.path());
+  EXPECT_EQ(direct.status, 0);
+  EXPECT_EQ(direct.err, run.err);
+  EXPECT_EQ(text_of(dir.read("w.89t")), text_of(dir.read("utf8.89t")));
+}
+
+// A text refused under -u only for characters the calculator lacks gets
+// the user's own command with -t: it converts. Bytes that are not UTF-8
+// are refused by -t too, and get no such note.
+TEST(Hints, CharactersTheCalculatorLacksPointToT) {
+  const bool cmd = testing_support::testing_windows();
+  const std::string snowman = "\xE2\x98\x83";
+  const std::string lead = "mirvex: note: -t replaces them by their nearest characters: ";
+  struct Case {
+    std::string input;
+    std::vector<std::string> args;
+    std::string text;
+    std::string err;  // empty: no note
+    std::vector<std::string> suggested;
+  };
+  const Case cases[] = {
+      {"notes.txt",
+       {"-ic", "-u", "notes.txt"},
+       "Hi " + snowman + "\r\n",
+       lead + "mirvex -ic -t notes.txt\n",
+       {"-ic", "-t", "notes.txt"}},
+      {"my notes.txt",
+       {"-9", "/u", "-ic", "my notes.txt", "-v", "memo", "-o", "out put.92t"},
+       snowman,
+       lead + (cmd ? "mirvex -9 /t -ic \"my notes.txt\" -v memo -o \"out put.92t\"\n"
+                   : "mirvex -9 /t -ic 'my notes.txt' -v memo -o 'out put.92t'\n"),
+       {"-9", "/t", "-ic", "my notes.txt", "-v", "memo", "-o", "out put.92t"}},
+      {"notes.txt", {"-ic", "notes.txt", "-u"}, "\xFF" + snowman, "", {}},
+      {"notes.txt", {"-ic", "notes.txt", "-u"}, "\x93Hi\x94", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    TempDir dir;
+    dir.write(c.input, c.text);
+    const Outcome run = run_mirvex(c.args, "", dir.path());
+    EXPECT_EQ(run.status, 13);
+    EXPECT_EQ(run.err, c.err);
+    if (c.suggested.empty()) continue;
+    const Outcome again = run_mirvex(c.suggested, "", dir.path());
+    EXPECT_EQ(again.status, 0) << again.out;
+  }
+}
+
+// A command that a note suggests, pasted as it stands into the shell
+// people type it in, converts: a POSIX shell, or cmd on Windows, reading
+// the line from its input as from the keyboard, with mirvex on its PATH.
+TEST(Hints, SuggestedCommandsPasteIntoTheShell) {
+  const bool cmd = testing_support::testing_windows();
+  const std::filesystem::path program = testing_support::program_path();
+  struct Case {
+    std::string input;
+    std::string text;
+    std::vector<std::string> args;
+    std::string lead;                // the note, up to the command
+    std::vector<std::string> meant;  // the command as arguments, for the native build
+    std::string output;
+  };
+  const std::string snowman = "\xE2\x98\x83";
+  const Case cases[] = {
+      {"my notes.txt",
+       notes,
+       {"my notes.txt", "-v", "memo", "-o", "a & b.89t"},
+       "mirvex: note: to convert my notes.txt, run: ",
+       {"-ic", "my notes.txt", "-v", "memo", "-o", "a & b.89t"},
+       "a & b.89t"},
+      {"(1) x.txt",
+       "Hi " + snowman + "\r\n",
+       {"-ic", "(1) x.txt", "-u", "-v", "x"},
+       "mirvex: note: -t replaces them by their nearest characters: ",
+       {"-ic", "(1) x.txt", "-t", "-v", "x"},
+       "x.89t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lead);
+    TempDir dir;
+    dir.write(c.input, c.text);
+    const Outcome run = run_mirvex(c.args, "", dir.path());
+    ASSERT_TRUE(run.err.starts_with(c.lead)) << run.err;
+    const std::string line = run.err.substr(c.lead.size(), run.err.find('\n') - c.lead.size());
+    std::string shell;
+    if (cmd) {
+      dir.write("paste.txt", line + "\r\nexit\r\n");
+      std::string folder = "Z:" + program.parent_path().string();
+      std::replace(folder.begin(), folder.end(), '/', '\\');
+      shell = "WINEPATH='" + folder + "' wine cmd < paste.txt > /dev/null 2>&1";
+    } else {
+      dir.write("paste.sh", line + "\n");
+      shell = "PATH='" + program.parent_path().string() + "':\"$PATH\" bash paste.sh" +
+              " < /dev/null > /dev/null 2>&1";
+    }
+    ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && " + shell).c_str()), 0);
+    TempDir native;
+    native.write(c.input, c.text);
+    ASSERT_EQ(testing_support::run_native_mirvex(c.meant, "", native.path()).status, 0);
+    EXPECT_EQ(dir.read(c.output), native.read(c.output)) << line;
+  }
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,6 +137,18 @@ class Terminal {
 
   void interrupt(int sig) { kill(pid_, sig); }
 
+  // Whether the program is still running.
+  bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+  // Gives the terminal this many columns, so that long lines are not
+  // wrapped; before the program starts.
+  void resize(unsigned short columns) {
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = columns;
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+  }
+
   // The settings that matter for a line-mode terminal are as they were.
   void expect_settings_restored() const {
     termios now{};
@@ -147,6 +163,21 @@ class Terminal {
   }
 
   [[nodiscard]] const std::string& screen() const { return screen_; }
+
+  // The screen without the control sequences that draw it (ESC [ ... and
+  // a final letter): the characters shown and the line ends.
+  [[nodiscard]] std::string text() const {
+    std::string shown;
+    for (std::size_t at = 0; at < screen_.size(); ++at) {
+      if (screen_[at] != '\x1B' || at + 1 == screen_.size() || screen_[at + 1] != '[') {
+        shown += screen_[at];
+        continue;
+      }
+      at += 2;
+      while (at < screen_.size() && !std::isalpha(static_cast<unsigned char>(screen_[at]))) ++at;
+    }
+    return shown;
+  }
 
  private:
   bool read_some(int wait_ms) {
@@ -491,6 +522,205 @@ TEST(WindowsConsole, QuestionAndNames) {
     EXPECT_NE(terminal.screen().find(theorem + ".txt"), std::string::npos) << terminal.screen();
     EXPECT_NE(terminal.screen().find("caf\xC3\xA9.89t"), std::string::npos);
   }
+}
+
+// Every kind of line, on standard output and standard error, shows a name
+// beyond ASCII as it was typed, whatever the console's code page: the
+// names reach Wine's console as characters, and the screen shows their
+// UTF-8.
+TEST(WindowsConsole, EveryLineShowsNamesAsTyped) {
+  if (!testing_support::testing_windows()) GTEST_SKIP() << "Wine's console";
+  const std::string greek = "\xCE\xB5\xCE\xBB";  // ελ
+  const std::string name = "caf\xC3\xA9 " + greek + ".txt";
+  const std::string snowman = "\xE2\x98\x83";
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    std::string text;  // of the input
+    std::string key;   // sent at the overwrite question
+    int status;
+    std::vector<std::string> lines;  // each shown at the start of a line
+  };
+  const Case cases[] = {
+      {"Converting from, and why the output is kept",
+       {"-ic", name, "-v", "memo", "-o", greek + ".89t"},
+       "Hi\r\n",
+       "n",
+       3,
+       {"Converting from " + name + " to " + greek + ".89t",
+        "mirvex: '" + greek + ".89t' is kept: the answer was not y"}},
+      {"Bad Option, and the files passed over",
+       {"-ic", name, "b-" + greek + ".txt", "-" + greek},
+       "Hi\r\n",
+       "",
+       5,
+       {"  Bad Option: -" + greek,
+        "mirvex: note: passed over, one file a run: 'b-" + greek + ".txt'"}},
+      {"the command that was meant",
+       {name, "-v", "memo"},
+       "Hi\r\n",
+       "",
+       7,
+       {"mirvex: note: to convert " + name + ", run: mirvex -ic \"" + name + "\" -v memo"}},
+      {"a name that is too long",
+       {"-ic", name, "-v", "caf\xC3\xA9" + greek + "abc"},
+       "Hi\r\n",
+       "",
+       9,
+       {"mirvex: the variable name 'caf\xC3\xA9" + greek + "abc' is longer than 8 characters"}},
+      {"an input that does not open",
+       {"-ic", "nothere-" + greek + ".txt"},
+       "",
+       "",
+       1,
+       {"mirvex: cannot read 'nothere-" + greek + ".txt'"}},
+      {"a name the calculator may refuse",
+       {"-ic", name, "-v", "1\xC3\xA9"},
+       "Hi\r\n",
+       "",
+       0,
+       {"mirvex: note: the calculator may refuse the variable name '1\xC3\xA9'"}},
+      // ASCII, as the help is, goes the same way; /? is the help, and no run from the desktop.
+      {"the help",
+       {"/?"},
+       "",
+       "",
+       0,
+       {"  -h, --help  this help, alone on the command line; /? too\r"}},
+      {"the command with -t, under -u",
+       {"-ic", "-u", name, "-v", "memo"},
+       snowman,
+       "",
+       13,
+       {"mirvex: note: -t replaces them by their nearest characters: mirvex -ic -t \"" + name +
+        "\" -v memo"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    if (!c.text.empty()) dir.write(name, c.text);
+    if (!c.key.empty()) dir.write(greek + ".89t", "old");
+    Terminal terminal;
+    terminal.resize(200);
+    terminal.start(c.args, dir);
+    if (!c.key.empty()) {
+      EXPECT_TRUE(terminal.wait_for("(y/n):")) << terminal.screen();
+      EXPECT_TRUE(terminal.wait_single_keys());
+      terminal.send(c.key);
+    }
+    EXPECT_EQ(terminal.wait(), c.status);
+    for (const std::string& line : c.lines)
+      EXPECT_NE(terminal.text().find("\n" + line), std::string::npos)
+          << line << "\nscreen: " << terminal.text();
+  }
+}
+
+// A double-click starts mirvex on a console of its own, which Wine makes
+// of the pseudo-terminal too: the usage, where mirvex runs, and a key
+// before the window closes.
+TEST(WindowsConsole, DoubleClickShowsTheUsageAndWaits) {
+  if (!testing_support::testing_windows()) GTEST_SKIP() << "Wine's console";
+  TempDir dir;
+  Terminal terminal;
+  terminal.resize(200);
+  terminal.start({}, dir);
+  EXPECT_TRUE(terminal.wait_for("mirvex: press a key to close this window")) << terminal.screen();
+  EXPECT_NE(terminal.text().find("\n  -d                     prompts for a description\r"),
+            std::string::npos);
+  EXPECT_NE(terminal.text().find("\nmirvex: note: mirvex runs in a Command Prompt (see "
+                                 "README.txt), or drop a file onto mirvex.exe; the page "
+                                 "mirvex.html beside it converts in the browser and needs "
+                                 "none\r"),
+            std::string::npos)
+      << terminal.text();
+  EXPECT_TRUE(terminal.wait_single_keys());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(terminal.running());  // it waits
+  terminal.send("x");
+  EXPECT_EQ(terminal.wait(), 4);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+}
+
+// A path as a Windows program under Wine names it: on drive Z:.
+std::string dos_path(const std::string& path) {
+  std::string dos = "Z:" + path;
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  return dos;
+}
+
+// A file dropped onto mirvex.exe comes by its full name; it is converted
+// in its own folder, as the page's advice chooses, and the window waits.
+TEST(WindowsConsole, DroppedFileConvertsBesideItself) {
+  if (!testing_support::testing_windows()) GTEST_SKIP() << "Wine's console";
+  const std::string utf8_lf = "caf\xC3\xA9 \xCE\xB5\xCE\xBB\nline 2\n";
+  struct Case {
+    std::string name;
+    std::string file;
+    std::string ran;  // the command, as the last note names it
+    std::string output;
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9.txt", utf8_lf, "mirvex -ic caf\xC3\xA9.txt -u -l", "caf\xC3\xA9.89t"},
+      {"memo.txt", "Hello\r\n", "mirvex -ic memo.txt", "memo.89t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ran);
+    TempDir where;  // the folder Explorer starts it in
+    TempDir folder;
+    folder.write(c.name, c.file);
+    Terminal terminal;
+    terminal.resize(200);
+    terminal.start({dos_path((folder / c.name).string())}, where);
+    EXPECT_TRUE(terminal.wait_for("mirvex: press a key to close this window")) << terminal.screen();
+    const std::string dos_folder = dos_path(folder.path().string() + "/");
+    EXPECT_NE(terminal.text().find("\n  Done\r\r\nmirvex: note: in " + dos_folder +
+                                   ", this ran: " + c.ran + "\r"),
+              std::string::npos)
+        << terminal.text();
+    EXPECT_TRUE(terminal.wait_single_keys());
+    terminal.send("x");
+    EXPECT_EQ(terminal.wait(), 0);
+    EXPECT_EQ(where.entries(), std::vector<std::string>{});
+    // The same bytes as the command it names makes.
+    TempDir native;
+    native.write(c.name, c.file);
+    std::vector<std::string> args;
+    std::istringstream words(c.ran.substr(std::string("mirvex ").size()));
+    for (std::string word; words >> word;) args.push_back(word);
+    ASSERT_EQ(testing_support::run_native_mirvex(args, "", native.path()).status, 0);
+    EXPECT_EQ(folder.read(c.output), native.read(c.output));
+  }
+  // A calculator variable, whatever its name, comes back as UTF-8 text
+  // with CR LF.
+  TempDir where;
+  TempDir folder;
+  TempDir made;
+  made.write("n.txt", "caf\xC3\xA9\r\n");
+  ASSERT_EQ(testing_support::run_native_mirvex({"-ic", "n.txt", "-u"}, "", made.path()).status, 0);
+  folder.write("old.dat", made.read("n.89t"));
+  Terminal terminal;
+  terminal.resize(200);
+  terminal.start({dos_path((folder / "old.dat").string())}, where);
+  EXPECT_TRUE(terminal.wait_for("mirvex: press a key to close this window")) << terminal.screen();
+  EXPECT_NE(terminal.text().find("this ran: mirvex -ip old.dat -u\r"), std::string::npos)
+      << terminal.text();
+  EXPECT_TRUE(terminal.wait_single_keys());
+  terminal.send("x");
+  EXPECT_EQ(terminal.wait(), 0);
+  EXPECT_EQ(folder.read("old.txt"), "caf\xC3\xA9\r\n");
+  // Several files at once: one file a run, and the window waits to say so.
+  Terminal several;
+  several.resize(200);
+  several.start({dos_path((folder / "old.dat").string()), dos_path((folder / "x.txt").string())},
+                where);
+  EXPECT_TRUE(several.wait_for("mirvex: press a key to close this window")) << several.text();
+  EXPECT_NE(several.text().find(
+                "\nmirvex: note: mirvex converts one file a run: drop one file at a time\r"),
+            std::string::npos)
+      << several.text();
+  EXPECT_TRUE(several.wait_single_keys());
+  several.send("x");
+  EXPECT_EQ(several.wait(), 7);
 }
 
 }  // namespace

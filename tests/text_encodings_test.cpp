@@ -161,6 +161,8 @@ TEST(Windows1252, ConvertsAsItsUtf8TwinUnderU) {
                 "  character U+201D at line 1, column 4 has no calculator equivalent\n"
                 "  character U+2013 at line 1, column 6 has no calculator equivalent\n"
                 "  character U+20AC at line 1, column 9 has no calculator equivalent\n");
+  EXPECT_EQ(refused.outcome.err,
+            "mirvex: note: -t replaces them by their nearest characters: mirvex -ic t.txt -w -t\n");
   EXPECT_EQ(refused.outcome.status, 13);
   const Converted replaced = to_calc(quotes, {"-w", "-t"});
   EXPECT_EQ(replaced.outcome.status, 0);
@@ -179,7 +181,10 @@ TEST(Windows1252, ConvertsAsItsUtf8TwinUnderU) {
   EXPECT_EQ(text_of(latin.file), " Caf\xC3\xA9\r ");
   const Converted lacking = to_calc(note.utf8, {"-w"});
   EXPECT_EQ(lacking.outcome.status, 13);
-  EXPECT_EQ(lacking.outcome.err, utf8_note);
+  EXPECT_EQ(lacking.outcome.err,
+            utf8_note +
+                "mirvex: note: -t replaces them by their nearest characters: mirvex -ic t.txt -w "
+                "-t\n");
 }
 
 TEST(Windows1252, UndefinedBytesAndOtherMarksAreRefused) {

@@ -22,6 +22,7 @@ using testing_support::cli::converting;
 using testing_support::cli::text_of;
 using testing_support::cli::to_calc_progress;
 using testing_support::cli::to_pc_progress;
+using testing_support::cli::windows_text_route;
 
 // Runs -ic on one text in a fresh directory.
 Outcome to_calc(const std::string& text, const std::vector<std::string>& options,
@@ -85,7 +86,7 @@ TEST(TextsFromEverywhere, DecomposedNamesAndDescriptions) {
   EXPECT_EQ(named.substr(varfile::varname_offset, 8), std::string("\x9A\0\0\0\0\0\0\0", 8));
   EXPECT_EQ(named.substr(varfile::folder_offset, 8), std::string("\xC5\0\0\0\0\0\0\0", 8));
   EXPECT_EQ(named.substr(varfile::description_offset, description_length),
-            "\xE9" + std::string(39, ' '));
+            std::string("\xE9").append(39, ' '));
 }
 
 // Every problem is named in one run, ten lines at most, then the count.
@@ -105,8 +106,11 @@ TEST(TextsFromEverywhere, EveryProblemAtOnce) {
     }
   }
   const std::string windows_note =
-      "mirvex: note: this text does not look like UTF-8; a Windows text converts with -w, or "
-      "first with iconv -f CP1252 -t UTF-8\n";
+      "mirvex: note: this text does not look like UTF-8; a Windows text converts with -w, or is " +
+      windows_text_route() + "\n";
+  // Characters the calculator lacks, and nothing else: -t converts them.
+  const std::string nearest_note =
+      "mirvex: note: -t replaces them by their nearest characters: mirvex -ic t.txt -t\n";
   struct Case {
     const char* why;
     std::string pc;
@@ -121,12 +125,12 @@ TEST(TextsFromEverywhere, EveryProblemAtOnce) {
        "  character U+030C at line 2, column 2 has no calculator equivalent\n",
        "", 13},
       {"twelve characters: ten lines and a count", twelve_snowmen,
-       listed_snowmen + "  and 2 more\n", "", 13},
+       listed_snowmen + "  and 2 more\n", nearest_note, 13},
       {"twelve bytes that are not UTF-8: a note for Windows texts", twelve_quotes,
        listed_quotes + "  and 2 more\n", windows_note, 13},
       {"ten of them: no note", twelve_quotes.substr(0, 20), listed_quotes, "", 13},
       {"a problem within the limit, in a text that is too long", snowman + std::string(70000, 'a'),
-       "  character U+2603 at line 1, column 1 has no calculator equivalent\n", "", 13},
+       "  character U+2603 at line 1, column 1 has no calculator equivalent\n", nearest_note, 13},
       {"a problem beyond the limit: too long, as today", std::string(70000, 'a') + snowman,
        "  text can not be longer than 65509 characters\n", "", 2},
   };
@@ -165,6 +169,12 @@ TEST(TextsFromEverywhere, NearestCharactersWithT) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(calculator, on_calc);
   }
+  // One replaced: the note speaks of one.
+  const Outcome one = to_calc("caf\xC3\xA9 \xE2\x80\x94\r\n", {"-t"});
+  EXPECT_EQ(one.err,
+            "mirvex: note: 1 character without a calculator equivalent was replaced by its "
+            "nearest, at line 1, column 6\n");
+  EXPECT_EQ(one.status, 0);
   // Nothing replaced: no note.
   const Outcome plain = to_calc("caf\xC3\xA9\r\n", {"-t"});
   EXPECT_EQ(plain.err, "");
@@ -284,8 +294,8 @@ TEST(TextsFromEverywhere, NotesForTextsThatSurprise) {
       "alone, which joins the next line; -l keeps such lines\n";
   const std::string c1_note =
       "mirvex: note: this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator "
-      "shows as Greek letters and symbols; a Windows text converts with -w, or first with iconv "
-      "-f CP1252 -t UTF-8, then with -u\n";
+      "shows as Greek letters and symbols; a Windows text converts with -w, or is " +
+      windows_text_route() + "\n";
   const auto utf16_note = [](const std::string& mark) {
     return "mirvex: note: this text is UTF-16 (a byte-order mark " + mark +
            " starts it): run with -u\n";
@@ -378,6 +388,9 @@ TEST(TextsFromEverywhere, NotesForFilesThatAreNotWhatTheySeem) {
       {"the checksum", with(good, good.size() - 1, "\x03"), checksum},
       {"no terminator", good.substr(0, example::text_end),
        sizes + "98 bytes\n" + unterminated + checksum},
+      {"one byte", "*",
+       note + "this file of 1 byte is shorter than a variable file can be; its bytes after offset "
+              "90 were copied\n"},
       {"too short for a header", good.substr(0, 60),
        note +
            "this file of 60 bytes is shorter than a variable file can be; its bytes after offset "

@@ -203,6 +203,28 @@ TEST(UnicodeNames, AnsiBytesWithoutUtf8OnWindows) {
   EXPECT_TRUE(run.err.starts_with("mirvex: note: passed over, one file a run: 'caf\xE9'\n"))
       << run.err;
 
+  // Every line on standard error is ANSI bytes without -u and UTF-8 with
+  // it, never a mix of the two.
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } redirected[] = {
+      {{cafe + " " + greek + ".txt", "-v", "t"},
+       "mirvex: note: to convert caf\xE9 ???.txt, run: mirvex -ic \"caf\xE9 ???.txt\" -v t\n"},
+      {{cafe + " " + greek + ".txt", "-v", "t", "-u"},
+       "mirvex: note: to convert " + cafe + " " + greek + ".txt, run: mirvex -ic \"" + cafe + " " +
+           greek + ".txt\" -v t -u\n"},
+      {{"-ic", "nothere-" + cafe + greek + ".txt"},
+       "mirvex: cannot read 'nothere-caf\xE9???.txt': No such file or directory\n"},
+      {{"-ic", cafe + ".txt", "-v", "1" + cafe, "-o", "x.89t", "-l"},
+       "mirvex: note: the calculator may refuse the variable name '1caf\xE9': it takes letters, "
+       "digits and _, and no digit first; stored as given\n"},
+  };
+  for (const auto& c : redirected) {
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(run_mirvex(c.args, "", dir.path()).err, c.err);
+  }
+
   // The limit counts ANSI bytes without -u and characters with it, never
   // UTF-8 bytes: 74 é and .txt (152 UTF-8 bytes) fit it, 75 do not.
   std::string fits;
