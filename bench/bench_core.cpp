@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "charset.hpp"
+#include "kernels.hpp"
 #include "settings.hpp"
 #include "varfile.hpp"
 
@@ -90,7 +91,7 @@ void DecodeBlock(benchmark::State& state, kernels::Scan scan) {
     block.insert(block.end(), calculator_text.begin(), calculator_text.end());
   block.resize(std::size_t{1} << 20);
   for (auto _ : state) {
-    varfile::TextDecoder decoder(scan);
+    varfile::TextDecoder decoder(kernels::for_scan(scan));
     benchmark::DoNotOptimize(decoder.decode(block).data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(block.size()));
@@ -98,6 +99,33 @@ void DecodeBlock(benchmark::State& state, kernels::Scan scan) {
 BENCHMARK_CAPTURE(DecodeBlock, portable, kernels::Scan::portable);
 BENCHMARK_CAPTURE(DecodeBlock, sse2, kernels::Scan::sse2);
 BENCHMARK_CAPTURE(DecodeBlock, avx2, kernels::Scan::avx2);
+
+// The writer's two walks over the 65509-byte text with each scan's
+// kernels: the survey of its end, line ends and high bytes, and the LFs
+// turned into marks as the bytes are summed. The text is put back,
+// untimed, before each round.
+void SurveyAndBuild(benchmark::State& state, kernels::Scan scan) {
+  if (!kernels::scan_supported(scan)) {
+    state.SkipWithError("this processor cannot run the scan");
+    return;
+  }
+  const kernels::Table& kernel = kernels::for_scan(scan);
+  auto text = notes_text();
+  const auto original = text;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(original.begin(), original.end(), text.begin());
+    state.ResumeTiming();
+    const kernels::Survey survey = kernel.survey(text);
+    benchmark::DoNotOptimize(survey.lone_cr);
+    benchmark::DoNotOptimize(kernel.replace_and_sum(std::span(text).first(survey.size),
+                                                    varfile::line_feed, varfile::line_mark));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK_CAPTURE(SurveyAndBuild, portable, kernels::Scan::portable);
+BENCHMARK_CAPTURE(SurveyAndBuild, sse2, kernels::Scan::sse2);
+BENCHMARK_CAPTURE(SurveyAndBuild, avx2, kernels::Scan::avx2);
 
 // 64 KB of UTF-8 notes in French, German and English, about one character
 // in sixteen beyond ASCII, with mathematical signs: what -u converts.

@@ -35,7 +35,7 @@ Bytes read_byte_by_byte(const std::uint8_t* data, std::size_t size) {
 // The text of the file read in two blocks, each decoded in place.
 Bytes decode_in_two(kernels::Scan scan, const std::uint8_t* data, std::size_t size,
                     std::size_t split) {
-  varfile::TextDecoder decoder(scan);
+  varfile::TextDecoder decoder(kernels::for_scan(scan));
   Bytes out;
   for (auto [from, to] : {std::pair{std::size_t{0}, split}, std::pair{split, size}}) {
     Bytes block(data + from, data + to);

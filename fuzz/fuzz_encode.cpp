@@ -1,6 +1,7 @@
 // The writer on any text and settings: the file's fields and checksum agree
 // with its bytes, and reading it back gives the text with CR LF line ends;
 // its kernels give the bytes of their portable twins.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,12 +44,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t text_at = 5 + folder_length + name_length;
   const std::span<const std::uint8_t> text(data + text_at, size - text_at);
 
-  // Every scan's line-end count and byte sum are the portable ones.
+  // Every scan's survey, byte sum and replacement are the portable ones.
+  const kernels::Table& portable = kernels::for_scan(kernels::Scan::portable);
+  const kernels::Survey survey = portable.survey(text);
+  Bytes replaced(text.begin(), text.end());
+  const std::size_t replaced_sum = portable.replace_and_sum(replaced, 0x0A, 0x20);
   for (const auto scan : {kernels::Scan::sse2, kernels::Scan::avx2}) {
     if (!kernels::scan_supported(scan)) continue;
-    check(kernels::count_added_marks(scan, text, lf_ends_lines) ==
-          kernels::count_added_marks(kernels::Scan::portable, text, lf_ends_lines));
-    check(kernels::byte_sum(scan, text) == kernels::byte_sum(kernels::Scan::portable, text));
+    const kernels::Table& vector = kernels::for_scan(scan);
+    const kernels::Survey found = vector.survey(text);
+    check(found.size == survey.size && found.cr_lf == survey.cr_lf &&
+          found.lone_cr == survey.lone_cr && found.lone_lf == survey.lone_lf &&
+          found.high_bytes == survey.high_bytes);
+    check(vector.byte_sum(text) == portable.byte_sum(text));
+    Bytes vector_replaced(text.begin(), text.end());
+    check(vector.replace_and_sum(vector_replaced, 0x0A, 0x20) == replaced_sum);
+    check(vector_replaced == replaced);
+    // The text before its zero spread into lines, as the writer makes them.
+    Bytes spread(survey.size + survey.lone_cr + (lf_ends_lines ? survey.lone_lf : 0));
+    std::copy_n(text.begin(), survey.size, spread.begin());
+    Bytes vector_spread = spread;
+    portable.spread_lines(spread, survey.size, 0x20, lf_ends_lines);
+    vector.spread_lines(vector_spread, survey.size, 0x20, lf_ends_lines);
+    check(vector_spread == spread);
   }
 
   // What the text must become and come back as.

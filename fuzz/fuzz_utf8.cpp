@@ -151,15 +151,18 @@ void runs(std::span<const std::uint8_t> in) {
   Bytes out(in.size());
   for (std::size_t at = 0; at < in.size() && at < 64; ++at) {
     const auto part = in.subspan(at);
-    const std::size_t plain =
-        kernels::copy_plain_run(kernels::Scan::portable, part, expected.data());
-    const std::size_t ascii = kernels::ascii_run(kernels::Scan::portable, part);
+    const kernels::Table& portable = kernels::for_scan(kernels::Scan::portable);
+    const std::size_t plain = portable.copy_plain_run(part, expected.data());
+    const std::size_t ascii = portable.ascii_run(part);
+    const bool high = portable.has_high_bytes(part);
     for (const auto scan : {kernels::Scan::sse2, kernels::Scan::avx2}) {
       if (!kernels::scan_supported(scan)) continue;
-      check(kernels::copy_plain_run(scan, part, out.data()) == plain);
+      const kernels::Table& vector = kernels::for_scan(scan);
+      check(vector.copy_plain_run(part, out.data()) == plain);
       check(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(plain),
                        expected.begin()));
-      check(kernels::ascii_run(scan, part) == ascii);
+      check(vector.ascii_run(part) == ascii);
+      check(vector.has_high_bytes(part) == high);
     }
   }
 }

@@ -327,10 +327,10 @@ class Converter {
         places_(in, i_) {}
 
   Converted run() {
-    const kernels::Scan scan = kernels::fastest_scan();
+    const kernels::Table& kernel = kernels::active();
     while (i_ < in_.size() && w_ < out_.size()) {
-      const std::size_t run = kernels::copy_plain_run(
-          scan, in_.subspan(i_, std::min(in_.size() - i_, out_.size() - w_)), &out_[w_]);
+      const std::size_t run = kernel.copy_plain_run(
+          in_.subspan(i_, std::min(in_.size() - i_, out_.size() - w_)), &out_[w_]);
       i_ += run;
       w_ += run;
       if (i_ == in_.size()) break;
@@ -775,10 +775,9 @@ std::size_t to_utf8(std::span<const std::uint8_t> calculator_text, std::uint8_t*
   std::uint8_t* o = out;
   const std::uint8_t* p = calculator_text.data();
   const std::uint8_t* const end = p + calculator_text.size();
-  const kernels::Scan scan = kernels::fastest_scan();
+  const kernels::Table& kernel = kernels::active();
   while (p < end) {
-    const std::size_t run =
-        kernels::copy_plain_run(scan, {p, static_cast<std::size_t>(end - p)}, o);
+    const std::size_t run = kernel.copy_plain_run({p, static_cast<std::size_t>(end - p)}, o);
     p += run;
     o += run;
     if (p == end) break;
@@ -830,17 +829,14 @@ std::optional<std::size_t> utf8_prefix(std::string_view utf8, std::size_t max_ch
 }
 
 bool has_high_bytes(std::span<const std::uint8_t> bytes) {
-  // An OR over all bytes: no branch in the loop, so it vectorizes.
-  std::uint8_t any = 0;
-  for (const std::uint8_t byte : bytes) any = static_cast<std::uint8_t>(any | byte);
-  return (any & 0x80) != 0;
+  return kernels::active().has_high_bytes(bytes);
 }
 
 bool has_c1_bytes_outside_utf8(std::span<const std::uint8_t> bytes) {
-  if (!has_high_bytes(bytes)) return false;
-  const kernels::Scan scan = kernels::fastest_scan();
+  const kernels::Table& kernel = kernels::active();
+  if (!kernel.has_high_bytes(bytes)) return false;
   for (std::size_t i = 0; i < bytes.size();) {
-    i += kernels::ascii_run(scan, bytes.subspan(i));
+    i += kernel.ascii_run(bytes.subspan(i));
     if (i == bytes.size()) break;
     const Decoded decoded = decode_one(bytes.subspan(i));
     if (decoded.kind != Decoded::Kind::character) {
@@ -853,10 +849,10 @@ bool has_c1_bytes_outside_utf8(std::span<const std::uint8_t> bytes) {
 }
 
 bool has_utf8_beyond_ascii(std::span<const std::uint8_t> bytes) {
-  if (!has_high_bytes(bytes)) return false;
-  const kernels::Scan scan = kernels::fastest_scan();
+  const kernels::Table& kernel = kernels::active();
+  if (!kernel.has_high_bytes(bytes)) return false;
   for (std::size_t i = 0; i < bytes.size();) {
-    i += kernels::ascii_run(scan, bytes.subspan(i));
+    i += kernel.ascii_run(bytes.subspan(i));
     if (i == bytes.size()) break;
     if (bytes[i] >= 0xC2 && bytes[i] <= 0xDF && i + 1 < bytes.size() &&
         is_continuation(bytes[i + 1])) {

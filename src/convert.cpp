@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -35,27 +34,22 @@ constexpr std::size_t utf8_block_size = 64 * 1024;
 constexpr std::size_t text_margin = varfile::text_offset + 1;
 static_assert(text_margin >= varfile::trailer_size);
 
-// The number of the first line that ends in LF alone, in a text whose
-// other lines end in CR LF; 0 when there is none.
+// The number of the first line that ends in LF alone, in a text that
+// has one and whose other lines end in CR LF.
 std::size_t first_lone_line_feed(std::span<const std::uint8_t> text) {
   const std::uint8_t* const begin = text.data();
   const std::uint8_t* const end = begin + text.size();
-  bool has_cr_lf = false;
-  const std::uint8_t* lone = nullptr;
-  for (const std::uint8_t* p = kernels::find(begin, end, varfile::line_feed); p != end;
-       p = kernels::find(p + 1, end, varfile::line_feed)) {
-    const bool after_cr = p != begin && p[-1] == varfile::carriage_return;
-    has_cr_lf = has_cr_lf || after_cr;
-    if (!after_cr && lone == nullptr) lone = p;
-    if (has_cr_lf && lone != nullptr) break;
-  }
-  if (!has_cr_lf || lone == nullptr) return 0;
+  const std::uint8_t* lone = kernels::find(begin, end, varfile::line_feed);
+  while (lone != begin && lone != end && lone[-1] == varfile::carriage_return)
+    lone = kernels::find(lone + 1, end, varfile::line_feed);
   // Every line before it ends in a CR, alone or before its LF.
   return 1 + static_cast<std::size_t>(std::count(begin, lone, varfile::carriage_return));
 }
 
-// Hints for a text that would not come out as its writer meant it.
-void note_surprises(std::span<const std::uint8_t> text, const Settings& settings) {
+// Hints for a text that would not come out as its writer meant it; the
+// survey of the text tells its line ends and whether it holds high bytes.
+void note_surprises(std::span<const std::uint8_t> text, const kernels::Survey& survey,
+                    const Settings& settings) {
   if (const auto mark = charset::starting_mark(text);
       !settings.utf8 && mark && mark->encoding != charset::Encoding::utf8) {
     // Its bytes say nothing more that helps: a zero byte ends it at once.
@@ -64,22 +58,23 @@ void note_surprises(std::span<const std::uint8_t> text, const Settings& settings
         std::string(charset::mark_bytes(mark->encoding)).c_str());
     return;
   }
-  const auto has = [&](std::uint8_t byte) {
-    return !text.empty() && std::memchr(text.data(), byte, text.size()) != nullptr;
-  };
-  if (!settings.lf_line_ends && has(varfile::line_feed)) {
-    if (!has(varfile::carriage_return)) {
+  const bool has_line_feeds = survey.cr_lf + survey.lone_lf > 0;
+  const bool has_carriage_returns = survey.cr_lf + survey.lone_cr > 0;
+  if (!settings.lf_line_ends && has_line_feeds) {
+    if (!has_carriage_returns) {
       note("the lines of this text end in LF alone and become one calculator line; -l keeps them");
-    } else if (const std::size_t line = first_lone_line_feed(text)) {
+    } else if (survey.cr_lf > 0 && survey.lone_lf > 0) {
       std::fprintf(stderr,
                    "mirvex: note: this text mixes CR LF and LF line ends; line %zu is the first "
                    "to end in LF alone, which joins the next line; -l keeps such lines\n",
-                   line);
+                   first_lone_line_feed(text));
     }
   }
-  if (!settings.utf8 && charset::has_utf8_beyond_ascii(text))
+  // Bytes above 0x7F are what both notes look for.
+  if (settings.utf8 || !survey.high_bytes) return;
+  if (charset::has_utf8_beyond_ascii(text))
     note("this text holds UTF-8 characters, copied byte for byte; -u converts them");
-  if (!settings.utf8 && charset::has_c1_bytes_outside_utf8(text))
+  if (charset::has_c1_bytes_outside_utf8(text))
     std::fprintf(stderr,
                  "mirvex: note: this text holds bytes 0x80 to 0x9F outside UTF-8, which the "
                  "calculator shows as Greek letters and symbols; a Windows text converts with -w, "
@@ -197,7 +192,7 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
   progress("  Determined length of text\n");
   if (plan.error == varfile::EncodeError::position_beyond_text)
     return error12(static_cast<unsigned>(plan.text_length));
-  note_surprises(text.first(plan.pc_size), settings);
+  note_surprises(text.first(plan.pc_size), plan.survey, settings);
   note_replaced(converted);
   // Marks added to lone line ends may need more room than the text had.
   file.reserve(plan.file_size());

@@ -35,55 +35,6 @@ void put_name(std::uint8_t* at, std::string_view name) {
 
 using kernels::find;
 
-// The part of the PC text that can reach the calculator: all before the
-// first zero byte, which the calculator's text cannot hold.
-Bytes text_before_zero(Bytes pc_text) {
-  const std::uint8_t* begin = pc_text.data();
-  const std::uint8_t* zero = find(begin, begin + pc_text.size(), 0);
-  return pc_text.first(static_cast<std::size_t>(zero - begin));
-}
-
-// The line ends that gain a line mark on the calculator.
-std::size_t added_marks(Bytes text, LoneLineFeed lone_line_feed) {
-  return kernels::count_added_marks(kernels::fastest_scan(), text,
-                                    lone_line_feed == LoneLineFeed::ends_line);
-}
-
-// The input's LF become blanks; with CR LF line ends that is the whole
-// conversion, since the LF stands where the next line's mark belongs.
-void blank_line_feeds(std::uint8_t* text, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) text[i] = text[i] == line_feed ? line_mark : text[i];
-}
-
-// Turns size PC bytes at text into calculator lines that end at end,
-// added bytes further on: each line end that gains a mark pushes the rest
-// one byte along. Done from the back, so that no byte is overwritten
-// before it is read.
-void spread_lines(std::uint8_t* text, std::size_t size, std::uint8_t* end,
-                  LoneLineFeed lone_line_feed) {
-  std::uint8_t* o = end;
-  std::size_t i = size;
-  while (i > 0) {
-    const std::uint8_t byte = text[--i];
-    if (byte == line_feed) {
-      if (i > 0 && text[i - 1] == carriage_return) {
-        --i;  // CR LF: the LF stands where the mark belongs
-      } else if (lone_line_feed == LoneLineFeed::blank) {
-        *--o = line_mark;
-        continue;
-      }
-      *--o = line_mark;
-      *--o = carriage_return;
-    } else if (byte == carriage_return) {
-      *--o = line_mark;  // a lone CR gains the mark of the next line
-      *--o = carriage_return;
-    } else {
-      *--o = byte;
-    }
-  }
-  assert(o == text);
-}
-
 }  // namespace
 
 std::string_view signature(targets target) {
@@ -106,17 +57,19 @@ bool is_signature(Bytes first) {
 
 std::uint16_t checksum(Bytes bytes) {
   // The sum is kept modulo 65536.
-  return static_cast<std::uint16_t>(kernels::byte_sum(kernels::fastest_scan(), bytes) & 0xFFFFu);
+  return static_cast<std::uint16_t>(kernels::active().byte_sum(bytes) & 0xFFFFu);
 }
 
 TextPlan plan_text(Bytes pc_text, std::uint16_t position, LoneLineFeed lone_line_feed) {
   TextPlan plan;
   plan.lone_line_feed = lone_line_feed;
-  const Bytes text = text_before_zero(pc_text);
-  plan.pc_size = text.size();
-  // Past the limit the exact length no longer matters.
-  plan.text_length =
-      text.size() > max_text ? text.size() : text.size() + added_marks(text, lone_line_feed);
+  // One walk finds the text's end and its line ends, and what the notes
+  // on a text need to know of it.
+  plan.survey = kernels::active().survey(pc_text);
+  plan.pc_size = plan.survey.size;
+  // Each lone CR gains a mark, and each lone LF that ends a line.
+  plan.text_length = plan.pc_size + plan.survey.lone_cr +
+                     (lone_line_feed == LoneLineFeed::ends_line ? plan.survey.lone_lf : 0);
   // The cursor may stand after the last character, as the calculator keeps
   // it after editing; in an empty text that is position 1.
   if (plan.text_length > max_text)
@@ -131,10 +84,17 @@ void build_in_place(std::span<std::uint8_t> out, const TextPlan& plan, const Hea
   std::uint8_t* const file = out.data();
   std::uint8_t* const text = file + text_offset + 1;
   std::uint8_t* const text_end = file + text_offset + 1 + plan.text_length;
-  if (plan.pc_size == plan.text_length)
-    blank_line_feeds(text, plan.pc_size);
-  else
-    spread_lines(text, plan.pc_size, text_end, plan.lone_line_feed);
+  // The text's sum is taken as its lines are made, in the same walk where
+  // no line end gains a mark.
+  std::size_t text_sum = 0;
+  if (plan.pc_size == plan.text_length) {
+    // Every LF becomes the blank mark of the next line.
+    text_sum = kernels::active().replace_and_sum({text, plan.pc_size}, line_feed, line_mark);
+  } else {
+    kernels::active().spread_lines({text, plan.text_length}, plan.pc_size, line_mark,
+                                   plan.lone_line_feed == LoneLineFeed::ends_line);
+    text_sum = kernels::active().byte_sum({text, plan.text_length});
+  }
 
   std::memset(file, 0, header_size);
   const std::string_view sig = signature(header.target);
@@ -158,7 +118,11 @@ void build_in_place(std::span<std::uint8_t> out, const TextPlan& plan, const Hea
 
   text_end[0] = 0;  // ends the text
   text_end[1] = closing_byte;
-  put_le16(text_end + 2, checksum({file + data_size_offset, text_end + 2}));
+  // The checksum's bytes: the data size, the cursor, the first mark, the
+  // text, its zero and the closing byte.
+  const std::size_t sum = kernels::active().byte_sum({file + data_size_offset, text}) + text_sum +
+                          text_end[0] + text_end[1];
+  put_le16(text_end + 2, static_cast<std::uint16_t>(sum & 0xFFFFu));
 }
 
 Encoded encode(Bytes pc_text, const Header& header, LoneLineFeed lone_line_feed) {
@@ -207,7 +171,7 @@ std::span<std::uint8_t> TextDecoder::decode(std::span<std::uint8_t> block) {
       return {start, p};
     }
   }
-  const kernels::Scanned scanned = kernels::decode_text(scan_, p, end);
+  const kernels::Scanned scanned = kernels_->decode_text(p, end);
   if (scanned.terminated)
     finished_ = true;
   else

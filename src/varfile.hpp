@@ -107,6 +107,8 @@ struct TextPlan {
   // long, only known to exceed max_text.
   std::size_t text_length = 0;
   LoneLineFeed lone_line_feed = LoneLineFeed::blank;
+  // The line ends and high bytes of those PC bytes.
+  kernels::Survey survey;
   // The size of the whole file when there is no error.
   [[nodiscard]] std::size_t file_size() const { return overhead + text_length; }
 };
@@ -159,10 +161,8 @@ std::size_t drop_carriage_returns(std::span<std::uint8_t> text);
 class TextDecoder {
  public:
   TextDecoder() = default;
-  // With the given scan, or the portable one where this processor cannot
-  // run it; for tests and benchmarks.
-  explicit TextDecoder(kernels::Scan scan)
-      : scan_(kernels::scan_supported(scan) ? scan : kernels::Scan::portable) {}
+  // With the given kernels, for tests and benchmarks.
+  explicit TextDecoder(const kernels::Table& table) : kernels_(&table) {}
   // The header and the first line mark, which are skipped.
   static constexpr std::size_t skipped_size = header_size + 1;
 
@@ -176,7 +176,7 @@ class TextDecoder {
   [[nodiscard]] bool finished() const { return finished_; }
 
  private:
-  kernels::Scan scan_ = kernels::fastest_scan();
+  const kernels::Table* kernels_ = &kernels::active();
   std::size_t to_skip_ = skipped_size;
   bool owes_line_feed_ = false;  // the last block ended on a CR
   bool finished_ = false;

@@ -327,7 +327,7 @@ std::vector<Bytes> random_files() {
 // decoded in place.
 Bytes decode_in_blocks(kernels::Scan scan, const Bytes& file, std::vector<std::size_t> cuts) {
   cuts.push_back(file.size());
-  varfile::TextDecoder decoder(scan);
+  varfile::TextDecoder decoder(kernels::for_scan(scan));
   Bytes out;
   std::size_t at = 0;
   for (std::size_t cut : cuts) {
