@@ -1,6 +1,7 @@
 #include "cmdline.hpp"
 
 #include "charset.hpp"
+#include "shown.hpp"
 #include "varfile.hpp"
 
 namespace cmdline {
@@ -123,7 +124,7 @@ NameProblem refused_name(std::string_view typed, bool utf8, bool derived = false
     kind = Kind::not_utf8;
   else if (utf8 && !charset::to_calculator(typed))
     kind = Kind::not_calculator;
-  return {kind, std::string(typed), derived};
+  return {kind, shown::safely(typed, utf8), derived};
 }
 
 // The variable named after the input: its base name up to the first '.',
@@ -257,6 +258,20 @@ std::string_view short_name(std::string_view spec, bool utf8, const LocalCodePag
 std::string echoed(std::string_view arg, bool utf8, const LocalCodePage& local) {
   if (utf8 || !local) return std::string(arg);
   return local_prefix(arg, std::string_view::npos, local).local;
+}
+
+std::optional<std::string> output_named(std::span<const std::string_view> args) {
+  for (std::size_t index = 0; index < args.size(); ++index) {
+    const std::string_view arg = args[index];
+    if (arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') && arg[1] == 'o')
+      return std::string(index + 1 < args.size() ? args[index + 1] : std::string_view{});
+    if (!takes_value(arg)) continue;
+    // -ic and -ip may have -u, -l or -t before their file.
+    if (arg.size() == 3)
+      while (index + 1 < args.size() && is_text_option(args[index + 1])) ++index;
+    ++index;
+  }
+  return std::nullopt;
 }
 
 Parsed parse(std::span<const std::string_view> args,
@@ -414,7 +429,8 @@ Parsed parse(std::span<const std::string_view> args,
   }
   // A variable without a name is refused by every calculator.
   if (!to_pc && settings.varname.empty())
-    return fail(error5({NameProblem::Kind::empty, settings.filename1, !v_test}));
+    return fail(
+        error5({NameProblem::Kind::empty, shown::safely(settings.filename1, utf8), !v_test}));
   if (!o_test) settings.filename2 = pc_varname + std::string(extension(settings));
   result.typed_varname = std::move(pc_varname);
   result.output_known = true;

@@ -87,4 +87,8 @@ std::string_view short_name(std::string_view spec, bool utf8 = false,
 // none there.
 std::string echoed(std::string_view arg, bool utf8, const LocalCodePage& local);
 
+// The output that the first -o names, read as the parse reads the
+// arguments but past any failure: nothing when there is none.
+std::optional<std::string> output_named(std::span<const std::string_view> args);
+
 }  // namespace cmdline

@@ -50,8 +50,9 @@ bool enter_directory(const std::string& path);
 // keys and line ends are the same on every platform; standard output is
 // written line by line, and a write that fails never ends the process. A
 // standard descriptor that is closed is opened on the null device first,
-// so that no file the run opens can take its place. Called once at start.
-void prepare_streams();
+// so that no file the run opens can take its place. Called once at start;
+// true when standard output was closed.
+bool prepare_streams();
 
 // Where the whole documentation is, as the help tells it: the manual page,
 // or on Windows the README that comes with mirvex.exe.

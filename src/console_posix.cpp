@@ -92,11 +92,13 @@ bool own_console() { return false; }
 
 bool enter_directory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
 
-void prepare_streams() {
+bool prepare_streams() {
   // A closed standard descriptor would be the next file opened: the input
   // would answer the questions, or messages would land in the output.
+  bool output_closed = false;
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    output_closed = output_closed || fd == STDOUT_FILENO;
     const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (null >= 0 && null != fd) {
       dup2(null, fd);
@@ -115,6 +117,7 @@ void prepare_streams() {
   // dropped.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  return output_closed;
 }
 
 std::optional<int> hand_standard_output_to_data() {

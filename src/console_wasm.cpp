@@ -33,7 +33,7 @@ bool enter_directory(const std::string& /*path*/) { return false; }
 
 // The streams carry bytes unchanged already, and every run's output is
 // flushed when it ends.
-void prepare_streams() {}
+bool prepare_streams() { return false; }
 
 // Standard output is never a file of the directory.
 std::optional<int> hand_standard_output_to_data() { return std::nullopt; }

@@ -103,7 +103,29 @@ cmdline::LocalCodePage local_code_page() {
 
 const char* manual_location() { return "README.txt beside mirvex.exe"; }
 
-void prepare_streams() {
+bool prepare_streams() {
+  // A standard handle that the run was started without would leave the C
+  // runtime's stream with nowhere to go, and the next file opened might
+  // take its descriptor: each is opened on NUL first.
+  bool output_closed = false;
+  const struct {
+    DWORD which;
+    FILE* stream;
+    const char* mode;
+    int fd;
+  } standard[] = {{STD_INPUT_HANDLE, stdin, "rb", 0},
+                  {STD_OUTPUT_HANDLE, stdout, "wb", 1},
+                  {STD_ERROR_HANDLE, stderr, "wb", 2}};
+  for (const auto& [which, stream, mode, fd] : standard) {
+    const HANDLE handle = GetStdHandle(which);
+    const bool closed = handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+                        _fileno(stream) < 0 || _get_osfhandle(_fileno(stream)) == -1;
+    if (!closed) continue;
+    output_closed = output_closed || which == STD_OUTPUT_HANDLE;
+    if (std::freopen("NUL", mode, stream) == nullptr) continue;
+    if (_fileno(stream) != fd) _dup2(_fileno(stream), fd);
+    SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+  }
   // Text mode would turn "\n" into CR LF and stop reading keys at Ctrl-Z.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
@@ -111,6 +133,7 @@ void prepare_streams() {
   // Each message is written at once (the C runtime has no line buffering),
   // so a log shows how far a run got.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  return output_closed;
 }
 
 std::optional<int> hand_standard_output_to_data() {

@@ -120,6 +120,13 @@ Result output_failed(const files::Failure& failure, const std::string& path, boo
     case Step::replace:
       if (existing) why.kind = Kind::cannot_replace;
       break;
+    case Step::spool:
+      why.kind = Kind::temporary_copy;
+      why.path = files::temporary_copy_directory();
+      break;
+    case Step::restore: why.kind = Kind::partly_written; break;
+    case Step::replaced: why.kind = Kind::replaced; break;
+    case Step::left: why.kind = Kind::left; break;
     case Step::none:
     case Step::examine:
     case Step::directory:

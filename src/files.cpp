@@ -78,6 +78,8 @@ Failure OutputTarget::certain_refusal(const FileId& input) const {
   return {};
 }
 
+std::string temporary_copy_directory() { return platform::unnamed_file_directory(); }
+
 Spool::Spool(Spool&& other) noexcept
     : memory_(std::move(other.memory_)),
       file_(std::exchange(other.file_, -1)),
@@ -138,32 +140,45 @@ std::optional<OutputFile> OutputFile::create(const OutputTarget& target, const F
     return refuse(Step::is_input, 0);  // would destroy the input
   if (target.standard_output_) {
     if (standard_output < 0) return refuse(Step::examine, 0);
-    return OutputFile(standard_output, target.path_, {}, Way::in_place);
+    return OutputFile(standard_output, -1, target.path_, {}, Way::in_place);
   }
   if (const Failure refusal = target.certain_refusal(input); refusal.failed())
     return refuse(refusal.step, refusal.error);
   return open_destination(target, failure);
 }
 
-OutputFile::OutputFile(int fd, std::string target, std::string temporary, Way way)
-    : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)), way_(way) {
-  if (!temporary_.empty()) interrupt::guard_temporary(temporary_.c_str());
+OutputFile::OutputFile(int fd, int directory, std::string target, std::string temporary, Way way)
+    : fd_(fd),
+      directory_(directory),
+      target_(std::move(target)),
+      temporary_(std::move(temporary)),
+      way_(way) {
+  if (!temporary_.empty()) interrupt::guard_temporary(directory_, temporary_.c_str());
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      directory_(std::exchange(other.directory_, -1)),
       target_(std::move(other.target_)),
       temporary_(std::exchange(other.temporary_, {})),
       way_(other.way_),
+      target_id_(other.target_id_),
+      existing_(std::exchange(other.existing_, -1)),
       content_(std::move(other.content_)),
-      failure_(other.failure_) {}
+      failure_(other.failure_),
+      lost_(other.lost_) {}
 
-OutputFile::~OutputFile() { discard(); }
+OutputFile::~OutputFile() {
+  discard();
+  if (directory_ >= 0) platform::close_file(std::exchange(directory_, -1));
+}
 
 void OutputFile::discard() {
   if (fd_ >= 0) platform::close_file(std::exchange(fd_, -1));
+  if (existing_ >= 0) platform::close_file(std::exchange(existing_, -1));
   if (!temporary_.empty()) {
-    platform::remove_file(temporary_);
+    // Removed through the directory it was made in, wherever that went.
+    platform::remove_file(directory_, temporary_);
     temporary_.clear();
     interrupt::release_temporary();
   }
@@ -177,25 +192,53 @@ bool OutputFile::fail(Failure::Step step, int error) {
 
 bool OutputFile::write(std::span<const std::uint8_t> bytes) {
   if (fd_ < 0) return false;
-  const bool written =
-      way_ == Way::rewrite ? content_.append(bytes) : platform::write_all(fd_, bytes);
-  return written || fail(Failure::Step::write, errno);
+  if (way_ == Way::rewrite) return content_.append(bytes) || fail(Failure::Step::spool, errno);
+  if (platform::write_all(fd_, bytes)) return true;
+  const int error = errno;
+  if (way_ == Way::create_new) return fail_new(error);
+  return fail(Failure::Step::write, error);
+}
+
+bool OutputFile::fail_new(int error) {
+  // A file made under its own name in an append-only directory: removed if
+  // the directory allows, else it stays, and the run says so.
+  const bool removed = platform::remove_file(directory_, target_);
+  return fail(removed ? Failure::Step::write : Failure::Step::left, error);
 }
 
 bool OutputFile::commit() {
   using Step = Failure::Step;
   if (fd_ < 0) return false;
   if (way_ == Way::rewrite) return rewrite();
-  // A file that replaces another is on the disk before its name is, so
-  // that a crash never leaves an empty file where the old one was.
-  if (way_ == Way::rename_over && !platform::sync_file(fd_)) return fail(Step::sync, errno);
+  if (way_ == Way::create_new) {
+    if (!platform::sync_file(fd_)) return fail_new(errno);
+    if (!platform::close_file(std::exchange(fd_, -1))) return fail_new(errno);
+    return true;
+  }
+  if (way_ == Way::rename_over) {
+    // The rights come after the data, whose write the system lets clear
+    // some of them (set-user-ID, capabilities); then the file is on the
+    // disk before its name is, so that a crash never leaves an empty file
+    // where the old one was.
+    if (const int error = platform::keep_rights(existing_, fd_, lost_); error != 0)
+      return fail(Step::keep, error);
+    if (!platform::sync_file(fd_)) return fail(Step::sync, errno);
+  }
   if (!platform::close_file(std::exchange(fd_, -1))) return fail(Step::close, errno);
   if (way_ == Way::in_place) return true;
-  const int error = way_ == Way::rename_over ? platform::replace_file(temporary_, target_)
-                                             : platform::place_new_file(temporary_, target_);
+  // No signal may remove the temporary name while it may hold another file;
+  // one that comes meanwhile acts once the names are settled.
+  interrupt::hold_signals();
+  const int error = way_ == Way::rename_over
+                        ? platform::replace_file(directory_, temporary_, target_, target_id_)
+                        : platform::place_new_file(directory_, temporary_, target_);
+  if (error == 0 || error == ECANCELED) {
+    temporary_.clear();
+    interrupt::release_temporary();
+  }
+  interrupt::deliver_signals();
   if (error != 0) return fail(error == EEXIST ? Step::appeared : Step::replace, error);
-  temporary_.clear();
-  interrupt::release_temporary();
+  discard();
   return true;
 }
 
@@ -212,21 +255,35 @@ bool OutputFile::rewrite() {
     const auto got = platform::read_some(fd_, std::span(buffer.get(), block));
     if (!got) return fail(Step::keep, errno);
     if (*got == 0) break;
-    if (!old.append(std::span(buffer.get(), *got))) return fail(Step::keep, errno);
+    if (!old.append(std::span(buffer.get(), *got))) return fail(Step::spool, errno);
   }
+  // Only the file looked at is written; one put in its place is kept.
+  if (!platform::names_file(directory_, target_, target_id_)) return fail(Step::appeared, EEXIST);
+  const platform::Rights rights = platform::rights_of(fd_);
   const auto put = [this](const Spool& bytes) {
     return platform::rewind(fd_) && bytes.copy_to(fd_) &&
-           platform::truncate_file(fd_, bytes.size()) && platform::sync_file(fd_);
+           platform::truncate_file(fd_, bytes.size());
   };
   interrupt::hold_signals();
-  const bool written = put(content_);
+  bool written = put(content_);
+  if (written) platform::put_rights_back(fd_, rights, lost_);
+  written = written && platform::sync_file(fd_);
   const int error = written ? 0 : errno;
   const bool interrupted = interrupt::signal_arrived();
-  if (!written || interrupted) put(old);
+  bool restored = true;
+  int restore_error = 0;
+  if (!written || interrupted) {
+    restored = put(old) && platform::sync_file(fd_);
+    restore_error = restored ? 0 : errno;
+    platform::put_rights_back(fd_, rights, lost_);
+  }
   interrupt::release_signals();
+  if (!restored) return fail(Step::restore, restore_error);
   if (!written) return fail(Step::write, error);
   if (interrupted) return fail(Step::write, EINTR);
   if (!platform::close_file(std::exchange(fd_, -1))) return fail(Step::close, errno);
+  // The name led elsewhere by the end: the text is in a file no name reaches.
+  if (!platform::names_file(directory_, target_, target_id_)) return fail(Step::replaced, 0);
   return true;
 }
 

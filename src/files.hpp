@@ -115,10 +115,22 @@ struct Failure {
     close,
     replace,   // the finished file could not be put in place
     appeared,  // a file of that name appeared during the run, and is kept
+    spool,     // the copy kept aside under $TMPDIR could not be written
+    restore,   // a rewrite failed and its old content could not be written back
+    replaced,  // a file rewritten in place was replaced by another during the write
+    left,      // a new file in an append-only directory failed and could not be removed
   };
   Step step = Step::none;
   int error = 0;
   [[nodiscard]] bool failed() const { return step != Step::none; }
+};
+
+// Rights of a replaced file that could not be kept, and why (the system's
+// error number), though the file was written: the run goes on, as cp -p
+// does, and says so.
+struct LostRights {
+  int capabilities = 0;  // file capabilities, which only a privileged process sets
+  int special_bits = 0;  // set-user-ID, set-group-ID and sticky, after an in-place write
 };
 
 // What stands under the output path, looked at once for the whole run:
@@ -164,6 +176,7 @@ class Spool {
   Spool(const Spool&) = delete;
   ~Spool();
 
+  // False, and errno says why, when the bytes cannot be kept.
   bool append(std::span<const std::uint8_t> bytes);
   // Writes everything kept, from the start, to fd at its current offset.
   bool copy_to(int fd) const;
@@ -175,6 +188,9 @@ class Spool {
   int file_ = -1;
   std::uint64_t size_ = 0;
 };
+
+// The directory that large copies kept aside are written in ($TMPDIR).
+std::string temporary_copy_directory();
 
 class OutputFile {
  public:
@@ -197,6 +213,8 @@ class OutputFile {
   bool commit();
   // What went wrong, after write or commit returned false.
   [[nodiscard]] const Failure& failure() const { return failure_; }
+  // What the replaced file could not keep, after commit.
+  [[nodiscard]] const LostRights& lost() const { return lost_; }
 
  private:
   // How the result reaches its place.
@@ -205,23 +223,31 @@ class OutputFile {
     rename_new,   // a temporary file that becomes a new file, replacing nothing
     rename_over,  // a temporary file renamed over the existing file
     rewrite,      // the existing file rewritten in place once the result is whole
+    create_new,   // a new file made under its own name (an append-only directory)
   };
   // The platform's part of create: opens where the bytes go, the device or
   // pipe itself, a temporary file beside the target, or the file to rewrite.
   static std::optional<OutputFile> open_destination(const OutputTarget& target, Failure& failure);
   // Takes the open output; a temporary one is guarded against signals
-  // until it is put in place or removed.
-  OutputFile(int fd, std::string target, std::string temporary, Way way);
+  // until it is put in place or removed. Names are within directory, a
+  // descriptor the output then owns (-1: full paths).
+  OutputFile(int fd, int directory, std::string target, std::string temporary, Way way);
   bool fail(Failure::Step step, int error);
+  // A failure of a file made under its own name: it goes if it may.
+  bool fail_new(int error);
   // Commit for a file rewritten in place.
   bool rewrite();
   void discard();
   int fd_ = -1;
+  int directory_ = -1;     // where target_ and temporary_ are, when not full paths
   std::string target_;     // the file that receives the result
   std::string temporary_;  // empty when no temporary file is made beside it
   Way way_ = Way::in_place;
-  Spool content_;  // the whole result of a rewrite, until it is written
+  FileId target_id_;   // the existing file looked at, which alone may be replaced
+  int existing_ = -1;  // that file, open, to copy its rights from once the data is written
+  Spool content_;      // the whole result of a rewrite, until it is written
   Failure failure_;
+  LostRights lost_;
 };
 
 }  // namespace files

@@ -1,7 +1,12 @@
 // The file layer on POSIX systems.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/xattr.h>
+#endif
 #ifdef MIRVEX_HAVE_XATTR_LIBRARIES
 #include <acl/libacl.h>
 #include <attr/libattr.h>
@@ -49,12 +54,16 @@ int descriptor_named(std::string_view path) {
   return -1;
 }
 
-// Creates a file under a name that nothing in the directory has yet. The
-// names need only differ, not be secret: O_EXCL opens nothing that is there
-// already, not even a link. The mode goes through the umask (or the
+std::string base_of(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Creates a file in the directory under a name that nothing there has yet.
+// The names need only differ, not be secret: O_EXCL opens nothing that is
+// there already, not even a link. The mode goes through the umask (or the
 // directory's default ACL) as for any new file.
-std::optional<std::pair<int, std::string>> create_unique(const std::string& directory,
-                                                         mode_t mode) {
+std::optional<std::pair<int, std::string>> create_unique(int directory, mode_t mode) {
   constexpr std::string_view letters =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   // The clock and the address of the stack, which differ from run to run.
@@ -68,13 +77,49 @@ std::optional<std::pair<int, std::string>> create_unique(const std::string& dire
     bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
     bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
     bits ^= bits >> 31;
-    std::string name = directory + "/.mirvex-";
+    std::string name = ".mirvex-";
     for (int i = 0; i < 6; ++i, bits /= letters.size()) name += letters[bits % letters.size()];
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int fd = ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) return std::pair{fd, std::move(name)};
     if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;
+}
+
+// The directory a file goes in, opened to name files within it; -1 on error.
+int open_directory(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#ifdef O_PATH
+  // One that may be searched but not read still names its files.
+  if (fd < 0 && errno == EACCES) return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
+  return fd;
+}
+
+// A directory whose files may be added to but not renamed or removed
+// (chattr +a): nothing can be replaced there, and nothing made there goes.
+bool append_only(int directory) {
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+  int flags = 0;
+  return ioctl(directory, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+#else
+  (void)directory;
+  return false;
+#endif
+}
+
+// A file mounted over its name (a bind mount), which no rename replaces.
+bool mount_point(int directory, const std::string& name) {
+#if defined(__linux__) && defined(STATX_ATTR_MOUNT_ROOT)
+  struct statx st {};
+  return statx(directory, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &st) == 0 &&
+         (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+         (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+#else
+  (void)directory;
+  (void)name;
+  return false;
+#endif
 }
 
 bool same_as_standard_output(const struct stat& st) {
@@ -130,8 +175,9 @@ std::optional<std::string> name_of_open_file(int fd, const std::string& path, co
 }
 
 // Opens an existing file of the target's, the very one examined.
-int open_existing(const std::string& name, const FileId& id, int flags) {
-  const int fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+int open_existing(int directory, const std::string& name, const FileId& id, int flags) {
+  const int fd =
+      ::openat(directory, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(id_of(st) == id)) {
@@ -142,30 +188,30 @@ int open_existing(const std::string& name, const FileId& id, int flags) {
   return fd;
 }
 
-// Gives the new file what the old one has: owner, group, mode bits (setuid,
-// setgid and sticky among them), the ACL and the other extended attributes.
-// False when any of it could not be kept.
-bool keep_what_the_file_has(int old_fd, const std::string& old_name, int fd,
-                            const std::string& name, const struct stat& old) {
-  if (fchown(fd, old.st_uid, old.st_gid) != 0) return false;
-#ifdef MIRVEX_HAVE_XATTR_LIBRARIES
-  // The ACL first: setting it sets the permission bits, and the mode set
-  // after it adds the special bits, with its group bits the ACL's mask.
-  if (perm_copy_fd(old_name.c_str(), old_fd, name.c_str(), fd, nullptr) != 0) return false;
+#ifdef __linux__
+constexpr const char* capability_attribute = "security.capability";
 #endif
-  if (fchmod(fd, old.st_mode & 07777) != 0) return false;
+
 #ifdef MIRVEX_HAVE_XATTR_LIBRARIES
-  // user., security. and trusted. attributes, as far as this process may
-  // read them; those that the system keeps itself are left to it.
-  if (attr_copy_fd(old_name.c_str(), old_fd, name.c_str(), fd, nullptr, nullptr) != 0) return false;
-#else
-  (void)old_fd;
-  (void)old_name;
-  (void)name;
+// The attributes copied with the others: all that libattr copies, but the
+// file capabilities, which go last.
+int copied_with_the_others(const char* name, struct error_context* context) {
+  if (std::string_view(name) == "security.capability") return 0;
+  return attr_copy_check_permissions(name, context);
+}
 #endif
+
+// Whether fd has the owner, group and mode bits (setuid, setgid and sticky
+// among them) of old. A bit the system dropped without a word (setgid on a
+// file of a group this user is not in) is a right not kept.
+bool has_rights_of(int fd, const struct stat& old) {
   struct stat now {};
-  return fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
-         (now.st_mode & 07777) == (old.st_mode & 07777);
+  if (fstat(fd, &now) != 0) return false;
+  if (now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
+      (now.st_mode & 07777) == (old.st_mode & 07777))
+    return true;
+  errno = EPERM;
+  return false;
 }
 
 }  // namespace
@@ -272,45 +318,80 @@ std::optional<OutputFile> OutputFile::open_destination(const OutputTarget& targe
     if (fd < 0 && errno == ENXIO && target.descriptor_ >= 0)
       fd = fcntl(target.descriptor_, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return refuse(Step::create, errno);
-    return OutputFile(fd, target.path_, {}, Way::in_place);
+    return OutputFile(fd, -1, target.path_, {}, Way::in_place);
   }
-  const std::string directory = directory_of(target.resolved_);
+  // Everything beside the output is made, renamed and removed through its
+  // directory's descriptor, so a directory that moves takes it along.
+  const int directory = open_directory(directory_of(target.resolved_));
+  if (directory < 0) return refuse(Step::create, errno);
+  const std::string name = base_of(target.resolved_);
+  const bool adds_only = append_only(directory);
   if (target.kind_ == Kind::missing) {
+    if (adds_only) {
+      // Nothing made here could be renamed or removed: the file is made
+      // under its own name, only where none is.
+      const int fd =
+          ::openat(directory, name.c_str(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+      if (fd < 0) {
+        const int error = errno;
+        ::close(directory);
+        return refuse(error == EEXIST ? Step::appeared : Step::create, error);
+      }
+      return OutputFile(fd, directory, name, {}, Way::create_new);
+    }
     auto created = create_unique(directory, 0666);
-    if (!created) return refuse(Step::create, errno);
-    return OutputFile(created->first, target.resolved_, std::move(created->second),
-                      Way::rename_new);
+    if (!created) {
+      const int error = errno;
+      ::close(directory);
+      return refuse(Step::create, error);
+    }
+    return OutputFile(created->first, directory, name, std::move(created->second), Way::rename_new);
   }
 
   // An existing file, opened again by the name it was found under, and
   // only if it is still the file examined.
-  int existing = open_existing(target.resolved_, target.id_, O_RDWR);
+  int existing = open_existing(directory, name, target.id_, O_RDWR);
   if (existing < 0 && errno == EACCES)
-    existing = open_existing(target.resolved_, target.id_, O_WRONLY);
-  if (existing < 0) return refuse(errno == ESTALE ? Step::changed : Step::not_writable, errno);
+    existing = open_existing(directory, name, target.id_, O_WRONLY);
+  if (existing < 0) {
+    const int error = errno;
+    ::close(directory);
+    return refuse(error == ESTALE ? Step::changed : Step::not_writable, error);
+  }
   struct stat old {};
   if (fstat(existing, &old) != 0) {
     const int error = errno;
     ::close(existing);
+    ::close(directory);
     return refuse(Step::examine, error);
   }
-  // The usual way: a new file beside the old one, which takes all that the
-  // old one has, renamed over it once complete.
-  auto created = create_unique(directory, 0600);
-  int error = errno;
-  if (created) {
-    auto& [fd, temporary] = *created;
-    OutputFile output(fd, target.resolved_, std::move(temporary), Way::rename_over);
-    if (keep_what_the_file_has(existing, target.resolved_, output.fd_, output.temporary_, old)) {
-      ::close(existing);
-      return output;
-    }
+  int error = 0;
+  if (!adds_only && !mount_point(directory, name)) {
+    // The usual way: a new file beside the old one, renamed over it once
+    // complete. It is given all that the old one has now, to learn whether
+    // it can be, and again once its data is written.
+    auto created = create_unique(directory, 0600);
     error = errno;
-  } else if (error != EACCES && error != EPERM) {
-    // Not a directory closed to this user, but a failure (a full disk):
-    // the run fails as any other write would.
-    ::close(existing);
-    return refuse(Step::create, error);
+    if (created) {
+      auto& [fd, temporary] = *created;
+      OutputFile output(fd, directory, name, std::move(temporary), Way::rename_over);
+      output.target_id_ = target.id_;
+      LostRights lost;
+      error = platform::keep_rights(existing, output.fd_, lost);
+      if (error == 0) {
+        output.existing_ = existing;
+        return output;
+      }
+      output.discard();        // the temporary file goes through the directory,
+      output.directory_ = -1;  // which the way below keeps
+    } else if (error != EACCES && error != EPERM) {
+      // Not a directory closed to this user, but a failure (a full disk):
+      // the run fails as any other write would.
+      ::close(existing);
+      ::close(directory);
+      return refuse(Step::create, error);
+    }
   }
   // A rename would lose something of the file, or cannot be done: the
   // result goes into the file itself. Not for a file of several names,
@@ -319,13 +400,78 @@ std::optional<OutputFile> OutputFile::open_destination(const OutputTarget& targe
   const int mode = fcntl(existing, F_GETFL);
   if (old.st_nlink > 1 || mode < 0 || (mode & O_ACCMODE) != O_RDWR) {
     ::close(existing);
-    return refuse(Step::keep, error);
+    ::close(directory);
+    return refuse(Step::keep, error != 0 ? error : EPERM);
   }
   fcntl(existing, F_SETFL, mode & ~O_NONBLOCK);
-  return OutputFile(existing, target.resolved_, {}, Way::rewrite);
+  OutputFile output(existing, directory, name, {}, Way::rewrite);
+  output.target_id_ = target.id_;
+  return output;
 }
 
 namespace platform {
+
+int keep_rights(int old_fd, int fd, LostRights& lost) {
+  struct stat old {};
+  if (fstat(old_fd, &old) != 0) return errno;
+  // The owner first: a change of owner clears the special bits and the
+  // capabilities, which come after it.
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) return errno;
+#ifdef MIRVEX_HAVE_XATTR_LIBRARIES
+  // The ACL: setting it sets the permission bits, and the mode set after
+  // it adds the special bits, with its group bits the ACL's mask.
+  if (perm_copy_fd("", old_fd, "", fd, nullptr) != 0) return errno;
+  // user., security. and trusted. attributes, as far as this process may
+  // read them; those that the system keeps itself are left to it.
+  if (attr_copy_fd("", old_fd, "", fd, copied_with_the_others, nullptr) != 0) return errno;
+#endif
+#ifdef __linux__
+  // The capabilities last of the attributes. One that this process may not
+  // give (only a privileged one may) is lost, as with cp -p, and told.
+  std::vector<char> capability(64);
+  const ssize_t size =
+      fgetxattr(old_fd, capability_attribute, capability.data(), capability.size());
+  if (size > 0 && fsetxattr(fd, capability_attribute, capability.data(),
+                            static_cast<std::size_t>(size), 0) != 0)
+    lost.capabilities = errno;
+#else
+  (void)lost;
+#endif
+  if (fchmod(fd, old.st_mode & 07777) != 0) return errno;
+  return has_rights_of(fd, old) ? 0 : errno;
+}
+
+Rights rights_of(int fd) {
+  Rights rights;
+  struct stat st {};
+  if (fstat(fd, &st) == 0) rights.mode = st.st_mode & 07777;
+#ifdef __linux__
+  std::vector<std::uint8_t> capability(64);
+  const ssize_t size = fgetxattr(fd, capability_attribute, capability.data(), capability.size());
+  if (size > 0) {
+    capability.resize(static_cast<std::size_t>(size));
+    rights.capability = std::move(capability);
+  }
+#endif
+  return rights;
+}
+
+void put_rights_back(int fd, const Rights& rights, LostRights& lost) {
+  // The write cleared what the system clears on a write, where this
+  // process has not the privilege to keep it.
+#ifdef __linux__
+  if (!rights.capability.empty() && fsetxattr(fd, capability_attribute, rights.capability.data(),
+                                              rights.capability.size(), 0) != 0)
+    lost.capabilities = errno;
+#endif
+  struct stat now {};
+  if (fstat(fd, &now) != 0 || (now.st_mode & 07777) == rights.mode) return;
+  if (fchmod(fd, static_cast<mode_t>(rights.mode)) != 0) {
+    lost.special_bits = errno;
+  } else if (fstat(fd, &now) == 0 && (now.st_mode & 07777) != rights.mode) {
+    lost.special_bits = EPERM;  // dropped by the system without a word
+  }
+}
 
 std::optional<std::size_t> read_some(int fd, std::span<std::uint8_t> buffer) {
   for (;;) {
@@ -349,32 +495,79 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 bool close_file(int fd) { return ::close(fd) == 0; }
 
-int replace_file(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+namespace {
+
+bool is_file(int directory, const std::string& name, const FileId& id) {
+  struct stat st {};
+  return fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && id_of(st) == id;
 }
 
-int place_new_file(const std::string& from, const std::string& to) {
+bool is_missing(int directory, const std::string& name) {
+  struct stat st {};
+  return fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+}  // namespace
+
+int replace_file(int directory, const std::string& from, const std::string& to,
+                 const FileId& expected) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+  // The two names trade files at once; what comes out must be the file
+  // looked at, or it goes back where it was and is kept.
+  if (renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_EXCHANGE) == 0) {
+    if (is_file(directory, from, expected)) {
+      ::unlinkat(directory, from.c_str(), 0);
+      return 0;
+    }
+    // Should the exchange not be undone, the other file stands under the
+    // temporary name, where nothing may remove it.
+    if (renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_EXCHANGE) != 0)
+      return ECANCELED;
+    return EEXIST;
+  }
+  const int error = errno;
+  // The file looked at is gone: nothing is left to keep.
+  if (error == ENOENT && !is_missing(directory, from)) return place_new_file(directory, from, to);
+  if (error != EINVAL && error != ENOSYS && error != ENOTSUP) return error;
+#endif
+  // No exchange on this system or file system: the file is looked at right
+  // before the rename, which leaves a window of a few instructions.
+  if (is_missing(directory, to)) return place_new_file(directory, from, to);
+  if (!is_file(directory, to, expected)) return EEXIST;
+  return ::renameat(directory, from.c_str(), directory, to.c_str()) == 0 ? 0 : errno;
+}
+
+int place_new_file(int directory, const std::string& from, const std::string& to) {
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
 #endif
   // A second name, which link gives only where nothing is; then the first goes.
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
+  if (::linkat(directory, from.c_str(), directory, to.c_str(), 0) == 0) {
+    ::unlinkat(directory, from.c_str(), 0);
     return 0;
   }
   if (errno == EEXIST || (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)) return errno;
   // A file system without links: a last look, then the rename.
-  struct stat st {};
-  if (lstat(to.c_str(), &st) == 0) return EEXIST;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (!is_missing(directory, to)) return EEXIST;
+  return ::renameat(directory, from.c_str(), directory, to.c_str()) == 0 ? 0 : errno;
 }
 
-void remove_file(const std::string& path) { ::unlink(path.c_str()); }
+bool remove_file(int directory, const std::string& name) {
+  return ::unlinkat(directory, name.c_str(), 0) == 0;
+}
+
+bool names_file(int directory, const std::string& name, const FileId& id) {
+  return is_file(directory, name, id);
+}
+
+std::string unnamed_file_directory() {
+  const char* variable = std::getenv("TMPDIR");
+  return variable != nullptr && *variable != '\0' ? variable : "/tmp";
+}
 
 int unnamed_file() {
-  const char* variable = std::getenv("TMPDIR");
-  const std::string directory = variable != nullptr && *variable != '\0' ? variable : "/tmp";
+  const std::string directory = unnamed_file_directory();
 #ifdef O_TMPFILE
   const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;

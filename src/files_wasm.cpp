@@ -102,7 +102,7 @@ std::optional<OutputFile> OutputFile::open_destination(const OutputTarget& targe
     temporary = ".mirvex-" + std::to_string(n);
   auto file = machine.new_file();
   machine.directory.emplace(temporary, file);
-  return OutputFile(machine.open(std::move(file)), target.resolved_, std::move(temporary),
+  return OutputFile(machine.open(std::move(file)), -1, target.resolved_, std::move(temporary),
                     target.kind_ == Kind::regular ? Way::rename_over : Way::rename_new);
 }
 
@@ -135,7 +135,9 @@ bool close_file(int fd) {
   return false;
 }
 
-int replace_file(const std::string& from, const std::string& to) {
+namespace {
+
+int move_file(const std::string& from, const std::string& to) {
   auto& directory = machine::instance().directory;
   const auto entry = directory.find(from);
   if (entry == directory.end()) return ENOENT;
@@ -145,12 +147,31 @@ int replace_file(const std::string& from, const std::string& to) {
   return 0;
 }
 
-int place_new_file(const std::string& from, const std::string& to) {
-  if (machine::instance().directory.contains(to)) return EEXIST;
-  return replace_file(from, to);
+}  // namespace
+
+// One run at a time has the directory: nothing else can change it.
+int replace_file(int /*directory*/, const std::string& from, const std::string& to,
+                 const FileId& /*expected*/) {
+  return move_file(from, to);
 }
 
-void remove_file(const std::string& path) { machine::instance().directory.erase(path); }
+int place_new_file(int /*directory*/, const std::string& from, const std::string& to) {
+  if (machine::instance().directory.contains(to)) return EEXIST;
+  return move_file(from, to);
+}
+
+bool remove_file(int /*directory*/, const std::string& path) {
+  return machine::instance().directory.erase(path) == 1;
+}
+
+bool names_file(int /*directory*/, const std::string& /*path*/, const FileId& /*id*/) {
+  return true;
+}
+
+int keep_rights(int /*old_fd*/, int /*fd*/, LostRights& /*lost*/) { return 0; }
+Rights rights_of(int /*fd*/) { return {}; }
+void put_rights_back(int /*fd*/, const Rights& /*rights*/, LostRights& /*lost*/) {}
+std::string unnamed_file_directory() { return "/tmp"; }
 
 int unnamed_file() {
   machine::Machine& machine = machine::instance();

@@ -177,13 +177,17 @@ std::optional<OutputFile> OutputFile::open_destination(const OutputTarget& targe
       failure = {Failure::Step::create, errno};
       return std::nullopt;
     }
-    return OutputFile(fd, target.path_, {}, Way::in_place);
+    return OutputFile(fd, -1, target.path_, {}, Way::in_place);
   }
   const Way way = target.kind_ == Kind::regular ? Way::rename_over : Way::rename_new;
 
   std::string temporary = directory_of(target.resolved_) + "\\.mirvex-";
   const int fd = create_unique(temporary, _O_WRONLY);
-  if (fd >= 0) return OutputFile(fd, target.resolved_, std::move(temporary), way);
+  if (fd >= 0) {
+    OutputFile output(fd, -1, target.resolved_, std::move(temporary), way);
+    output.target_id_ = target.id_;
+    return output;
+  }
   failure = {Failure::Step::create, errno};
   return std::nullopt;
 }
@@ -211,13 +215,24 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 bool close_file(int fd) { return _close(fd) == 0; }
 
-int place_new_file(const std::string& from, const std::string& to) {
+int place_new_file(int /*directory*/, const std::string& from, const std::string& to) {
   // Put in place only where none stands, so a file that appeared meanwhile is kept.
   if (MoveFileExW(widen(from).c_str(), widen(to).c_str(), 0) != 0) return 0;
   return error_number(GetLastError());
 }
 
-int replace_file(const std::string& from, const std::string& to) {
+int replace_file(int directory, const std::string& from, const std::string& to,
+                 const FileId& expected) {
+  // Only the file looked at is replaced: the best check Windows offers is a
+  // look right before ReplaceFileW, which leaves a short window.
+  const HANDLE now = open_to_inspect(to);
+  if (now == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return place_new_file(directory, from, to);
+  } else {
+    const auto id = id_of(now);
+    CloseHandle(now);
+    if (id && !(*id == expected)) return EEXIST;
+  }
   // The file that was there is replaced as a whole; it keeps its
   // attributes, security and alternate streams.
   if (ReplaceFileW(widen(to).c_str(), widen(from).c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
@@ -225,19 +240,39 @@ int replace_file(const std::string& from, const std::string& to) {
     return 0;
   const DWORD error = GetLastError();
   // Gone meanwhile: nothing is left to keep, and one that appears now is kept.
-  if (error == ERROR_FILE_NOT_FOUND) return place_new_file(from, to);
+  if (error == ERROR_FILE_NOT_FOUND) return place_new_file(directory, from, to);
   return error_number(error);
 }
 
-void remove_file(const std::string& path) { DeleteFileW(widen(path).c_str()); }
+bool remove_file(int /*directory*/, const std::string& path) {
+  return DeleteFileW(widen(path).c_str()) != 0;
+}
+
+bool names_file(int /*directory*/, const std::string& path, const FileId& id) {
+  const HANDLE handle = open_to_inspect(path);
+  const auto found = id_of(handle);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  return found && *found == id;
+}
+
+// ReplaceFileW keeps what the replaced file had.
+int keep_rights(int /*old_fd*/, int /*fd*/, LostRights& /*lost*/) { return 0; }
+Rights rights_of(int /*fd*/) { return {}; }
+void put_rights_back(int /*fd*/, const Rights& /*rights*/, LostRights& /*lost*/) {}
+
+std::string unnamed_file_directory() {
+  wchar_t directory[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, directory);
+  if (length == 0 || length > MAX_PATH) return {};
+  return narrow({directory, length});
+}
 
 // Under the user's temporary directory (TMP or TEMP); the system removes it
 // when its last handle closes, however the program ends.
 int unnamed_file() {
-  wchar_t directory[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, directory);
-  if (length == 0 || length > MAX_PATH) return -1;
-  std::string stem = narrow({directory, length}) + "mirvex-";
+  const std::string directory = unnamed_file_directory();
+  if (directory.empty()) return -1;
+  std::string stem = directory + "mirvex-";
   return create_unique(stem, _O_RDWR | _O_TEMPORARY | _O_NOINHERIT);
 }
 

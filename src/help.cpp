@@ -9,6 +9,7 @@
 #include "charset.hpp"
 #include "console.hpp"
 #include "mirvex_version.hpp"
+#include "shown.hpp"
 
 namespace help {
 namespace {
@@ -107,7 +108,8 @@ void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& 
   if (parsed.passed_over.empty()) return;
   if (parsed.result.status != Status::no_input) {
     std::string line = "mirvex: note: passed over, one file a run:";
-    for (const std::string& argument : parsed.passed_over) line += " '" + argument + "'";
+    for (const std::string& argument : parsed.passed_over)
+      line += " '" + shown::safely(argument, parsed.settings.utf8) + "'";
     print_line(voice, line);
     return;
   }
@@ -121,6 +123,9 @@ void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& 
     if (!first && std::find(parsed.passed_over_at.begin(), parsed.passed_over_at.end(), index) !=
                       parsed.passed_over_at.end())
       continue;
+    // A control character shown as '?' would name another file: no
+    // command is given that would not run as it reads.
+    if (shown::has_control(args[index], parsed.settings.utf8)) return;
     if (first) meant.emplace_back(is_calculator_file(file) ? "-ip" : "-ic");
     meant.emplace_back(args[index]);
   }
@@ -140,7 +145,7 @@ void note_names(const cmdline::Parsed& parsed, const Voice& voice) {
   for (const auto& [what, name, typed] : names) {
     if (cmdline::calculator_takes_name(name)) continue;
     print_line(voice, std::string("mirvex: note: the calculator may refuse the ") + what +
-                          " name '" + typed +
+                          " name '" + shown::safely(typed, settings.utf8) +
                           "': it takes letters, digits and _, and no digit first; stored as given");
   }
 }
@@ -177,6 +182,9 @@ void suggest_nearest(const charset::Problems& problems, std::span<const std::str
                      const Voice& voice) {
   const auto at = cmdline::utf8_option_at(args);
   if (problems.undecodable != 0 || !at || args[*at][1] == 't') return;
+  // As for every suggested command: none for a name shown with '?'.
+  for (const std::string_view arg : args)
+    if (shown::has_control(arg, true)) return;
   std::vector<std::string> command(args.begin(), args.end());
   if (args[*at][1] == 'u')
     command[*at][1] = 't';
@@ -196,7 +204,7 @@ void explain(const Result& result, std::span<const std::string_view> args, const
     suggest_nearest(*problems, args, voice);
   const auto* why = std::get_if<FileProblem>(&result.detail);
   if (why == nullptr) return;
-  const std::string& path = why->path;
+  const std::string path = shown::safely(why->path, cmdline::utf8_option_at(args).has_value());
   std::string line;
   switch (why->kind) {
     case FileProblem::Kind::cannot_read: line = "cannot read '" + path + "'"; break;
@@ -204,6 +212,22 @@ void explain(const Result& result, std::span<const std::string_view> args, const
     case FileProblem::Kind::cannot_replace: line = "cannot replace '" + path + "'"; break;
     case FileProblem::Kind::kept: line = "'" + path + "' is kept: the answer was not y"; break;
     case FileProblem::Kind::input_itself: line = "'" + path + "' is the input itself"; break;
+    case FileProblem::Kind::temporary_copy:
+      line = "cannot write the temporary copy in '" + path + "'";
+      break;
+    case FileProblem::Kind::partly_written:
+      line = "'" + path + "' holds part of the new text: the old text could not be written back";
+      break;
+    case FileProblem::Kind::replaced:
+      line = "'" + path +
+             "' was replaced during the run: the text went to the file it was, which no name "
+             "reaches now";
+      break;
+    case FileProblem::Kind::left:
+      line = "'" + path +
+             "' stays with part of the text in its append-only directory; writing it failed";
+      break;
+    case FileProblem::Kind::standard_output_closed: line = "standard output is closed"; break;
   }
   if (why->error != 0) line += std::string(": ") + std::strerror(why->error);
   print_line(voice, "mirvex: " + line);

@@ -28,10 +28,10 @@ void install_handler() {
   platform::install(on_signal);
 }
 
-void guard_temporary(const char* path) {
+void guard_temporary(int directory, const char* name) {
   install_handler();
   temporary_guarded = 0;
-  if (platform::keep_path(path)) temporary_guarded = 1;
+  if (platform::keep_path(directory, name)) temporary_guarded = 1;
 }
 
 void release_temporary() { temporary_guarded = 0; }

@@ -20,8 +20,10 @@ void restore_terminal();
 // Stops guarding the settings without putting them back.
 void release_terminal();
 
-// A temporary file to remove if a signal ends the run; the path is copied.
-void guard_temporary(const char* path);
+// A temporary file to remove if a signal ends the run: its name within the
+// directory open as directory (on Windows -1, and the name is its full
+// path). The name is copied; the directory must stay open while guarded.
+void guard_temporary(int directory, const char* name);
 void release_temporary();
 
 // Holds the guarded signals back while a file is rewritten in place, so
@@ -31,5 +33,8 @@ void release_temporary();
 void hold_signals();
 bool signal_arrived();
 void release_signals();
+// Lets held signals through as they are: one that came meanwhile then acts
+// at once, as though it had come a moment later.
+void deliver_signals();
 
 }  // namespace interrupt

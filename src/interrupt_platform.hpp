@@ -16,9 +16,10 @@ namespace interrupt::platform {
 void install(void (*handler)(int));
 // Puts a guarded terminal back, if there is one.
 void restore_terminal_now();
-// Keeps a copy of the path, in the form the platform removes a file by;
-// false when it cannot (too long). Called outside the handler.
-bool keep_path(const char* path);
+// Keeps the directory and a copy of the name, in the form the platform
+// removes a file by; false when it cannot (too long). Called outside the
+// handler.
+bool keep_path(int directory, const char* name);
 // Removes the file whose path was kept last.
 void remove_kept();
 

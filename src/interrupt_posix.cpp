@@ -1,5 +1,6 @@
 // The signal guard on POSIX systems: the signals that end a process, the
 // terminal settings it puts back, and signals held back during a rewrite.
+#include <fcntl.h>
 #include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@ volatile std::sig_atomic_t terminal_guarded = 0;
 int terminal_fd = -1;
 termios terminal_saved{};
 char kept_path[4096];
+int kept_directory = AT_FDCWD;
 
 // The signals whose default action ends the process, and which come from
 // outside it. SIGPIPE and SIGXFSZ are ignored from the start, so that a
@@ -101,6 +103,8 @@ void release_signals() {
   pthread_sigmask(SIG_SETMASK, &held_from, nullptr);
 }
 
+void deliver_signals() { pthread_sigmask(SIG_SETMASK, &held_from, nullptr); }
+
 namespace platform {
 
 void install(void (*handler)(int)) {
@@ -123,14 +127,16 @@ void restore_terminal_now() {
   if (terminal_guarded != 0) tcsetattr(terminal_fd, TCSANOW, &terminal_saved);
 }
 
-bool keep_path(const char* path) {
-  const std::size_t length = std::strlen(path);
+bool keep_path(int directory, const char* name) {
+  const std::size_t length = std::strlen(name);
   if (length >= sizeof kept_path) return false;
-  std::memcpy(kept_path, path, length + 1);
+  std::memcpy(kept_path, name, length + 1);
+  kept_directory = directory;
   return true;
 }
 
-void remove_kept() { unlink(kept_path); }
+// Through the directory's descriptor, wherever the directory went.
+void remove_kept() { unlinkat(kept_directory, kept_path, 0); }
 
 }  // namespace platform
 }  // namespace interrupt

@@ -7,10 +7,11 @@ namespace interrupt {
 bool guard_terminal(int /*fd*/) { return false; }
 void restore_terminal() {}
 void release_terminal() {}
-void guard_temporary(const char* /*path*/) {}
+void guard_temporary(int /*directory*/, const char* /*name*/) {}
 void release_temporary() {}
 void hold_signals() {}
 bool signal_arrived() { return false; }
 void release_signals() {}
+void deliver_signals() {}
 
 }  // namespace interrupt

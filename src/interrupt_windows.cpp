@@ -19,6 +19,7 @@ wchar_t kept_path[4096];
 void hold_signals() {}
 bool signal_arrived() { return false; }
 void release_signals() {}
+void deliver_signals() {}
 
 namespace platform {
 
@@ -29,7 +30,7 @@ void install(void (*handler)(int)) {
 
 void restore_terminal_now() {}
 
-bool keep_path(const char* path) {
+bool keep_path(int /*directory*/, const char* path) {
   return MultiByteToWideChar(CP_UTF8, 0, path, -1, kept_path, 4096) != 0;
 }
 

@@ -2,6 +2,7 @@
 // variable files and back.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +19,7 @@
 #include "help.hpp"
 #include "report.hpp"
 #include "settings.hpp"
+#include "shown.hpp"
 #include "varfile.hpp"
 #include "voice.hpp"
 
@@ -37,9 +39,25 @@ bool names_standard_input(std::string_view path) {
   return path == "/dev/stdin" || path == "/dev/fd/0" || path == "/proc/self/fd/0";
 }
 
+// Whether a name reaches standard output itself, whatever it holds.
+bool names_standard_output(std::string_view path) {
+  return path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
+}
+
+// Notes on rights that the replaced file could not keep.
+void note_lost(const files::LostRights& lost, const std::string& name, const Voice& voice) {
+  if (lost.capabilities != 0)
+    voice.err("mirvex: note: '" + name + "' is written without its file capabilities: " +
+              std::strerror(lost.capabilities) + "\n");
+  if (lost.special_bits != 0)
+    voice.err("mirvex: note: '" + name +
+              "' is written without its set-user-ID, set-group-ID or sticky bit: " +
+              std::strerror(lost.special_bits) + "\n");
+}
+
 // The whole run, up to its result; every way out passes through here.
 Result run(std::span<const std::string_view> args, const cmdline::LocalCodePage& local,
-           const Voice& voice) {
+           const Voice& voice, bool standard_output_closed) {
   // The input that the command line finds to open is the one converted.
   std::optional<files::InputFile> input;
   FileProblem unreadable{FileProblem::Kind::cannot_read, {}, 0};
@@ -54,11 +72,12 @@ Result run(std::span<const std::string_view> args, const cmdline::LocalCodePage&
         return input.has_value();
       },
       local);
-  // The output is looked at before anything is printed, even when only the
-  // input failed to open: when it is standard output itself, every message
-  // goes to standard error instead.
-  files::OutputTarget target =
-      files::OutputTarget::look_at(parsed.output_known ? parsed.settings.filename2 : std::string());
+  // The output is looked at before anything is printed, even when the
+  // command line is refused: when it is standard output itself, every
+  // message goes to standard error instead, so none lands in the data.
+  files::OutputTarget target = files::OutputTarget::look_at(
+      parsed.output_known ? parsed.settings.filename2
+                          : cmdline::output_named(args).value_or(std::string()));
   std::optional<int> data;  // standard output, kept for the data
   if (target.is_standard_output()) data = console::hand_standard_output_to_data();
   std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
@@ -68,8 +87,11 @@ Result run(std::span<const std::string_view> args, const cmdline::LocalCodePage&
     case cmdline::Asked::run: break;
   }
   help::note_unused(args, parsed, voice);
-  if (parsed.result.status == Status::bad_option)
-    help::answer_bad_option(std::get<std::string>(parsed.result.detail), voice);
+  if (parsed.result.status == Status::bad_option) {
+    auto& bad = std::get<std::string>(parsed.result.detail);
+    help::answer_bad_option(bad, voice);
+    bad = shown::safely(bad, parsed.settings.utf8);
+  }
   if (parsed.result.status == Status::input_not_found) return error6(std::move(unreadable));
   if (!parsed.result.ok()) return parsed.result;
   Settings& settings = parsed.settings;
@@ -94,9 +116,11 @@ Result run(std::span<const std::string_view> args, const cmdline::LocalCodePage&
     settings.description = editor::edit_description(keys(), settings.utf8);
 
   // The names as the console shows them, cut as the platform counts.
-  voice.out("Converting from " +
-            std::string(cmdline::short_name(settings.filename1, settings.utf8, local)) + " to " +
-            std::string(cmdline::short_name(settings.filename2, settings.utf8, local)) + "\n");
+  const auto short_name = [&](const std::string& spec) {
+    return shown::safely(cmdline::short_name(spec, settings.utf8, local), settings.utf8);
+  };
+  voice.out("Converting from " + short_name(settings.filename1) + " to " +
+            short_name(settings.filename2) + "\n");
 
   if (target.replaces_file()) {
     // What is refused whatever the answer is not asked about.
@@ -106,13 +130,24 @@ Result run(std::span<const std::string_view> args, const cmdline::LocalCodePage&
       return error10({FileProblem::Kind::kept, settings.filename2, 0});
   }
   keyboard.reset();
+  // The null device put in place of a closed standard output holds no data.
+  if (standard_output_closed && names_standard_output(settings.filename2))
+    return error10({FileProblem::Kind::standard_output_closed, {}, 0});
+  const std::string output_name = shown::safely(settings.filename2, settings.utf8);
+  const auto note_appeared = [&](const files::Failure& failed) {
+    if (failed.step == files::Failure::Step::appeared)
+      voice.err("mirvex: note: '" + output_name + "' appeared during the run and is kept\n");
+  };
   files::Failure failure;
   auto output = files::OutputFile::create(target, input->id(), data.value_or(-1), failure);
-  if (!output) return output_failed(failure, settings.filename2, target.replaces_file());
+  if (!output) {
+    note_appeared(failure);
+    return output_failed(failure, settings.filename2, target.replaces_file());
+  }
   Result result = settings.direction == Direction::to_calc ? tocalc(settings, *input, *output)
                                                            : totxt(settings, *input, *output);
-  if (output->failure().step == files::Failure::Step::appeared)
-    voice.err("mirvex: note: '" + settings.filename2 + "' appeared during the run and is kept\n");
+  note_appeared(output->failure());
+  note_lost(output->lost(), output_name, voice);
   return result;
 }
 
@@ -150,7 +185,7 @@ void close_desk(desk::Start start, const desk::Dropped& ran, Status status, cons
 }  // namespace
 
 int main(int argc, char** argv) {
-  console::prepare_streams();
+  const bool standard_output_closed = console::prepare_streams();
   std::vector<std::string> arguments = console::arguments(argc, argv);
   std::vector<std::string_view> args(arguments.begin(), arguments.end());
   const desk::Start start = desk::start(console::own_console(), args);
@@ -168,7 +203,7 @@ int main(int argc, char** argv) {
   }
   const cmdline::LocalCodePage local = console::local_code_page();
   const Voice voice(cmdline::utf8_option_at(args).has_value(), local);
-  const Result result = run(args, local, voice);
+  const Result result = run(args, local, voice, standard_output_closed);
   const Status status = report(result, voice);
   help::explain(result, args, voice);
   if (start != desk::Start::command) close_desk(start, dropped, status, voice);

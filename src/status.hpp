@@ -32,11 +32,16 @@ enum class Status : int {
 // standard error, since the message on standard output does not say.
 struct FileProblem {
   enum class Kind : std::uint8_t {
-    cannot_read,     // the input
-    cannot_write,    // a new output, a device, or a write to any output
-    cannot_replace,  // an existing file that may not be replaced
-    kept,            // the overwrite question was not answered y
-    input_itself,    // the output is the input, under some name
+    cannot_read,             // the input
+    cannot_write,            // a new output, a device, or a write to any output
+    cannot_replace,          // an existing file that may not be replaced
+    kept,                    // the overwrite question was not answered y
+    input_itself,            // the output is the input, under some name
+    temporary_copy,          // the copy kept aside under $TMPDIR (path is that directory)
+    partly_written,          // a rewrite failed, and so did putting the old content back
+    replaced,                // the file was replaced during its rewrite, which went to the old one
+    left,                    // a new file that failed in an append-only directory, where it stays
+    standard_output_closed,  // the output is standard output, closed when the run began
   };
   Kind kind = Kind::cannot_write;
   std::string path;  // as given on the command line

@@ -359,3 +359,29 @@ TEST(Parse, TypedNamesForTheNotes) {
 }
 
 }  // namespace
+
+// The output that the first -o names, found past any failure, as the
+// parse reads the arguments: an -o that is another option's value names
+// nothing.
+TEST(OutputNamed, TheFirstOAsTheParseReadsIt) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::optional<std::string> output;
+  };
+  const Case cases[] = {
+      {{"-o", "out.txt"}, "out.txt"},
+      {{"-ic", "a.txt", "-x", "-o", "out.txt"}, "out.txt"},
+      {{"-ic", "a.txt", "-p", "0", "/o", "out.txt"}, "out.txt"},
+      {{"-ic", "a.txt", "-o", "first", "-o", "second"}, "first"},
+      {{"-ic", "a.txt", "-v", "-o", "-o", "out.txt"}, "out.txt"},
+      {{"-ic", "-u", "-l", "a.txt", "-o", "out.txt"}, "out.txt"},
+      {{"-ic", "-o", "a.txt"}, std::nullopt},  // -o is the input's name
+      {{"-ic", "a.txt", "-o"}, ""},
+      {{"-ic", "a.txt", "-ofoo", "x"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    EXPECT_EQ(cmdline::output_named(c.args), c.output);
+  }
+}

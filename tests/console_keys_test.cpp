@@ -51,6 +51,11 @@ TEST(ConsoleKeys, EventsBecomeGetchBytes) {
       {"π in UTF-8", {typed(u'\u03C0')}, true, "\xCF\x80"},
       {"a surrogate pair", {typed(0xD835), typed(0xDC00)}, true, "\xF0\x9D\x90\x80"},
       {"half a pair", {typed(0xDC00), typed(u'a')}, true, "a"},
+      // The high half was used up by the pair before it.
+      {"a lone low half after a pair",
+       {typed(0xD835), typed(0xDC00), typed(0xDC01)},
+       true,
+       "\xF0\x9D\x90\x80"},
       // Alt and the number pad: the character comes as Alt is released.
       {"Alt and 130",
        {{true, 1, 0x12, 0x38, 0}, {false, 1, 0x12, 0x38, u'\u00E9'}},
@@ -63,6 +68,29 @@ TEST(ConsoleKeys, EventsBecomeGetchBytes) {
     std::string bytes;
     for (const KeyEvent& event : c.events) bytes += translator.feed(event);
     EXPECT_EQ(bytes, c.bytes);
+  }
+}
+
+// Keys that only change others give nothing of their own, pressed alone:
+// Shift, Ctrl, Alt, the lock keys, the Windows keys, left and right.
+TEST(ConsoleKeys, ModifiersAloneGiveNoKey) {
+  const struct {
+    const char* name;
+    std::uint16_t virtual_key;
+    std::uint16_t scan_code;
+  } modifiers[] = {
+      {"Shift", 0x10, 0x2A},       {"Ctrl", 0x11, 0x1D},         {"Alt", 0x12, 0x38},
+      {"Caps Lock", 0x14, 0x3A},   {"left Windows", 0x5B, 0x5B}, {"right Windows", 0x5C, 0x5C},
+      {"Num Lock", 0x90, 0x45},    {"Scroll Lock", 0x91, 0x46},  {"left Shift", 0xA0, 0x2A},
+      {"right Shift", 0xA1, 0x36}, {"left Ctrl", 0xA2, 0x1D},    {"right Ctrl", 0xA3, 0x1D},
+      {"left Alt", 0xA4, 0x38},    {"right Alt", 0xA5, 0x38},
+  };
+  for (const auto& modifier : modifiers) {
+    SCOPED_TRACE(modifier.name);
+    for (const bool utf8 : {false, true}) {
+      KeyTranslator translator(utf8, cp850);
+      EXPECT_EQ(translator.feed({true, 1, modifier.virtual_key, modifier.scan_code, 0}), "");
+    }
   }
 }
 

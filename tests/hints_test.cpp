@@ -206,6 +206,11 @@ TEST(Hints, MissingDirectionGivesTheProbableCommand) {
            ? "mirvex: note: to convert my notes.txt, run: mirvex -ic \"my notes.txt\" -o it's.89t\n"
            : "mirvex: note: to convert my notes.txt, run: mirvex -ic 'my notes.txt' -o "
              "'it'\\''s.89t'\n"},
+      // An empty value is quoted too.
+      {{"notes.txt", "-o", ""},
+       testing_support::testing_windows()
+           ? "mirvex: note: to convert notes.txt, run: mirvex -ic notes.txt -o \"\"\n"
+           : "mirvex: note: to convert notes.txt, run: mirvex -ic notes.txt -o ''\n"},
       {{}, ""},  // no arguments: the usage, status 4
   };
   for (const Case& c : cases) {

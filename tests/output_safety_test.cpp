@@ -378,11 +378,35 @@ TEST(PipesByName, StandardOutputCarriesTheDataAlone) {
        "",
        banner + not_found + missing_why,
        1},
-      // A command line that fails in itself names no output to look at: its
-      // messages stay on standard output, as they always were.
-      {{"-ic", "missing.txt", "-p", "0", "-o", "/dev/stdout"}, banner + not_found, missing_why, 1},
-      {{"-ic", "notes.txt", "-x", "-o", "/dev/stdout"}, banner + bad_option("-x"), "", 5},
-      {{"-o", "/dev/stdout"}, banner + "  You must specify an input file\n", "", 7},
+      // A command line refused in itself still names its output, wherever
+      // -o stands: its messages go to standard error too, none into the data.
+      {{"-ic", "missing.txt", "-p", "0", "-o", "/dev/stdout"},
+       "",
+       banner + not_found + missing_why,
+       1},
+      {{"-ic", "notes.txt", "-x", "-o", "/dev/stdout"}, "", banner + bad_option("-x"), 5},
+      {{"-o", "/dev/stdout"}, "", banner + "  You must specify an input file\n", 7},
+      {{"-o", "/dev/stdout", "-ic", "notes.txt", "-v", "toolongname"},
+       "",
+       banner + "  Bad variable name\n" +
+           "mirvex: the variable name 'toolongname' is longer than 8 characters\n",
+       9},
+      {{"-o", "/dev/stdout", "-ip", "notes.89t", "-v", "x"},
+       "",
+       banner + "  Options invalid when converting to PC text file: -d, -p, -f, and -v\n",
+       6},
+      {{"-o", "/dev/stdout", "-ic", "notes.txt", "-p", "0"},
+       "",
+       banner + "  Bad position (must be between 1 and 65510)\n",
+       11},
+      {{"-o", "/dev/stdout", "-8", "-9", "-ic", "notes.txt"}, "", banner + bad_option("-9"), 5},
+      // A repeated -o is a bad option; the first one names the output.
+      {{"-ic", "notes.txt", "-o", "/dev/stdout", "-o", "elsewhere.89t"},
+       "",
+       banner + bad_option("-o"),
+       5},
+      // An -o that is the value of another option names nothing.
+      {{"-ic", "notes.txt", "-v", "-o", "-x", "/dev/stdout"}, banner + bad_option("-x"), "", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());

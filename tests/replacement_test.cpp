@@ -223,7 +223,8 @@ TEST(WrittenInPlace, FailuresPutTheOldContentBack) {
 
 // A result larger than a megabyte waits in an unnamed file under $TMPDIR
 // until it is written in place; nothing is left there. Without room there
-// the run fails before the file is touched.
+// the run fails before the file is touched, and the reason names $TMPDIR,
+// not the output.
 TEST(WrittenInPlace, LargeResultsWaitUnderTmpdir) {
   std::string why_not;
   const auto user = testing_support::ordinary_user(why_not);
@@ -237,8 +238,12 @@ TEST(WrittenInPlace, LargeResultsWaitUnderTmpdir) {
     variable += text.substr(at, end - at) + "\r ";
     at = end + 2;
   }
-  for (const bool tmpdir_writable : {true, false}) {
-    SCOPED_TRACE(tmpdir_writable ? "a $TMPDIR the user may write" : "a $TMPDIR closed to the user");
+  enum class Tmpdir { writable, closed, missing };
+  for (const Tmpdir kind : {Tmpdir::writable, Tmpdir::closed, Tmpdir::missing}) {
+    const bool tmpdir_writable = kind == Tmpdir::writable;
+    SCOPED_TRACE(tmpdir_writable          ? "a $TMPDIR the user may write"
+                 : kind == Tmpdir::closed ? "a $TMPDIR closed to the user"
+                                          : "no $TMPDIR");
     TempDir dir;
     fs::permissions(dir.path(), static_cast<fs::perms>(0755));
     write_file(dir / "notes.89t", variable);
@@ -251,7 +256,7 @@ TEST(WrittenInPlace, LargeResultsWaitUnderTmpdir) {
     ASSERT_EQ(chmod((dir / "out").c_str(), 0555), 0);
     const ino_t inode = stat_of(dir / "out/notes.txt").st_ino;
     const ChildSetup become = user->become();
-    const std::string tmpdir = (dir / "tmp").string();
+    const std::string tmpdir = (dir / (kind == Tmpdir::missing ? "gone" : "tmp")).string();
     const ChildSetup setup = [become, tmpdir] {
       setenv("TMPDIR", tmpdir.c_str(), 1);
       become();
@@ -269,6 +274,10 @@ TEST(WrittenInPlace, LargeResultsWaitUnderTmpdir) {
                              "  Files opened\n  Moved to start of text\n  Dumping text to file\n" +
                              create_error);
       EXPECT_EQ(run.status, 3);
+      EXPECT_EQ(run.err,
+                "mirvex: cannot write the temporary copy in '" + tmpdir + "': " +
+                    (kind == Tmpdir::closed ? "Permission denied" : "No such file or directory") +
+                    "\n");
       EXPECT_EQ(testing_support::read_file(dir / "out/notes.txt"), "old");
     }
     EXPECT_EQ(stat_of(dir / "out/notes.txt").st_ino, inode);

@@ -43,8 +43,13 @@ void without_terminal() {
 // With any of the three standard descriptors closed, a run writes the same
 // bytes as a normal run: the input never answers the question, and no
 // message lands in the output.
+// On Windows the program opens NUL in place of a closed standard handle;
+// Wine cannot show it, as it hands a process started with closed Unix
+// descriptors handles of its own making, so that case is for native Windows.
 TEST(ClosedDescriptors, EveryCombinationGivesTheBytesOfANormalRun) {
-  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX descriptors";
+  if (testing_support::testing_windows())
+    GTEST_SKIP() << "under Wine the standard handles of closed descriptors are Wine's own; "
+                    "closed handles on native Windows are not reachable from this harness";
   struct Case {
     const char* why;
     std::vector<std::string> args;
@@ -91,8 +96,14 @@ TEST(ClosedDescriptors, EveryCombinationGivesTheBytesOfANormalRun) {
 // When standard input is the input itself, the keys never come from the
 // text: without a terminal there are none, so an existing output is kept
 // (status 3), the description is empty, and a note says why.
+// On Windows the same check compares GetFileInformationByHandle of the
+// input and of the standard input handle; under Wine the handle made of a
+// Unix descriptor answers no such call, so that case is for native Windows.
 TEST(KeysNeverFromTheInput, StandardInputThatIsTheInput) {
-  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX device names";
+  if (testing_support::testing_windows())
+    GTEST_SKIP() << "POSIX device names; under Wine GetFileInformationByHandle fails on the "
+                    "standard input made of a Unix descriptor, so the Windows check needs native "
+                    "Windows";
   const std::string text = "yes\r\n";
   TempDir reference;
   reference.write("yy.txt", text);

@@ -209,6 +209,7 @@ int RunningProgram::wait() {
   pid_ = -1;
   while (read_some(0)) {
   }
+  ending_signal_ = ended > 0 && WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
   return ended > 0 ? status_of(wstatus) : -1;
 }
 

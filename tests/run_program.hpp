@@ -59,12 +59,16 @@ class RunningProgram {
   // or 128 + the signal that ended it. The rest of the output is read.
   int wait();
   [[nodiscard]] const std::string& out() const { return out_; }
+  // After wait: the signal that ended the program, 0 when it exited (an
+  // exit(130) is not a SIGINT, though both are 130 to a shell).
+  [[nodiscard]] int ending_signal() const { return ending_signal_; }
 
  private:
   bool read_some(int wait_ms);
   pid_t pid_ = -1;
   int from_child_ = -1;
   std::string out_;
+  int ending_signal_ = 0;
 };
 
 // True when the program under test is the Windows build ($MIRVEX_PLATFORM

@@ -179,6 +179,15 @@ TEST(TextsFromEverywhere, NearestCharactersWithT) {
   const Outcome plain = to_calc("caf\xC3\xA9\r\n", {"-t"});
   EXPECT_EQ(plain.err, "");
   EXPECT_EQ(plain.status, 0);
+  // A text that grows when replaced, with nothing beside it to spare, is
+  // written whole.
+  std::string whole;
+  const Outcome grown = to_calc("a\xC2\xBD", {"-t"}, &whole);
+  EXPECT_EQ(grown.status, 0);
+  EXPECT_EQ(whole, " a1/2");
+  std::string fractions;
+  EXPECT_EQ(to_calc("\xC2\xBD\xC2\xBD\xC2\xBD", {"-t"}, &fractions).status, 0);
+  EXPECT_EQ(fractions, " 1/21/21/2");
   // Bytes that are not UTF-8 are still refused.
   const Outcome bad = to_calc("\xE2\x80\x9C\xFF\r\n", {"-t"});
   EXPECT_EQ(bad.out, converting("t.txt", "t.89t") +
@@ -382,6 +391,8 @@ TEST(TextsFromEverywhere, NotesForFilesThatAreNotWhatTheySeem) {
       {"the Voyage 200's own signature", with(good, 0, "**V200**"), ""},
       {"a group", with(good, varfile::entries_offset, "\x02"),
        note + "this file holds 2 variables, not one: a group or backup file\n"},
+      {"no variable", with(good, varfile::entries_offset, std::string(1, '\0')),
+       note + "this file holds 0 variables, not one: a group or backup file\n"},
       {"not text", with(good, varfile::type_offset, "\x0C"),
        note + "this variable is of type 0x0C, not 0x0B text\n"},
       {"a size field", with(good, varfile::file_size_offset, "\x70"), sizes + "102 bytes\n"},
