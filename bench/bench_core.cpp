@@ -175,6 +175,46 @@ void FromUtf8(benchmark::State& state) {
 }
 BENCHMARK(FromUtf8);
 
+// The same notes as Notepad saves "Unicode": UTF-16LE behind its mark.
+std::vector<std::uint8_t> utf16_notes() {
+  const std::string text = utf8_notes();
+  const std::span in(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  std::vector<std::uint8_t> out = {0xFF, 0xFE};
+  const auto put = [&out](char32_t unit) {
+    out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(unit >> 8));
+  };
+  for (std::size_t at = 0; at < in.size();) {
+    const charset::Decoded decoded = charset::decode_one(in.subspan(at));
+    at += decoded.length;
+    if (decoded.character < 0x10000) {
+      put(decoded.character);
+    } else {
+      put(0xD800 + ((decoded.character - 0x10000) >> 10));
+      put(0xDC00 + ((decoded.character - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+// -ic -u of a UTF-16 text, and the part of it that decodes UTF-16.
+void FromUtf16(benchmark::State& state) {
+  const std::vector<std::uint8_t> text = utf16_notes();
+  std::vector<std::uint8_t> out(text.size());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(charset::from_text(text, charset::Encoding::utf16le, out).written);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(FromUtf16);
+
+void Utf16Twin(benchmark::State& state) {
+  const std::vector<std::uint8_t> text = utf16_notes();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(charset::utf8_twin(text, charset::Encoding::utf16le).size());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(Utf16Twin);
+
 void ToUtf8(benchmark::State& state) {
   const std::string text = utf8_notes();
   std::vector<std::uint8_t> calculator(text.size());

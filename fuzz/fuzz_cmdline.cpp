@@ -48,10 +48,10 @@ void check_parse(const std::vector<std::string_view>& args, const cmdline::Local
     check(i == 0 || parsed.passed_over_at[i - 1] < at);
     check(parsed.passed_over[i] == args[at]);  // as typed: the notes spell it for the console
   }
-  // -u or -t where the names are read from, an option of its own.
+  // -u, -t or -w where the names are read from, an option of its own.
   if (const auto at = cmdline::utf8_option_at(args)) {
     check(*at < args.size() && args[*at].size() == 2);
-    check(args[*at][1] == 'u' || args[*at][1] == 't');
+    check(args[*at][1] == 'u' || args[*at][1] == 't' || args[*at][1] == 'w');
   }
   if (!parsed.result.ok()) return;
   const Settings& s = parsed.settings;
@@ -70,6 +70,8 @@ void check_parse(const std::vector<std::string_view>& args, const cmdline::Local
     check(s.varname.size() <= 8);
   if (s.direction == Direction::to_calc) check(!s.varname.empty());
   check(s.position >= 1 && s.position <= 65510);
+  // -w is a text's encoding for -ic alone; its names are read as under -u.
+  if (s.windows1252) check(s.utf8 && s.direction == Direction::to_calc);
   check(s.description.size() == 40);
   check(cmdline::short_name(s.filename2).size() <= 13);
   check(cmdline::short_name(s.filename2, true).size() <= 4 * 13);

@@ -2,7 +2,8 @@
 // or are refused with a place inside the text, never a crash, with or
 // without -t; a text made of characters the calculator has comes back
 // unchanged through a file; the vector kernels find the runs of their
-// portable twins.
+// portable twins. The same bytes read as UTF-16 and Windows-1252 convert
+// as their UTF-8 twins do.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,48 @@ void nearest(std::span<const std::uint8_t> in) {
   check(reconverted.problems.empty() && reconverted.replaced == 0);
   again.resize(reconverted.written);
   check(again == out);
+}
+
+// Any bytes as UTF-16 (either byte order) and Windows-1252: what their
+// UTF-8 twin gives, problems of the encoding where the twin has bytes that
+// are not UTF-8, at the same places.
+void other_encodings(std::span<const std::uint8_t> in) {
+  for (const auto encoding :
+       {charset::Encoding::utf16le, charset::Encoding::utf16be, charset::Encoding::windows1252}) {
+    const Bytes twin = charset::utf8_twin(in, encoding);
+    check(twin.size() <= 3 * in.size() + 1);
+    // A read cut short loses at most the one character the cut fell in.
+    const std::size_t whole = charset::whole_characters(in, encoding).size();
+    check(whole <= in.size() && whole + 4 >= in.size());
+    for (const auto lacking : {charset::Lacking::refuse, charset::Lacking::nearest}) {
+      Bytes out(4 * in.size() + 1);
+      Bytes expected(out.size());
+      const auto converted = charset::from_text(in, encoding, out, lacking);
+      const auto mark = charset::starting_mark(in);
+      if (encoding == charset::Encoding::windows1252 && mark) {
+        check(converted.problems.count == 1 &&
+              converted.problems.listed[0].kind == charset::Problem::Kind::foreign_mark);
+        continue;
+      }
+      // A mark before the twin is dropped, so that a character U+FEFF at
+      // its start stays one, as it does in the text.
+      Bytes marked = {0xEF, 0xBB, 0xBF};
+      marked.insert(marked.end(), twin.begin(), twin.end());
+      const auto through = charset::from_utf8(marked, expected, lacking);
+      check(converted.written == through.written &&
+            std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(converted.written),
+                       expected.begin()));
+      check(converted.problems.count == through.problems.count && converted.problems.not_utf8 == 0);
+      for (std::size_t i = 0; i < converted.problems.listed.size(); ++i) {
+        const charset::Problem& ours = converted.problems.listed[i];
+        const charset::Problem& theirs = through.problems.listed[i];
+        check(ours.line == theirs.line && ours.column == theirs.column);
+        check((theirs.kind == charset::Problem::Kind::not_utf8) ==
+              (ours.kind == charset::Problem::Kind::not_utf16 ||
+               ours.kind == charset::Problem::Kind::not_windows1252));
+      }
+    }
+  }
 }
 
 // Calculator characters written as UTF-8 with CR LF lines: through a file
@@ -131,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   any_bytes(in);
   runs(in);
   nearest(in);
+  other_encodings(in);
   calculator_text(in);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "charset.hpp"
 #include "varfile.hpp"
@@ -25,19 +26,29 @@ bool has_lone_line_feed(std::span<const std::uint8_t> text) {
 }  // namespace
 
 Kind kind_of(std::span<const std::uint8_t> file) {
-  for (const targets model : {targets::TI89, targets::TI92, targets::TI92P}) {
-    const std::string_view signature = varfile::signature(model);
-    if (file.size() >= signature.size() &&
-        std::equal(signature.begin(), signature.end(), file.begin()))
-      return Kind::variable;
-  }
-  return Kind::text;
+  return varfile::is_signature(file) ? Kind::variable : Kind::text;
 }
 
 TextOptions text_options(std::span<const std::uint8_t> text) {
+  const auto mark = charset::starting_mark(text);
+  if (mark && mark->encoding != charset::Encoding::utf8) {
+    // Its line ends are those of its characters.
+    const std::vector<std::uint8_t> utf8 = charset::utf8_twin(text, mark->encoding);
+    return {true, false, has_lone_line_feed(utf8), Encoding::utf16};
+  }
   text =
       text.first(static_cast<std::size_t>(std::find(text.begin(), text.end(), 0) - text.begin()));
-  return {charset::has_utf8_beyond_ascii(text), has_lone_line_feed(text)};
+  TextOptions options;
+  options.lf_line_ends = has_lone_line_feed(text);
+  // A UTF-8 mark says UTF-8 whatever follows it; -u then names what does not fit.
+  if (mark || charset::has_utf8_beyond_ascii(text)) {
+    options.utf8 = true;
+    options.encoding = Encoding::utf8;
+  } else if (charset::has_high_bytes(text)) {
+    options.windows1252 = true;
+    options.encoding = Encoding::windows1252;
+  }
+  return options;
 }
 
 }  // namespace advice

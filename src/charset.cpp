@@ -1,6 +1,7 @@
 #include "charset.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -151,6 +152,20 @@ constexpr auto utf8_table = [] {
 }();
 
 bool is_continuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// The characters of Windows-1252 at 0x80 to 0x9F, where it differs from
+// Latin-1; 0 for the five bytes it leaves undefined.
+constexpr std::uint8_t first_c1 = 0x80;
+constexpr std::array<char32_t, 32> windows1252_c1 = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98
+};
+
+// What a twin holds for what is no character of a UTF-16 text: a byte
+// that UTF-8 never holds.
+constexpr std::uint8_t not_a_character = 0xFF;
 
 bool starts_with_byte_order_mark(std::span<const std::uint8_t> in) {
   return in.size() >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF;
@@ -326,7 +341,10 @@ class Converter {
         --w_;
       }
       const std::uint8_t byte = in_[i_];
-      if (byte == 0) break;  // the end of the text
+      if (byte == 0) {  // the end of the text
+        result_.ended = true;
+        break;
+      }
       if (byte >= 0xC2 && byte <= 0xDF && i_ + 1 < in_.size() && is_continuation(in_[i_ + 1]) &&
           (i_ + 2 == in_.size() || in_[i_ + 2] < first_mark_lead)) {
         // Two bytes and no mark after them: most accented letters, told
@@ -476,11 +494,15 @@ class Converter {
   void problem(Problem::Kind kind, char32_t character, std::size_t at) {
     Problems& problems = result_.problems;
     ++problems.count;
-    if (kind == Problem::Kind::not_utf8) ++problems.not_utf8;
+    if (kind == Problem::Kind::not_utf8) {
+      ++problems.not_utf8;
+      ++problems.undecodable;
+    }
     if (problems.listed.size() < Problems::max_listed) {
       Problem found = places_.at(at);
       found.kind = kind;
       found.character = character;
+      if (kind == Problem::Kind::not_utf8) found.byte = in_[at];
       problems.listed.push_back(found);
     }
   }
@@ -594,6 +616,159 @@ Decoded decode_one(std::span<const std::uint8_t> bytes) {
 Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                     Lacking lacking) {
   return convert(in, out, true, lacking);
+}
+
+std::optional<ByteOrderMark> starting_mark(std::span<const std::uint8_t> text) {
+  if (starts_with_byte_order_mark(text)) return ByteOrderMark{Encoding::utf8, 3};
+  if (text.size() >= 2 && text[0] == 0xFF && text[1] == 0xFE)
+    return ByteOrderMark{Encoding::utf16le, 2};
+  if (text.size() >= 2 && text[0] == 0xFE && text[1] == 0xFF)
+    return ByteOrderMark{Encoding::utf16be, 2};
+  return std::nullopt;
+}
+
+std::string_view mark_bytes(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::utf8: return "EF BB BF";
+    case Encoding::utf16le: return "FF FE";
+    case Encoding::utf16be: return "FE FF";
+    case Encoding::windows1252: break;
+  }
+  return {};
+}
+
+std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding encoding) {
+  if (encoding == Encoding::utf8) {
+    const auto zero = std::find(text.begin(), text.end(), 0);
+    return {text.begin(), zero == text.end() ? zero : zero + 1};
+  }
+  // A byte of Windows-1252 takes at most three of UTF-8, two of UTF-16
+  // three and four of it four; each character is copied as four bytes.
+  const std::size_t most =
+      encoding == Encoding::windows1252 ? 3 * text.size() : 3 * (text.size() / 2) + 1;
+  std::vector<std::uint8_t> twin(most + max_utf8_per_byte);
+  std::uint8_t* o = twin.data();
+  const auto put = [&o](char32_t character) {
+    if (character < 0x80) {
+      *o++ = static_cast<std::uint8_t>(character);
+      return;
+    }
+    const Utf8 utf8 = encode(character);
+    std::memcpy(o, utf8.bytes.data(), max_utf8_per_byte);
+    o += utf8.size;
+  };
+  const auto done = [&] {
+    twin.resize(static_cast<std::size_t>(o - twin.data()));
+    return std::move(twin);
+  };
+  if (encoding == Encoding::windows1252) {
+    for (const std::uint8_t byte : text) {
+      if (byte == 0) {
+        *o++ = 0;
+        break;
+      }
+      if (byte < first_c1 || byte >= first_c1 + windows1252_c1.size()) {
+        put(byte);
+      } else if (const char32_t character = windows1252_c1[byte - first_c1]) {
+        put(character);
+      } else {
+        *o++ = byte;  // a continuation byte standing alone
+      }
+    }
+    return done();
+  }
+  const bool big_endian = encoding == Encoding::utf16be;
+  const auto unit = [&](std::size_t at) -> char32_t {
+    return big_endian ? char32_t{text[at]} << 8 | text[at + 1]
+                      : char32_t{text[at + 1]} << 8 | text[at];
+  };
+  const auto mark = starting_mark(text);
+  std::size_t at = mark && mark->encoding == encoding ? mark->size : 0;
+  // Four code units at a time while they are ASCII and not zero: the
+  // high byte of each is zero and the low one below 0x80 and not zero.
+  const std::uint64_t not_ascii = big_endian ? 0x80FF80FF80FF80FFu : 0xFF80FF80FF80FF80u;
+  constexpr std::uint64_t ones = 0x0001000100010001u;
+  constexpr std::uint64_t highs = 0x8000800080008000u;
+  const unsigned low_byte = big_endian ? 1 : 0;
+  for (; at + 1 < text.size(); at += 2) {
+    while (std::endian::native == std::endian::little && at + 8 <= text.size()) {
+      std::uint64_t units = 0;
+      std::memcpy(&units, text.data() + at, sizeof units);
+      if ((units & not_ascii) != 0 || ((units - ones) & ~units & highs) != 0) break;
+      for (unsigned k = 0; k < 4; ++k) o[k] = text[at + 2 * k + low_byte];
+      o += 4;
+      at += 8;
+    }
+    if (at + 1 >= text.size()) break;
+    const char32_t first = unit(at);
+    if (first == 0) {
+      *o++ = 0;
+      return done();
+    }
+    if (first < 0xD800 || first >= 0xE000) {
+      put(first);
+      continue;
+    }
+    if (first < 0xDC00 && at + 3 < text.size()) {
+      const char32_t second = unit(at + 2);
+      if (second >= 0xDC00 && second < 0xE000) {
+        put(0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
+        at += 2;
+        continue;
+      }
+    }
+    *o++ = not_a_character;
+  }
+  if (at < text.size()) *o++ = not_a_character;  // an odd last byte
+  return done();
+}
+
+std::span<const std::uint8_t> whole_characters(std::span<const std::uint8_t> text,
+                                               Encoding encoding) {
+  if (encoding == Encoding::windows1252) return text;
+  if (encoding != Encoding::utf8) {
+    std::size_t size = text.size() & ~std::size_t{1};
+    // A high surrogate last: its low one lies beyond.
+    const std::size_t high = encoding == Encoding::utf16be ? 0 : 1;
+    if (size >= 2 && (text[size - 2 + high] & 0xFC) == 0xD8) size -= 2;
+    return text.first(size);
+  }
+  // The lead of the last character, at most three bytes back.
+  std::size_t lead = text.size();
+  while (lead > 0 && text.size() - lead < 4 && is_continuation(text[lead - 1])) --lead;
+  if (lead == 0) return text;
+  --lead;
+  if (decode_one(text.subspan(lead)).kind == Decoded::Kind::incomplete) return text.first(lead);
+  return text;
+}
+
+Converted from_text(std::span<const std::uint8_t> in, Encoding encoding,
+                    std::span<std::uint8_t> out, Lacking lacking) {
+  if (encoding == Encoding::utf8) return from_utf8(in, out, lacking);
+  if (encoding == Encoding::windows1252) {
+    if (const auto mark = starting_mark(in)) {
+      Converted refused;
+      Problem found;
+      found.kind = Problem::Kind::foreign_mark;
+      found.mark = mark->encoding;
+      found.line = 1;
+      found.column = 1;
+      refused.problems.listed.push_back(found);
+      refused.problems.count = 1;
+      refused.problems.undecodable = 1;
+      return refused;
+    }
+  }
+  const std::vector<std::uint8_t> twin = utf8_twin(in, encoding);
+  Converted converted = convert(twin, out, false, lacking);
+  // What is not UTF-8 in the twin is what is not of the text's encoding.
+  for (Problem& problem : converted.problems.listed) {
+    if (problem.kind == Problem::Kind::not_utf8)
+      problem.kind = encoding == Encoding::windows1252 ? Problem::Kind::not_windows1252
+                                                       : Problem::Kind::not_utf16;
+  }
+  converted.problems.not_utf8 = 0;
+  return converted;
 }
 
 std::size_t to_utf8(std::span<const std::uint8_t> calculator_text, std::uint8_t* out) {

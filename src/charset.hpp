@@ -92,13 +92,26 @@ bool is_mark(char32_t character);
 // The UTF-8 bytes of the character a calculator byte stands for: 1 to 4.
 std::string_view utf8_of(std::uint8_t byte);
 
-// Why a UTF-8 text cannot be converted, and where: lines and columns count
-// from 1, columns in characters, and bytes that are not UTF-8 count a
-// column for each maximal ill-formed subsequence.
+// The encodings a PC text may come in.
+enum class Encoding : std::uint8_t { utf8, utf16le, utf16be, windows1252 };
+
+// Why a text cannot be converted, and where: lines and columns count from
+// 1, columns in characters, and bytes that are not UTF-8 count a column for
+// each maximal ill-formed subsequence; in a UTF-16 text a lone surrogate or
+// an odd last byte counts one.
 struct Problem {
-  enum class Kind : std::uint8_t { none, not_utf8, no_equivalent };
+  enum class Kind : std::uint8_t {
+    none,
+    not_utf8,
+    no_equivalent,
+    not_utf16,        // a lone surrogate, or an odd last byte
+    not_windows1252,  // one of the five bytes Windows-1252 leaves undefined
+    foreign_mark,     // a Windows-1252 text that starts with another encoding's mark
+  };
   Kind kind = Kind::none;
-  char32_t character = 0;  // for no_equivalent
+  char32_t character = 0;          // for no_equivalent
+  std::uint8_t byte = 0;           // for not_utf8 and not_windows1252: the first byte
+  Encoding mark = Encoding::utf8;  // for foreign_mark: whose mark it is
   std::size_t line = 0;
   std::size_t column = 0;
 };
@@ -110,6 +123,9 @@ struct Problems {
   std::vector<Problem> listed;  // the first max_listed
   std::size_t count = 0;
   std::size_t not_utf8 = 0;  // of them, bytes that are not UTF-8
+  // Of them, what is no character of the text's encoding, whichever it is:
+  // no nearest character mends these.
+  std::size_t undecodable = 0;
   [[nodiscard]] bool empty() const { return count == 0; }
 };
 
@@ -119,11 +135,12 @@ enum class Lacking : std::uint8_t { refuse, nearest };
 
 struct Converted {
   std::size_t written = 0;  // calculator bytes put out
-  std::size_t read = 0;     // input bytes taken, a byte-order mark included
+  std::size_t read = 0;     // input bytes of UTF-8 taken, a byte-order mark included
   Problems problems;        // none when the text converted
   // With Lacking::nearest: the characters replaced or dropped, and where the first was.
   std::size_t replaced = 0;
   Problem first_replaced;
+  bool ended = false;  // the text ended at a zero character, within the input
 };
 
 // Converts UTF-8 text into calculator bytes. A byte-order mark at the start
@@ -136,6 +153,37 @@ struct Converted {
 // those of the text converted so far.
 Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                     Lacking lacking = Lacking::refuse);
+
+// The encoding that a byte-order mark at the start of a text names (EF BB
+// BF, FF FE or FE FF), and the mark's size; nothing without one.
+struct ByteOrderMark {
+  Encoding encoding = Encoding::utf8;
+  std::size_t size = 0;
+};
+std::optional<ByteOrderMark> starting_mark(std::span<const std::uint8_t> text);
+
+// The bytes of an encoding's mark, as people read them: "FF FE".
+std::string_view mark_bytes(Encoding encoding);
+
+// A UTF-16 or Windows-1252 text in UTF-8, up to its first zero character
+// (which it keeps, so that a conversion of it ends there too), a UTF-16
+// mark at its start dropped. What is no character of its encoding
+// becomes a byte that is not UTF-8 and stands alone: 0xFF for a lone
+// surrogate or an odd last byte, the byte itself for one that Windows-1252
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D). Characters stay one for
+// one, so places in it are places in the text.
+std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding encoding);
+
+// The first bytes of a text that a read cut short, without the character
+// the cut fell in: a UTF-8 sequence, a UTF-16 code unit or surrogate pair.
+std::span<const std::uint8_t> whole_characters(std::span<const std::uint8_t> text,
+                                               Encoding encoding);
+
+// Converts a PC text in the encoding into calculator bytes, as from_utf8
+// converts UTF-8; the problems name what is not of the encoding. A
+// Windows-1252 text may not start with a mark of another encoding.
+Converted from_text(std::span<const std::uint8_t> in, Encoding encoding,
+                    std::span<std::uint8_t> out, Lacking lacking = Lacking::refuse);
 
 // Writes the UTF-8 text of calculator bytes into out, which must hold four
 // bytes for each of them; returns the number of bytes written.

@@ -165,10 +165,10 @@ bool takes_value(std::string_view arg) {
   return arg.size() == 3 && arg[1] == 'i' && (arg[2] == 'c' || arg[2] == 'p');
 }
 
-// -u, -l and -t, which may also stand between -ic or -ip and its file.
+// -u, -l, -t and -w, which may also stand between -ic or -ip and its file.
 bool is_text_option(std::string_view arg) {
   return arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') &&
-         (arg[1] == 'u' || arg[1] == 'l' || arg[1] == 't');
+         (arg[1] == 'u' || arg[1] == 'l' || arg[1] == 't' || arg[1] == 'w');
 }
 
 std::string_view extension(const Settings& settings) {
@@ -176,6 +176,7 @@ std::string_view extension(const Settings& settings) {
   switch (settings.target) {
     case targets::TI92: return ".92t";
     case targets::TI92P: return ".9xt";
+    case targets::V200: return ".v2t";
     case targets::INVALID:
     case targets::TI89: break;
   }
@@ -194,9 +195,8 @@ Asked asked(std::span<const std::string_view> args, Shell shell) {
 std::optional<std::size_t> utf8_option_at(std::span<const std::string_view> args) {
   for (std::size_t index = 0; index < args.size(); ++index) {
     const std::string_view arg = args[index];
-    if (arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') && (arg[1] == 'u' || arg[1] == 't'))
-      return index;
-    // A value is skipped, but -u, -l or -t right after -ic or -ip is the option.
+    if (is_text_option(arg) && arg[1] != 'l') return index;
+    // A value is skipped, but -u, -l, -t or -w right after -ic or -ip is the option.
     const bool input = arg.size() == 3 && arg[1] == 'i';
     if (takes_value(arg) && !(input && index + 1 < args.size() && is_text_option(args[index + 1])))
       ++index;
@@ -342,17 +342,28 @@ Parsed parse(std::span<const std::string_view> args,
   bool u_test = false;
   bool l_test = false;
   bool nearest_test = false;
+  std::string_view w_test;  // -w as it was typed, once given
   const bool utf8 = utf8_option_at(args).has_value();
-  // Takes -u, -l or -t; false when it was given already. -t turns on -u.
+  // Takes -u, -l, -t or -w; false when it was given already, or for -w
+  // together with -u or -ip. -t turns on -u, which gives way to -w: a text
+  // has one encoding, and goes back to the PC as UTF-8 or bytes.
   const auto text_option = [&](std::string_view option) {
-    bool& seen = option[1] == 'u' ? u_test : option[1] == 'l' ? l_test : nearest_test;
-    if (seen) return false;
+    const char letter = option[1];
+    if (letter == 'w') {
+      if (!w_test.empty() || u_test || i_test == 1) return false;
+      w_test = option;
+      settings.utf8 = true;
+      settings.windows1252 = true;
+      return true;
+    }
+    bool& seen = letter == 'u' ? u_test : letter == 'l' ? l_test : nearest_test;
+    if (seen || (letter == 'u' && !w_test.empty())) return false;
     seen = true;
-    if (option[1] == 'l') {
+    if (letter == 'l') {
       settings.lf_line_ends = true;
     } else {
       settings.utf8 = true;
-      if (option[1] == 't') settings.nearest = true;
+      if (letter == 't') settings.nearest = true;
     }
     return true;
   };
@@ -402,8 +413,9 @@ Parsed parse(std::span<const std::string_view> args,
     } else if (letter == 'i' && arg.size() == 3 && (arg[2] == 'c' || arg[2] == 'p') &&
                i_test == 0) {
       i_test = arg[2] == 'c' ? 2 : 1;
+      if (i_test == 1 && !w_test.empty()) return fail(error2(w_test));
       std::string_view spec = value();
-      // `-ic -u notes.txt`: an -u, -l or -t where the file belongs is the
+      // `-ic -u notes.txt`: an -u, -l, -t or -w where the file belongs is the
       // option, unless a file of that name is there.
       while (is_text_option(spec) && !input_readable(std::string(spec))) {
         if (!text_option(spec)) return fail(error2(args[index]));  // given twice
@@ -417,11 +429,13 @@ Parsed parse(std::span<const std::string_view> args,
         passed_over_then = result.passed_over.size();
       }
       settings.direction = i_test == 2 ? Direction::to_calc : Direction::to_pc;
-    } else if ((letter == '8' || letter == '9' || letter == 'P') && plain && !t_test) {
+    } else if ((letter == '8' || letter == '9' || letter == 'P' || letter == 'V') && plain &&
+               !t_test) {
       t_test = true;
       settings.target = letter == '8'   ? targets::TI89
                         : letter == '9' ? targets::TI92
-                                        : targets::TI92P;
+                        : letter == 'P' ? targets::TI92P
+                                        : targets::V200;
     } else if (is_text_option(arg) && text_option(arg)) {
     } else {
       return fail(error2(arg));

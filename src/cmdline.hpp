@@ -61,8 +61,8 @@ Parsed parse(std::span<const std::string_view> args,
              const std::function<bool(const std::string&)>& input_readable,
              const LocalCodePage& local = {});
 
-// Where -u, or -t which turns it on, stands among the arguments, as the
-// names are read: nothing when neither is given.
+// Where -u, or -t which turns it on, or -w stands among the arguments, as
+// the names are read (UTF-8 under each): nothing when none is given.
 std::optional<std::size_t> utf8_option_at(std::span<const std::string_view> args);
 
 // An argument as the shell reads it back: quoted when it holds more than

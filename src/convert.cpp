@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "charset.hpp"
 #include "files.hpp"
@@ -21,6 +22,7 @@ void progress(const char* line) { std::fputs(line, stdout); }
 void note(notes::Kind kind, std::size_t count = 0, std::size_t line = 0, std::size_t column = 0) {
   notes::tell(notes::counted(kind, count, line, column));
 }
+void note(const notes::Note& record) { notes::tell(record); }
 
 // A read of the input that failed, and why.
 Result read_failed(const Settings& settings, const files::InputFile& input) {
@@ -51,6 +53,13 @@ std::size_t first_lone_line_feed(std::span<const std::uint8_t> text) {
 // survey of the text tells its line ends and whether it holds high bytes.
 void note_surprises(std::span<const std::uint8_t> text, const kernels::Survey& survey,
                     const Settings& settings) {
+  if (const auto mark = charset::starting_mark(text);
+      !settings.utf8 && mark && mark->encoding != charset::Encoding::utf8) {
+    // Its bytes say nothing more that helps: a zero byte ends it at once.
+    note(notes::named(notes::Kind::utf16_without_u,
+                      std::string(charset::mark_bytes(mark->encoding))));
+    return;
+  }
   const bool has_line_feeds = survey.cr_lf + survey.lone_lf > 0;
   const bool has_carriage_returns = survey.cr_lf + survey.lone_cr > 0;
   if (!settings.lf_line_ends && has_line_feeds) {
@@ -128,21 +137,41 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
     file = std::move(*read);
     text = file.data();
   } else {
-    const auto read = input.read_up_to(varfile::max_utf8_input_needed, 0);
+    // One byte more than is needed tells a text that goes on beyond it.
+    const auto read = input.read_up_to(varfile::max_utf8_input_needed + 1, 0);
     if (!read) return read_failed(settings, input);
-    const std::span<const std::uint8_t> utf8 = read->data();
-    // A character's nearest text may take more bytes than its UTF-8 (a
-    // fraction of two bytes is three characters), never more than twice as many.
-    const std::size_t most = settings.nearest ? 2 * utf8.size() : utf8.size();
+    std::span<const std::uint8_t> pc = read->data();
+    // Under -u a UTF-16 text is known by its mark.
+    charset::Encoding encoding = charset::Encoding::utf8;
+    if (settings.windows1252)
+      encoding = charset::Encoding::windows1252;
+    else if (const auto mark = charset::starting_mark(pc))
+      encoding = mark->encoding;
+    const bool cut = pc.size() > varfile::max_utf8_input_needed;
+    if (cut) pc = charset::whole_characters(pc.first(varfile::max_utf8_input_needed), encoding);
+    // Every character takes at least one byte of the text, and its nearest
+    // text at most four calculator bytes (a fraction of two bytes of UTF-8,
+    // or one of Windows-1252, is three characters).
+    const std::size_t most = settings.nearest ? 4 * pc.size() : pc.size();
     file.margin = text_margin;
     file.reserve(text_margin + std::min(most, varfile::max_input_needed) + text_margin);
-    converted =
-        charset::from_utf8(utf8, {file.bytes.get() + text_margin, file.capacity - 2 * text_margin},
-                           settings.nearest ? charset::Lacking::nearest : charset::Lacking::refuse);
+    converted = charset::from_text(
+        pc, encoding, {file.bytes.get() + text_margin, file.capacity - 2 * text_margin},
+        settings.nearest ? charset::Lacking::nearest : charset::Lacking::refuse);
+    // Whether it converts or not, -w read what may well be UTF-8 (a
+    // refused mark says so itself).
+    if (settings.windows1252 && !charset::starting_mark(pc) &&
+        charset::has_utf8_beyond_ascii(
+            pc.first(static_cast<std::size_t>(std::find(pc.begin(), pc.end(), 0) - pc.begin()))))
+      note(notes::Kind::utf8_read_as_windows1252);
     if (!converted.problems.empty()) {
       note_not_utf8(converted.problems);
       return error14(std::move(converted.problems));
     }
+    // -t drops characters of no width: the bytes read may all go, leaving
+    // room, in a text that goes on after them. Longer than any variable's,
+    // its length is not worth telling.
+    if (cut && !converted.ended && converted.written <= varfile::max_text) return error13();
     file.size = converted.written;
     text = file.data();
   }

@@ -34,7 +34,7 @@ bool is_calculator_file(std::string_view name) {
   std::string extension(name.substr(dot));
   for (char& c : extension)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return extension == ".89t" || extension == ".92t" || extension == ".9xt";
+  return extension == ".89t" || extension == ".92t" || extension == ".9xt" || extension == ".v2t";
 }
 
 // The options that ask for the help or the version, standing alone.
@@ -47,51 +47,57 @@ bool asks_alone(std::string_view option) {
 
 void print_help(const Voice& voice) {
   const bool cmd = console::shell() == cmdline::Shell::cmd;
-  voice.out(
-      "mirvex " + std::string(mirvex_version) +
-      ": converts PC text files to TI-89, TI-92 and TI-92 Plus text\n"
-      "variables and back.\n"
-      "Usage:\n"
-      "  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION] [-8|-9|-P]\n"
-      "                  [-d] [-u] [-l] [-t]\n"
-      "  mirvex -ip FILE [-o FILE] [-u] [-l]\n"
-      "Options:\n"
-      "  -ic FILE    convert the PC text FILE to a calculator text variable\n"
-      "  -ip FILE    convert the calculator text variable FILE to PC text\n"
-      "  -o FILE     the output file (default: the variable name with .89t, .92t,\n"
-      "              .9xt or .txt, in the current directory)\n"
-      "  -f FOLDER   the variable's folder on the calculator, 1 to 8 characters (main)\n"
-      "  -v NAME     the variable's name, 1 to 8 characters (default: the input's\n"
-      "              name up to its first dot)\n"
-      "  -p POSITION the cursor position stored with the text, 1 to 65510 (1)\n"
-      "  -8, -9, -P  the model: TI-89 (the default), TI-92, TI-92 Plus\n"
-      "  -d          type the 40-character description at the console\n"
-      "  -u          the PC text is UTF-8, converted to and from the calculator's set\n"
-      "  -l          the PC text's lines end in LF alone (Linux, macOS), not CR LF\n"
-      "  -t          replace characters the calculator lacks by the nearest ones (implies -u)\n" +
-      (cmd ? "  -h, --help  this help, alone on the command line; /? too\n"
-           : "  -h, --help  this help, alone on the command line\n") +
-      "  --version   the version, alone on the command line\n"
-      "Options may begin with / instead of -; -f, -v, -p and -d are only for -ic.\n"
-      "An existing output is replaced only when the question is answered y.\n"
-      "Exit status:\n"
-      "   0  converted\n"
-      "   1  input file not found, or not readable\n"
-      "   2  text longer than 65509 characters\n"
-      "   3  error creating output file (also: the overwrite question not answered y)\n"
-      "   4  no arguments: the usage printed\n"
-      "   5  bad option\n"
-      "   6  -d, -p, -f or -v given with -ip\n"
-      "   7  no input file given\n"
-      "   8  file spec longer than 78 characters\n"
-      "   9  bad variable name\n"
-      "  10  bad folder name\n"
-      "  11  bad position\n"
-      "  12  position beyond the end of the text\n"
-      "  13  with -u: a character the calculator lacks, or a text that is not UTF-8\n"
-      "Messages and this help go to standard output, notes to standard error.\n"
-      "The manual: " +
-      console::manual_location() + "\n");
+  voice.out("mirvex " + std::string(mirvex_version) +
+            ": converts PC text files to TI-89 (and TI-89 Titanium), TI-92,\n"
+            "TI-92 Plus and Voyage 200 text variables and back.\n"
+            "Usage:\n"
+            "  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION]\n"
+            "                  [-8|-9|-P|-V] [-d] [-u|-w] [-l] [-t]\n"
+            "  mirvex -ip FILE [-o FILE] [-u] [-l]\n"
+            "Options:\n"
+            "  -ic FILE    convert the PC text FILE to a calculator text variable\n"
+            "  -ip FILE    convert the calculator text variable FILE to PC text\n"
+            "  -o FILE     the output file (default: the variable name with .89t, .92t,\n"
+            "              .9xt, .v2t or .txt, in the current directory)\n"
+            "  -f FOLDER   the variable's folder on the calculator, 1 to 8 characters (main)\n"
+            "  -v NAME     the variable's name, 1 to 8 characters (default: the input's\n"
+            "              name up to its first dot)\n"
+            "  -p POSITION the cursor position stored with the text, 1 to 65510 (1)\n"
+            "  -8, -9, -P, -V\n"
+            "              the model: TI-89 and TI-89 Titanium (the default), TI-92,\n"
+            "              TI-92 Plus, Voyage 200\n"
+            "  -d          type the 40-character description at the console\n"
+            "  -u          the PC text is UTF-8 (or UTF-16 with a byte-order mark), converted\n"
+            "              to and from the calculator's set\n"
+            "  -w          with -ic, the PC text is Windows-1252 (Notepad's ANSI in Western\n"
+            "              Europe), converted as -u converts\n"
+            "  -l          the PC text's lines end in LF alone (Linux, macOS), not CR LF\n"
+            "  -t          replace characters the calculator lacks by the nearest ones\n"
+            "              (implies -u, unless -w)\n" +
+            (cmd ? "  -h, --help  this help, alone on the command line; /? too\n"
+                 : "  -h, --help  this help, alone on the command line\n") +
+            "  --version   the version, alone on the command line\n"
+            "Options may begin with / instead of -; -f, -v, -p, -d and -w are only for -ic.\n"
+            "An existing output is replaced only when the question is answered y.\n"
+            "Exit status:\n"
+            "   0  converted\n"
+            "   1  input file not found, or not readable\n"
+            "   2  text longer than 65509 characters\n"
+            "   3  error creating output file (also: the overwrite question not answered y)\n"
+            "   4  no arguments: the usage printed\n"
+            "   5  bad option\n"
+            "   6  -d, -p, -f or -v given with -ip\n"
+            "   7  no input file given\n"
+            "   8  file spec longer than 78 characters\n"
+            "   9  bad variable name\n"
+            "  10  bad folder name\n"
+            "  11  bad position\n"
+            "  12  position beyond the end of the text\n"
+            "  13  with -u or -w: a character the calculator lacks, or a text that is not\n"
+            "      UTF-8, UTF-16 or Windows-1252\n"
+            "Messages and this help go to standard output, notes to standard error.\n"
+            "The manual: " +
+            console::manual_location() + "\n");
 }
 
 void print_version(const Voice& voice) {
@@ -181,17 +187,21 @@ void explain_name(const Result& result, const NameProblem& why, const Voice& voi
   print_line(voice, line);
 }
 
-// A text refused under -u only for characters the calculator lacks: the
-// same command with -t in place of the -u converts it.
+// A text refused under -u or -w only for characters the calculator lacks:
+// the same command with -t in place of the -u, or beside the -w, converts it.
 void suggest_nearest(const charset::Problems& problems, std::span<const std::string_view> args,
                      const Voice& voice) {
   const auto at = cmdline::utf8_option_at(args);
-  if (problems.not_utf8 != 0 || !at || args[*at][1] != 'u') return;
+  if (problems.undecodable != 0 || !at || args[*at][1] == 't') return;
   // As for every suggested command: none for a name shown with '?'.
   for (const std::string_view arg : args)
     if (shown::has_control(arg, true)) return;
   std::vector<std::string> command(args.begin(), args.end());
-  command[*at][1] = 't';
+  if (args[*at][1] == 'u')
+    command[*at][1] = 't';
+  else
+    command.insert(command.begin() + static_cast<std::ptrdiff_t>(*at) + 1,
+                   std::string{args[*at][0], 't'});
   notes::tell(
       notes::named(notes::Kind::use_nearest, "", cmdline::command(command, console::shell())),
       voice);

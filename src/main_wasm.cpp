@@ -112,6 +112,49 @@ std::string_view status_name(Status status) {
   return "";
 }
 
+// The names of the kinds, as the page reads them; a switch without a
+// default, so that a kind added is named here too.
+std::string_view problem_name(charset::Problem::Kind kind) {
+  using Kind = charset::Problem::Kind;
+  switch (kind) {
+    case Kind::none: return "none";
+    case Kind::not_utf8: return "not_utf8";
+    case Kind::no_equivalent: return "no_equivalent";
+    case Kind::not_utf16: return "not_utf16";
+    case Kind::not_windows1252: return "not_windows1252";
+    case Kind::foreign_mark: return "foreign_mark";
+  }
+  return "";
+}
+
+std::string_view file_problem_name(FileProblem::Kind kind) {
+  using Kind = FileProblem::Kind;
+  switch (kind) {
+    case Kind::cannot_read: return "cannot_read";
+    case Kind::cannot_write: return "cannot_write";
+    case Kind::cannot_replace: return "cannot_replace";
+    case Kind::kept: return "kept";
+    case Kind::input_itself: return "input_itself";
+    case Kind::temporary_copy: return "temporary_copy";
+    case Kind::partly_written: return "partly_written";
+    case Kind::replaced: return "replaced";
+    case Kind::left: return "left";
+    case Kind::standard_output_closed: return "standard_output_closed";
+  }
+  return "";
+}
+
+std::string_view name_problem_name(NameProblem::Kind kind) {
+  using Kind = NameProblem::Kind;
+  switch (kind) {
+    case Kind::empty: return "empty";
+    case Kind::too_long: return "too_long";
+    case Kind::not_calculator: return "not_calculator";
+    case Kind::not_utf8: return "not_utf8";
+  }
+  return "";
+}
+
 void failure_fields(Json& json, const Result& result) {
   std::visit(
       [&json](const auto& detail) {
@@ -123,24 +166,22 @@ void failure_fields(Json& json, const Result& result) {
         } else if constexpr (std::is_same_v<Detail, charset::Problems>) {
           json.key("count").number(detail.count).key("problems").raw("[");
           for (const charset::Problem& problem : detail.listed) {
-            json.item().raw("{").key("kind").string(
-                problem.kind == charset::Problem::Kind::not_utf8 ? "not_utf8" : "no_equivalent");
+            json.item().raw("{").key("kind").string(problem_name(problem.kind));
             json.key("line").number(problem.line).key("column").number(problem.column);
-            json.key("character").number(problem.character).raw("}");
+            json.key("character").number(problem.character).key("byte").number(problem.byte);
+            json.key("mark").string(problem.mark == charset::Encoding::utf8 ? "UTF-8" : "UTF-16");
+            json.key("markBytes").string(charset::mark_bytes(problem.mark)).raw("}");
           }
           json.raw("]");
         } else if constexpr (std::is_same_v<Detail, FileProblem>) {
-          constexpr std::string_view kinds[] = {"cannot_read", "cannot_write", "cannot_replace",
-                                                "kept", "input_itself"};
-          json.key("file").raw("{").key("kind").string(kinds[static_cast<int>(detail.kind)]);
+          json.key("file").raw("{").key("kind").string(file_problem_name(detail.kind));
           json.key("path")
               .string(detail.path)
               .key("error")
               .number(static_cast<std::size_t>(detail.error));
           json.key("reason").string(detail.error != 0 ? std::strerror(detail.error) : "").raw("}");
         } else if constexpr (std::is_same_v<Detail, NameProblem>) {
-          constexpr std::string_view kinds[] = {"empty", "too_long", "not_calculator", "not_utf8"};
-          json.key("name").raw("{").key("kind").string(kinds[static_cast<int>(detail.kind)]);
+          json.key("name").raw("{").key("kind").string(name_problem_name(detail.kind));
           json.key("name")
               .string(detail.name)
               .key("derived")
@@ -255,13 +296,14 @@ __attribute__((export_name("mirvex_kind"))) int mirvex_kind(const std::uint8_t* 
   return advice::kind_of(bytes_at(data, size)) == advice::Kind::variable ? 1 : 0;
 }
 
-// The -u (1) and -l (2) that a run's notes would suggest for a PC text,
-// and 4 when it is ASCII (no byte above 0x7F), which -u leaves unchanged.
+// The -u (1), -l (2) and -w (4) that a run's notes would suggest for a PC
+// text, and from bit 4 on what its bytes show it to be: 0 ASCII, 1 UTF-8,
+// 2 UTF-16, 3 Windows-1252.
 __attribute__((export_name("mirvex_text_options"))) int mirvex_text_options(
     const std::uint8_t* data, std::size_t size) {
   const advice::TextOptions options = advice::text_options(bytes_at(data, size));
-  const bool ascii = !charset::has_high_bytes(bytes_at(data, size));
-  return (options.utf8 ? 1 : 0) | (options.lf_line_ends ? 2 : 0) | (ascii ? 4 : 0);
+  return (options.utf8 ? 1 : 0) | (options.lf_line_ends ? 2 : 0) | (options.windows1252 ? 4 : 0) |
+         static_cast<int>(options.encoding) << 4;
 }
 
 // The 40 characters that -d stores for the keys, as UTF-8 (read with

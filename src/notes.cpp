@@ -33,6 +33,8 @@ std::string_view name_of(Kind kind) {
     case Kind::use_nearest: return "use_nearest";
     case Kind::lost_capabilities: return "lost_capabilities";
     case Kind::lost_special_bits: return "lost_special_bits";
+    case Kind::utf16_without_u: return "utf16_without_u";
+    case Kind::utf8_read_as_windows1252: return "utf8_read_as_windows1252";
   }
   return "";
 }
@@ -51,7 +53,7 @@ std::string text(const Note& note) {
     case Kind::c1_bytes:
       return std::string(
                  "this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator shows "
-                 "as Greek letters and symbols; a Windows text is ") +
+                 "as Greek letters and symbols; a Windows text converts with -w, or is ") +
              console::windows_text_route();
     case Kind::replaced:
       return number(note.count) + (one ? " character" : " characters") +
@@ -59,14 +61,15 @@ std::string text(const Note& note) {
              (one ? "its" : "their") + " nearest, " + (one ? "at" : "the first at") + " line " +
              number(note.line) + ", column " + number(note.column);
     case Kind::not_utf8_text:
-      return std::string("this text does not look like UTF-8; a Windows text is ") +
+      return std::string(
+                 "this text does not look like UTF-8; a Windows text converts with -w, or is ") +
              console::windows_text_route();
     case Kind::too_short:
       return "this file of " + number(note.count) + (one ? " byte" : " bytes") +
              " is shorter than a variable file can be; its bytes after offset 90 were copied";
     case Kind::no_signature:
-      return "this file has no **TI89**, **TI92** or **TI92P* signature; its bytes after offset "
-             "90 were copied";
+      return "this file has no **TI89**, **TI92**, **TI92P* or **V200** signature; its bytes after "
+             "offset 90 were copied";
     case Kind::variables:
       return "this file holds " + number(note.count) +
              " variables, not one: a group or backup file";
@@ -93,6 +96,10 @@ std::string text(const Note& note) {
       return "standard input holds the text and there is no terminal: no key can be read";
     case Kind::passed_over: return "passed over, one file a run:" + note.name;
     case Kind::run_instead: return "to convert " + note.name + ", run: " + note.suggestion;
+    case Kind::utf16_without_u:
+      return "this text is UTF-16 (a byte-order mark " + note.name + " starts it): run with -u";
+    case Kind::utf8_read_as_windows1252:
+      return "this text holds UTF-8 characters, read byte for byte as Windows-1252; -u reads UTF-8";
     case Kind::lost_capabilities:
       return "'" + note.name + "' is written without its file capabilities: " + note.suggestion;
     case Kind::lost_special_bits:

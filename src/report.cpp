@@ -27,6 +27,33 @@ void print_usage() {
 
 void say(const char* message) { std::fputs(message, stdout); }
 
+// One problem of a text, with its place.
+void say_problem(const charset::Problem& problem) {
+  using Kind = charset::Problem::Kind;
+  switch (problem.kind) {
+    case Kind::none: break;
+    case Kind::not_utf8:
+      std::printf("  text is not UTF-8 at line %zu, column %zu\n", problem.line, problem.column);
+      break;
+    case Kind::not_utf16:
+      std::printf("  text is not UTF-16 at line %zu, column %zu\n", problem.line, problem.column);
+      break;
+    case Kind::not_windows1252:
+      std::printf("  byte 0x%02X at line %zu, column %zu is not a Windows-1252 character\n",
+                  static_cast<unsigned>(problem.byte), problem.line, problem.column);
+      break;
+    case Kind::foreign_mark:
+      std::printf("  text is not Windows-1252: the %s byte-order mark %s starts it; run with -u\n",
+                  problem.mark == charset::Encoding::utf8 ? "UTF-8" : "UTF-16",
+                  std::string(charset::mark_bytes(problem.mark)).c_str());
+      break;
+    case Kind::no_equivalent:
+      std::printf("  character U+%04lX at line %zu, column %zu has no calculator equivalent\n",
+                  static_cast<unsigned long>(problem.character), problem.line, problem.column);
+      break;
+  }
+}
+
 }  // namespace
 
 // A switch without a default, so that the compiler names a status that has
@@ -64,14 +91,7 @@ Status report(const Result& result, const Voice& voice) {
     case Status::not_calculator_text: {  // error14
       // One line a problem, in the text's order, the first ten of them.
       const auto& problems = std::get<charset::Problems>(result.detail);
-      for (const charset::Problem& problem : problems.listed) {
-        if (problem.kind == charset::Problem::Kind::not_utf8)
-          std::printf("  text is not UTF-8 at line %zu, column %zu\n", problem.line,
-                      problem.column);
-        else
-          std::printf("  character U+%04lX at line %zu, column %zu has no calculator equivalent\n",
-                      static_cast<unsigned long>(problem.character), problem.line, problem.column);
-      }
+      for (const charset::Problem& problem : problems.listed) say_problem(problem);
       if (problems.count > problems.listed.size())
         std::printf("  and %zu more\n", problems.count - problems.listed.size());
       break;

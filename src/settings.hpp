@@ -25,7 +25,9 @@ struct Settings {
   targets target = targets::INVALID;
   bool ask_description = false;  // -d: the description is typed in the editor
   bool utf8 = false;             // -u: the PC text, names and keys are UTF-8
-  bool lf_line_ends = false;     // -l: a lone LF ends a line on the PC
+  // -w (with utf8 on): the PC text is Windows-1252; names and keys stay UTF-8
+  bool windows1252 = false;
+  bool lf_line_ends = false;  // -l: a lone LF ends a line on the PC
   // -t (with -u): a character the calculator lacks becomes its nearest calculator text
   bool nearest = false;
 };

@@ -40,11 +40,19 @@ using kernels::find;
 std::string_view signature(targets target) {
   switch (target) {
     case targets::TI92: return "**TI92**";
-    case targets::TI92P: return "**TI92P*";
+    case targets::TI92P:
+    case targets::V200: return "**TI92P*";
     case targets::INVALID:
     case targets::TI89: break;
   }
   return "**TI89**";
+}
+
+bool is_signature(Bytes first) {
+  if (first.size() < signature_size) return false;
+  const std::string_view found(reinterpret_cast<const char*>(first.data()), signature_size);
+  return found == signature(targets::TI89) || found == signature(targets::TI92) ||
+         found == signature(targets::TI92P) || found == "**V200**";
 }
 
 std::uint16_t checksum(Bytes bytes) {
@@ -62,9 +70,11 @@ TextPlan plan_text(Bytes pc_text, std::uint16_t position, LoneLineFeed lone_line
   // Each lone CR gains a mark, and each lone LF that ends a line.
   plan.text_length = plan.pc_size + plan.survey.lone_cr +
                      (lone_line_feed == LoneLineFeed::ends_line ? plan.survey.lone_lf : 0);
+  // The cursor may stand after the last character, as the calculator keeps
+  // it after editing; in an empty text that is position 1.
   if (plan.text_length > max_text)
     plan.error = EncodeError::text_too_long;
-  else if (position > plan.text_length)
+  else if (position > std::max<std::size_t>(plan.text_length, 1))
     plan.error = EncodeError::position_beyond_text;
   return plan;
 }

@@ -11,8 +11,10 @@
 #include "kernels.hpp"
 
 // The calculator model a variable file is written for. INVALID means no
-// model option was given and is treated everywhere as the TI-89.
-enum class targets : std::uint8_t { INVALID = 0, TI89 = 1, TI92 = 2, TI92P = 3 };
+// model option was given and is treated everywhere as the TI-89, whose
+// files the TI-89 Titanium takes as they are. The Voyage 200 takes the
+// TI-92 Plus's files, under its own extension.
+enum class targets : std::uint8_t { INVALID = 0, TI89 = 1, TI92 = 2, TI92P = 3, V200 = 4 };
 
 // The description in a file's header: always this many bytes.
 inline constexpr std::size_t description_length = 40;
@@ -119,6 +121,11 @@ struct Encoded {
 
 // The signature at the start of a file for the model.
 std::string_view signature(targets target);
+
+// Whether a file's first bytes are a signature of a model: one this
+// program writes, or "**V200**", which some software writes for the
+// Voyage 200.
+bool is_signature(std::span<const std::uint8_t> first);
 
 // The 16-bit sum of the bytes, modulo 65536.
 std::uint16_t checksum(std::span<const std::uint8_t> bytes);

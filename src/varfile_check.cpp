@@ -40,10 +40,7 @@ Findings FileCheck::finish(bool terminated, bool complete) const {
     found.too_short = true;
     return found;
   }
-  const std::string_view signature(reinterpret_cast<const char*>(header_.data()), signature_size);
-  found.no_signature = signature != varfile::signature(targets::TI89) &&
-                       signature != varfile::signature(targets::TI92) &&
-                       signature != varfile::signature(targets::TI92P);
+  found.no_signature = !is_signature(header_);
   const unsigned variables = static_cast<unsigned>(header_[entries_offset]) |
                              static_cast<unsigned>(header_[entries_offset + 1]) << 8;
   if (variables != 1) found.variables = variables;

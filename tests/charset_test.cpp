@@ -329,6 +329,36 @@ TEST(Charset, TextEndsAtZeroAndLosesItsByteOrderMark) {
   }
 }
 
+// A read cut short ends at the last whole character: the one the cut fell
+// in is left for what follows, never taken for bytes of no encoding.
+TEST(Charset, WholeCharactersOfATextCutShort) {
+  using charset::Encoding;
+  struct Case {
+    const char* why;
+    std::string text;
+    Encoding encoding;
+    std::size_t whole;
+  };
+  const Case cases[] = {
+      {"a whole character last", "ab\xC3\xA9", Encoding::utf8, 4},
+      {"a lead alone", "ab\xF0", Encoding::utf8, 2},
+      {"a lead and two of its three", "ab\xF0\x9D\x96", Encoding::utf8, 2},
+      {"four bytes whole", "ab\xF0\x9D\x96\xA4", Encoding::utf8, 6},
+      {"what is no UTF-8 stays, for its problem", "ab\x80\x80", Encoding::utf8, 4},
+      {"ASCII", "abc", Encoding::utf8, 3},
+      {"an odd byte of UTF-16", std::string("a\0b", 3), Encoding::utf16le, 2},
+      {"a high surrogate last", std::string("a\0\x3D\xD8", 4), Encoding::utf16le, 2},
+      {"and big-endian", std::string("\0a\xD8\x3D", 4), Encoding::utf16be, 2},
+      {"a low one last is whole, or no character", std::string("a\0\x00\xDC", 4), Encoding::utf16le,
+       4},
+      {"Windows-1252 has no characters of two bytes", "ab\xC3", Encoding::windows1252, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(charset::whole_characters(bytes(c.text), c.encoding).size(), c.whole);
+  }
+}
+
 TEST(Charset, ConversionStopsWhenTheOutputIsFull) {
   const Result result = convert("\xC3\xA9\xC3\xA9\xC3\xA9\xFF", 2);
   EXPECT_EQ(result.text, "\xE9\xE9");

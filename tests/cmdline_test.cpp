@@ -347,7 +347,7 @@ TEST(Asked, HelpAndVersionStandAlone) {
   }
 }
 
-// Where -u (or -t) stands, skipping values; -u after -ic is the option.
+// Where -u (or -t, or -w) stands, skipping values; -u after -ic is the option.
 TEST(Utf8Option, FoundWhereTheNamesAreReadFrom) {
   struct Case {
     std::vector<std::string_view> args;
@@ -361,6 +361,8 @@ TEST(Utf8Option, FoundWhereTheNamesAreReadFrom) {
       {{"-o", "-u", "-ic", "n.txt"}, std::nullopt},  // a file named -u
       {{"-v", "-t", "-ic", "n.txt", "/t"}, 4},
       {{"-ic", "n.txt", "-U"}, std::nullopt},
+      {{"-ic", "-w", "n.txt"}, 1},  // names are UTF-8 under -w too
+      {{"-ic", "n.txt", "-l", "/w"}, 3},
       {{"-ic", "n.txt"}, std::nullopt},
   };
   for (const Case& c : cases) {

@@ -39,13 +39,13 @@ const std::string version_line = "mirvex " + std::string(mirvex_version) +
 void expect_complete_help(const std::string& help) {
   EXPECT_TRUE(help.starts_with("mirvex " + std::string(mirvex_version) + ": converts PC text"));
   for (const char* line :
-       {"\n  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION] [-8|-9|-P]\n"
-        "                  [-d] [-u] [-l] [-t]\n",
+       {"\n  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION]\n"
+        "                  [-8|-9|-P|-V] [-d] [-u|-w] [-l] [-t]\n",
         "\n  mirvex -ip FILE [-o FILE] [-u] [-l]\n", "\n  -ic FILE ", "\n  -ip FILE ",
-        "\n  -o FILE ", "\n  -f FOLDER ", "\n  -v NAME ", "\n  -p POSITION ", "\n  -8, -9, -P ",
-        "\n  -d ", "\n  -u ", "\n  -l ",
-        "\n  -t          replace characters the calculator lacks by the nearest ones (implies "
-        "-u)\n",
+        "\n  -o FILE ", "\n  -f FOLDER ", "\n  -v NAME ", "\n  -p POSITION ",
+        "\n  -8, -9, -P, -V\n", "\n  -d ", "\n  -u ", "\n  -w ", "\n  -l ",
+        "\n  -t          replace characters the calculator lacks by the nearest ones\n"
+        "              (implies -u, unless -w)\n",
         "\n  -h, --help  this help, alone on the command line",
         "\n  --version   the version, alone on the command line\n", "\nExit status:\n",
         "\nMessages and this help go to standard output, notes to standard error.\n"}) {
@@ -98,8 +98,8 @@ TEST(Hints, HelpThroughHead) {
     shown.append(buffer, got);
   const int status = pclose(pipe);
   EXPECT_EQ(shown, banner + "mirvex " + std::string(mirvex_version) +
-                       ": converts PC text files to TI-89, TI-92 and TI-92 Plus text\n"
-                       "variables and back.\n");
+                       ": converts PC text files to TI-89 (and TI-89 Titanium), TI-92,\n"
+                       "TI-92 Plus and Voyage 200 text variables and back.\n");
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
@@ -123,7 +123,7 @@ TEST(Hints, HelpAndVersionAmongOthersAreBadOptions) {
       {{"/h"}, "/h", ""},  // the help is asked for as POSIX tools are asked
       {{"-x"}, "-x", ""},  // any other bad option has no hint
       {{"--helpme"}, "--helpme", ""},
-      {{"-V"}, "-V", ""},
+      {{"-W"}, "-W", ""},
   };
   // /? asks for the help in cmd alone; elsewhere it is an option like any other.
   if (testing_support::testing_windows())
@@ -181,7 +181,7 @@ TEST(Hints, PassedOverArgumentsAreNamed) {
 }
 
 // Without -ic and -ip, the note gives the command that was probably meant:
-// -ip for a calculator file (.89t, .92t, .9xt in any case), -ic for any
+// -ip for a calculator file (.89t, .92t, .9xt, .v2t in any case), -ic for any
 // other, before the first file where it stands, without further files.
 TEST(Hints, MissingDirectionGivesTheProbableCommand) {
   struct Case {
@@ -192,6 +192,7 @@ TEST(Hints, MissingDirectionGivesTheProbableCommand) {
       {{"notes.txt"}, "mirvex: note: to convert notes.txt, run: mirvex -ic notes.txt\n"},
       {{"notes.89t"}, "mirvex: note: to convert notes.89t, run: mirvex -ip notes.89t\n"},
       {{"OLD.9XT", "-u"}, "mirvex: note: to convert OLD.9XT, run: mirvex -ip OLD.9XT -u\n"},
+      {{"memo.V2T"}, "mirvex: note: to convert memo.V2T, run: mirvex -ip memo.V2T\n"},
       {{"memo.92t.txt"}, "mirvex: note: to convert memo.92t.txt, run: mirvex -ic memo.92t.txt\n"},
       {{"-9", "notes.txt", "-v", "memo"},
        "mirvex: note: to convert notes.txt, run: mirvex -9 -ic notes.txt -v memo\n"},
@@ -293,7 +294,7 @@ TEST(Hints, WindowsTextRouteConvertsEveryCharacter) {
   EXPECT_EQ(noted.status, 0);
   const std::string lead =
       "mirvex: note: this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator "
-      "shows as Greek letters and symbols; a Windows text is ";
+      "shows as Greek letters and symbols; a Windows text converts with -w, or is ";
   ASSERT_TRUE(noted.err.starts_with(lead)) << noted.err;
   const std::string route = noted.err.substr(lead.size());
   const std::string then =
@@ -318,6 +319,11 @@ TEST(Hints, WindowsTextRouteConvertsEveryCharacter) {
             "mirvex: note: 26 characters without a calculator equivalent were replaced by their "
             "nearest, the first at line 1, column 1\n");
   EXPECT_EQ(text_of(dir.read("utf8.89t")), " EUR'?\"\xA0????S'OEZ''\"\"\xB7-- TMs'oezY\r ");
+  // -w, which the note names first, gives the same.
+  const Outcome direct = run_mirvex({"-ic", "win.txt", "-w", "-t", "-o", "w.89t"}, "", dir.path());
+  EXPECT_EQ(direct.status, 0);
+  EXPECT_EQ(direct.err, run.err);
+  EXPECT_EQ(text_of(dir.read("w.89t")), text_of(dir.read("utf8.89t")));
 }
 
 // A text refused under -u only for characters the calculator lacks gets

@@ -106,7 +106,7 @@ TEST(TextsFromEverywhere, EveryProblemAtOnce) {
     }
   }
   const std::string windows_note =
-      "mirvex: note: this text does not look like UTF-8; a Windows text is " +
+      "mirvex: note: this text does not look like UTF-8; a Windows text converts with -w, or is " +
       windows_text_route() + "\n";
   // Characters the calculator lacks, and nothing else: -t converts them.
   const std::string nearest_note =
@@ -303,8 +303,12 @@ TEST(TextsFromEverywhere, NotesForTextsThatSurprise) {
       "alone, which joins the next line; -l keeps such lines\n";
   const std::string c1_note =
       "mirvex: note: this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator "
-      "shows as Greek letters and symbols; a Windows text is " +
+      "shows as Greek letters and symbols; a Windows text converts with -w, or is " +
       windows_text_route() + "\n";
+  const auto utf16_note = [](const std::string& mark) {
+    return "mirvex: note: this text is UTF-16 (a byte-order mark " + mark +
+           " starts it): run with -u\n";
+  };
   struct Case {
     const char* why;
     std::string pc;
@@ -318,6 +322,14 @@ TEST(TextsFromEverywhere, NotesForTextsThatSurprise) {
       {"a lone CR is no CR LF: no note", "a\rb\n", {}, ""},
       {"a Windows text's quotation marks", "\x93Hi\x94\r\n", {}, c1_note},
       {"Latin-1 letters are not 0x80 to 0x9F: no note", "caf\xE9\r\n", {}, ""},
+      // Only the note that helps: its zero bytes and LF without CR say nothing.
+      {"UTF-16 without -u",
+       std::string("\xFF\xFE\x93\0\n\0b\0\r\0\n\0", 12),
+       {},
+       utf16_note("FF FE")},
+      {"big-endian UTF-16", std::string("\xFE\xFF\0\xE9\0\n", 6), {"-l"}, utf16_note("FE FF")},
+      {"a lone mark", "\xFF\xFE", {}, utf16_note("FF FE")},
+      {"UTF-16 with -u: no note", std::string("\xFF\xFEH\0i\0\r\0\n\0", 10), {"-u"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -374,8 +386,9 @@ TEST(TextsFromEverywhere, NotesForFilesThatAreNotWhatTheySeem) {
       {"and the plain sum there", one_short(std::string(255, 'a'), false), ""},
       {"no signature", with(good, 0, "**TI83**"),
        note +
-           "this file has no **TI89**, **TI92** or **TI92P* signature; its bytes after offset 90 "
-           "were copied\n"},
+           "this file has no **TI89**, **TI92**, **TI92P* or **V200** signature; its bytes after "
+           "offset 90 were copied\n"},
+      {"the Voyage 200's own signature", with(good, 0, "**V200**"), ""},
       {"a group", with(good, varfile::entries_offset, "\x02"),
        note + "this file holds 2 variables, not one: a group or backup file\n"},
       {"no variable", with(good, varfile::entries_offset, std::string(1, '\0')),

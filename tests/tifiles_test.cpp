@@ -29,13 +29,16 @@ class Tifiles : public ::testing::Test {
 
 struct Model {
   targets target;
-  CalcModel calc;
+  CalcModel calc;  // what the library takes the file for, by its extension
   const char* extension;
+  CalcModel signed_as;  // the model its signature names
 };
-const Model models[] = {{targets::INVALID, CALC_TI89, ".89t"},
-                        {targets::TI89, CALC_TI89, ".89t"},
-                        {targets::TI92, CALC_TI92, ".92t"},
-                        {targets::TI92P, CALC_TI92P, ".9xt"}};
+// The Voyage 200's files are the TI-92 Plus's, under their own extension.
+const Model models[] = {{targets::INVALID, CALC_TI89, ".89t", CALC_TI89},
+                        {targets::TI89, CALC_TI89, ".89t", CALC_TI89},
+                        {targets::TI92, CALC_TI92, ".92t", CALC_TI92},
+                        {targets::TI92P, CALC_TI92P, ".9xt", CALC_TI92P},
+                        {targets::V200, CALC_V200, ".v2t", CALC_TI92P}};
 
 Bytes bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -68,11 +71,14 @@ TEST_F(Tifiles, ReadsEveryFileTheWriterMakesWithoutDamage) {
       const fs::path path = dir / (std::string("memo") + model.extension);
       write_bytes(path, encoded.bytes);
 
+      EXPECT_EQ(tifiles_file_get_model(path.c_str()), model.calc);
+      EXPECT_NE(tifiles_file_test(path.c_str(), TIFILE_SINGLE, model.calc), 0);
       FileContent* content = tifiles_content_create_regular(model.calc);
       ASSERT_NE(content, nullptr);
       ASSERT_EQ(tifiles_file_read_regular(path.c_str(), content), 0);
       EXPECT_EQ(content->checksum, content->stored_checksum);
-      EXPECT_EQ(content->model, model.calc);
+      EXPECT_EQ(content->model, model.signed_as);
+      EXPECT_NE(tifiles_calc_are_compat(content->model, model.calc), 0);
       EXPECT_STREQ(content->default_folder, "notes");
       ASSERT_EQ(content->num_entries, 1u);
       const VarEntry* entry = content->entries[0];
@@ -120,6 +126,7 @@ TEST_F(Tifiles, TextVariablesItWritesComeBackAsPcText) {
     const auto run = testing_support::run_mirvex(
         {"-ip", path.filename().string(), "-o", "letter.txt"}, "y", dir.path());
     EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");  // a variable as the calculator writes one: nothing to note
     EXPECT_EQ(dir.read("letter.txt"), expected);
   }
 }

@@ -6,10 +6,13 @@
 // are left out.
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
+#include <unicode/ucnv.h>
 #include <unicode/unorm2.h>
+#include <unicode/ustring.h>
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -321,6 +324,119 @@ std::string icu_nearest(char32_t c) {
   }
   if (decomposes) return text;
   return typed(c).value_or("?");
+}
+
+// The UTF-8 that ICU's converter makes of bytes in its encoding; nothing
+// where ICU finds a byte sequence that is no character of it.
+std::optional<std::string> icu_utf8(const char* encoding, const std::string& bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(encoding, &status);
+  EXPECT_TRUE(U_SUCCESS(status)) << encoding;
+  if (converter == nullptr) return std::nullopt;
+  ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  std::u16string units(bytes.size() + 1, u'\0');
+  const int32_t size = ucnv_toUChars(converter, units.data(), static_cast<int32_t>(units.size()),
+                                     bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+  ucnv_close(converter);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::string utf8(4 * static_cast<std::size_t>(size) + 1, '\0');
+  int32_t utf8_size = 0;
+  u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &utf8_size, units.data(), size,
+              &status);
+  EXPECT_TRUE(U_SUCCESS(status));
+  utf8.resize(static_cast<std::size_t>(utf8_size));
+  return utf8;
+}
+
+std::string twin(const std::string& text, charset::Encoding encoding) {
+  const auto out = charset::utf8_twin(
+      {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, encoding);
+  return {out.begin(), out.end()};
+}
+
+std::string unit_bytes(char16_t unit, bool big_endian) {
+  const auto high = static_cast<char>(unit >> 8);
+  const auto low = static_cast<char>(unit & 0xFF);
+  return big_endian ? std::string{high, low} : std::string{low, high};
+}
+
+// Windows-1252, byte by byte: the character ICU gives. ICU gives the five
+// bytes that Windows-1252 leaves undefined the C1 controls of their value,
+// as Windows' own best fit does; they are no character, and refused.
+TEST(UnicodeOracle, EveryWindows1252ByteIsTheCharacterIcuGives) {
+  const std::string undefined = "\x81\x8D\x8F\x90\x9D";
+  for (unsigned value = 1; value < 256; ++value) {
+    SCOPED_TRACE(value);
+    const std::string byte(1, static_cast<char>(value));
+    const std::string ours = twin(byte, charset::Encoding::windows1252);
+    const auto icu = icu_utf8("windows-1252", byte);
+    ASSERT_TRUE(icu.has_value());
+    if (undefined.find(byte) != std::string::npos) {
+      EXPECT_EQ(*icu, "\xC2" + byte);
+      EXPECT_EQ(ours, byte);  // not UTF-8, so refused
+      std::uint8_t out[4];
+      const auto converted =
+          charset::from_text({reinterpret_cast<const std::uint8_t*>(byte.data()), 1},
+                             charset::Encoding::windows1252, out, charset::Lacking::nearest);
+      ASSERT_EQ(converted.problems.listed.size(), 1u);
+      EXPECT_EQ(converted.problems.listed[0].kind, charset::Problem::Kind::not_windows1252);
+      EXPECT_EQ(converted.problems.listed[0].byte, value);
+      continue;
+    }
+    EXPECT_EQ(ours, *icu);
+    // Converted as -u converts ICU's UTF-8: iconv followed by -u.
+    for (const auto lacking : {charset::Lacking::refuse, charset::Lacking::nearest}) {
+      std::uint8_t direct[4];
+      std::uint8_t through_utf8[4];
+      const auto a = charset::from_text({reinterpret_cast<const std::uint8_t*>(byte.data()), 1},
+                                        charset::Encoding::windows1252, direct, lacking);
+      const auto b = charset::from_utf8(
+          {reinterpret_cast<const std::uint8_t*>(icu->data()), icu->size()}, through_utf8, lacking);
+      EXPECT_EQ(Bytes(direct, direct + a.written), Bytes(through_utf8, through_utf8 + b.written));
+      EXPECT_EQ(a.problems.count, b.problems.count);
+    }
+  }
+}
+
+// UTF-16, every code unit alone and every surrogate pair, both byte orders,
+// behind the mark: the UTF-8 ICU gives, and ICU's refusal of a lone
+// surrogate as what is not UTF-16.
+TEST(UnicodeOracle, EveryUtf16CodeUnitAndPairIsWhatIcuGives) {
+  for (const bool big_endian : {false, true}) {
+    SCOPED_TRACE(big_endian ? "big-endian" : "little-endian");
+    const char* icu_name = big_endian ? "UTF-16BE" : "UTF-16LE";
+    const auto encoding = big_endian ? charset::Encoding::utf16be : charset::Encoding::utf16le;
+    const std::string mark = unit_bytes(0xFEFF, big_endian);
+    // Every code unit but zero, which ends a text, each followed by an 'a'
+    // that shows a lone surrogate takes nothing after it.
+    std::string units;
+    std::string icu;
+    for (char32_t unit = 1; unit < 0x10000; ++unit) {
+      const std::string bytes = unit_bytes(static_cast<char16_t>(unit), big_endian);
+      const auto alone = icu_utf8(icu_name, bytes);
+      if (unit >= 0xD800 && unit < 0xE000) {
+        EXPECT_FALSE(alone.has_value()) << static_cast<unsigned>(unit);
+        icu += "\xFF";
+      } else {
+        ASSERT_TRUE(alone.has_value()) << static_cast<unsigned>(unit);
+        icu += *alone;
+      }
+      units += bytes + unit_bytes(u'a', big_endian);
+      icu += "a";
+    }
+    EXPECT_EQ(twin(mark + units, encoding), icu);
+    // Every pair of a high and a low surrogate: the code points beyond the BMP.
+    std::string pairs;
+    for (char16_t high = 0xD800; high < 0xDC00; ++high)
+      for (char16_t low = 0xDC00; low < 0xE000; ++low)
+        pairs += unit_bytes(high, big_endian) + unit_bytes(low, big_endian);
+    const auto icu_pairs = icu_utf8(icu_name, pairs);
+    ASSERT_TRUE(icu_pairs.has_value());
+    EXPECT_EQ(twin(mark + pairs, encoding), *icu_pairs);
+    // An odd last byte is what ICU finds truncated.
+    EXPECT_FALSE(icu_utf8(icu_name, "a").has_value());
+    EXPECT_EQ(twin(mark + unit_bytes(u'b', big_endian) + "a", encoding), "b\xFF");
+  }
 }
 
 TEST(UnicodeOracle, NearestTextOfEveryCodePoint) {

@@ -72,7 +72,8 @@ TEST(Encode, SignatureAndHeaderFieldsFollowTheSettings) {
     std::string_view signature;
   };
   for (const Case& c : {Case{targets::INVALID, "**TI89**"}, Case{targets::TI89, "**TI89**"},
-                        Case{targets::TI92, "**TI92**"}, Case{targets::TI92P, "**TI92P*"}}) {
+                        Case{targets::TI92, "**TI92**"}, Case{targets::TI92P, "**TI92P*"},
+                        Case{targets::V200, "**TI92P*"}}) {
     SCOPED_TRACE(c.signature);
     const varfile::Header header{c.target, "abcdefgh", "x", "short", 3};
     const auto file = varfile::encode(bytes("hello"), header).bytes;
@@ -176,7 +177,10 @@ TEST(Encode, PositionMayNotPassTheText) {
     std::size_t length;
   };
   const Case cases[] = {
-      {"", 1, varfile::EncodeError::position_beyond_text, 0},
+      // An empty text holds the cursor at 1, after its last character.
+      {"", 1, varfile::EncodeError::none, 0},
+      {"", 2, varfile::EncodeError::position_beyond_text, 0},
+      {std::string("\0ab", 3), 1, varfile::EncodeError::none, 0},
       {"abc", 3, varfile::EncodeError::none, 3},
       {"abc", 4, varfile::EncodeError::position_beyond_text, 3},
       {"a\rb", 4, varfile::EncodeError::none, 4},  // the added mark counts

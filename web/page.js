@@ -115,12 +115,18 @@
     let queue = [];
     let scheduled = false;
     const limit = 64 * 1024;
-    const decode = (bytes) => new TextDecoder("utf-8").decode(bytes, { stream: true });
+    // A text is shown in the encoding it is read in: UTF-8, Windows-1252
+    // under -w, UTF-16 by its mark.
+    const decoderFor = (bytes, encoding) => {
+      if (encoding === "utf16") return new TextDecoder(bytes[0] === 0xfe ? "utf-16be" : "utf-16le");
+      return new TextDecoder(encoding === "windows1252" ? "windows-1252" : "utf-8");
+    };
 
     // A text for the preview: at most limit bytes of it, from a line.
-    const head = (bytes, firstLine = 1, from = 0) => {
+    const head = (bytes, firstLine = 1, from = 0, encoding = "utf8") => {
       const shown = bytes.subarray(from, Math.min(bytes.length, from + limit));
-      return { text: decode(shown), firstLine, from, shown: shown.length, total: bytes.length };
+      const text = decoderFor(bytes, encoding).decode(shown, { stream: true });
+      return { text, firstLine, from, shown: shown.length, total: bytes.length };
     };
     // The text of a variable file as the calculator holds it, in UTF-8.
     const calculatorText = (variable) => {
@@ -129,7 +135,7 @@
     };
     // The lines around the places a failure names (lines end at LF, CR LF
     // and a lone CR, as the program counts them).
-    const around = (bytes, places) => {
+    const around = (bytes, places, encoding) => {
       const first = Math.max(1, Math.min(...places.map((place) => place.line)) - 2);
       let line = 1;
       let start = first === 1 ? 0 : bytes.length;
@@ -138,7 +144,7 @@
         if (bytes[i] === 13 && bytes[i + 1] === 10) ++i;
         if (++line === first) start = i + 1;
       }
-      return head(bytes, first, start);
+      return head(bytes, first, start, encoding);
     };
 
     // One job's result, and the buffers it hands over.
@@ -149,8 +155,8 @@
       const places = result.failure?.problems ?? [];
       if (job.kind === "variable") preview = calculatorText(bytes);
       else if (result.output) preview = calculatorText(result.output.bytes);
-      else if (places.length > 0) preview = around(bytes, places);
-      else preview = head(bytes);
+      else if (places.length > 0 && job.encoding !== "utf16") preview = around(bytes, places, job.encoding);
+      else preview = head(bytes, 1, 0, job.encoding);
       const output = result.output && { name: result.output.name, bytes: result.output.bytes };
       const done = { id: job.id, status: result.status, failure: result.failure, notes: result.notes, output, preview };
       return { done, buffers: output ? [output.bytes.buffer] : [] };
@@ -395,11 +401,19 @@
   function failureLines(failure, status) {
     if (!failure) return [t("failedStatus", { status })];
     if (failure.kind === "not_calculator_text") {
+      const keys = {
+        not_utf8: "problemNotUtf8",
+        no_equivalent: "problemNoEquivalent",
+        not_utf16: "problemNotUtf16",
+        not_windows1252: "problemNotWindows1252",
+        foreign_mark: "problemForeignMark",
+      };
+      const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, "0");
       const lines = failure.problems.map((problem) =>
-        t(problem.kind === "not_utf8" ? "problemNotUtf8" : "problemNoEquivalent", {
-          line: problem.line,
-          column: problem.column,
-          character: `U+${problem.character.toString(16).toUpperCase().padStart(4, "0")}`,
+        t(keys[problem.kind] ?? "problemNotUtf8", {
+          ...problem,
+          character: `U+${hex(problem.character, 4)}`,
+          byte: `0x${hex(problem.byte, 2)}`,
         }),
       );
       if (failure.count > failure.problems.length) lines.push(t("problemsMore", { count: failure.count - failure.problems.length }));
@@ -416,7 +430,8 @@
       if (failure.name.derived) return t("nameNoneFrom", { spec: failure.name.name });
       return t(`name_${failure.name.kind}`, { what, name: failure.name.name });
     }
-    if (failure?.file) return t(`file_${failure.file.kind}`, { path: failure.file.path, reason: failure.file.reason });
+    const file = failure?.file && `file_${failure.file.kind}`;
+    if (file && file in catalogues.en) return t(file, { path: failure.file.path, reason: failure.file.reason });
     return null;
   }
 
@@ -573,7 +588,8 @@
     const jobs = current.map((entry) => {
       const command = commandFor(entry);
       waiting.set(entry.id, command);
-      return { id: entry.id, kind: entry.kind, args: command.args, runName: command.runName, keys: command.keys };
+      const encoding = command.utf8.windows1252 ? "windows1252" : entry.advice?.encoding === "utf16" ? "utf16" : "utf8";
+      return { id: entry.id, kind: entry.kind, args: command.args, runName: command.runName, keys: command.keys, encoding };
     });
     if (jobs.length > 0) {
       ui.results.setAttribute("aria-busy", "true");

@@ -155,13 +155,23 @@
       return lend(data, exports.mirvex_kind) === 1 ? "variable" : "text";
     }
 
-    // The -u and -l that the notes of a run would suggest for a PC text,
-    // and whether it is ASCII, which -u leaves as it is.
+    // The -u, -l and -w that the notes of a run would suggest for a PC
+    // text, and what its bytes show it to be (ASCII, which -u leaves as it
+    // is, UTF-8, UTF-16 with its mark, or Windows-1252).
     function textOptions(data) {
       checkBytes(data, "data");
       const { exports, lend } = answering();
       const options = lend(data, exports.mirvex_text_options);
-      return { utf8: (options & 1) !== 0, lfLineEnds: (options & 2) !== 0, ascii: (options & 4) !== 0 };
+      const encodings = ["ascii", "utf8", "utf16", "windows1252"];
+      const encoding = encodings[options >> 4];
+      return {
+        utf8: (options & 1) !== 0,
+        lfLineEnds: (options & 2) !== 0,
+        windows1252: (options & 4) !== 0,
+        encoding,
+        ascii: encoding === "ascii",
+        utf16: encoding === "utf16",
+      };
     }
 
     // The 40 characters -d stores when the text is typed, with -u or without.

@@ -14,6 +14,20 @@ const withZero = new Uint8Array([0x41, 0x42, 0x00, 0x43, 0x0d, 0x0a]);
 const longest = new Uint8Array(65509).fill(0x61);
 const tooLong = new Uint8Array(65510).fill(0x61);
 const name79 = `${"n".repeat(75)}.txt`;
+// Texts as Windows writes them: Windows-1252 ("ANSI"), and UTF-16 with its mark ("Unicode").
+const windows = new Uint8Array([0x43, 0x61, 0x66, 0xe9, 0x20, 0x93, 0x3f, 0x94, 0x20, 0x80, 0x0d, 0x0a]);
+const undefinedByte = new Uint8Array([0x61, 0x81, 0x0d, 0x0a]);
+function utf16(text, bigEndian) {
+  const bytes = [bigEndian ? 0xfe : 0xff, bigEndian ? 0xff : 0xfe];
+  for (let i = 0; i < text.length; ++i) {
+    const unit = text.charCodeAt(i);
+    bytes.push(...(bigEndian ? [unit >> 8, unit & 0xff] : [unit & 0xff, unit >> 8]));
+  }
+  return new Uint8Array(bytes);
+}
+const utf16le = utf16("Café ≤ 3\r\n\u{1D5A4} and x\u0305\r\n", false);
+const utf16be = utf16("Caf\u00e9\nline two\n", true);
+const loneSurrogate = utf16("ab\r\n\udc00", false);
 
 // Calculator files are made by the native program from texts above.
 function variable(text, ...options) {
@@ -26,6 +40,7 @@ const cases = () => {
   const notes89 = variable(accents, "-u", "-l");
   const crlf92 = variable(crlf, "-9");
   const raw89 = variable(accents); // UTF-8 bytes copied: high bytes for -ip
+  const voyage = variable(crlf, "-V");
   const files = { "notes.txt": ascii };
   return [
     // The command line itself: usage, bad options, missing parts.
@@ -68,6 +83,12 @@ const cases = () => {
     { args: ["-ic", "mixed.txt", "-l"], files: { "mixed.txt": mixed } },
     { args: ["-ic", "zero.txt"], files: { "zero.txt": withZero } },
     { args: ["-ic", "empty.txt"], files: { "empty.txt": new Uint8Array(0) } },
+    { args: ["-ic", "empty.txt", "-p", "1"], files: { "empty.txt": new Uint8Array(0) } },
+    { args: ["-ic", "empty.txt", "-p", "2"], files: { "empty.txt": new Uint8Array(0) } },
+    { args: ["-ic", "mark.txt", "-u"], files: { "mark.txt": new Uint8Array([0xff, 0xfe]) } },
+    { args: ["-ic", "notes.txt", "-V"], files },
+    { args: ["/V", "-ic", "notes.txt", "-P"], files },
+    { args: ["-ip", "v.v2t", "-u"], files: { "v.v2t": voyage } },
     { args: ["-ic", "max.txt"], files: { "max.txt": longest } },
     { args: ["-ic", "long.txt"], files: { "long.txt": tooLong } },
     { args: ["-ic", "C:\\DOCS\\LETTER.TXT"], files: { "C:\\DOCS\\LETTER.TXT": crlf } },
@@ -82,6 +103,18 @@ const cases = () => {
     { args: ["-ic", "-u"], files },
     { args: ["-ic", "-u"], files: { "-u": ascii } },
     { args: ["-ic", "-l", "-u", "notes.txt"], files },
+    // Windows-1252 (-w) and UTF-16 (-u) texts.
+    { args: ["-ic", "win.txt", "-w"], files: { "win.txt": windows } },
+    { args: ["-ic", "-w", "win.txt", "-t", "-v", "caf\u00e9"], files: { "win.txt": windows } },
+    { args: ["-ic", "win.txt"], files: { "win.txt": windows } },
+    { args: ["-ic", "bad.txt", "/w"], files: { "bad.txt": undefinedByte } },
+    { args: ["-ic", "win.txt", "-u", "-w"], files: { "win.txt": windows } },
+    { args: ["-ip", "v.89t", "-w"], files: { "v.89t": notes89 } },
+    { args: ["-ic", "mark.txt", "-w"], files: { "mark.txt": utf16le } },
+    { args: ["-ic", "le.txt", "-u"], files: { "le.txt": utf16le } },
+    { args: ["-ic", "be.txt", "-u", "-l"], files: { "be.txt": utf16be } },
+    { args: ["-ic", "le.txt"], files: { "le.txt": utf16le } },
+    { args: ["-ic", "lone.txt", "-t"], files: { "lone.txt": loneSurrogate } },
     // Nearest characters, and a text with many problems (where the command line has them).
     { args: ["-ic", "quote.txt", "-t"], files: { "quote.txt": quote } },
     { args: ["-ic", "-t", "-l", "quote.txt", "-v", "q"], files: { "quote.txt": quote } },
@@ -169,7 +202,7 @@ describe("mirvex.run gives what the native program gives", () => {
       const placed = run.stdout.split("\n").filter((line) => / at line \d+, column \d+/.test(line));
       assert.deepEqual(
         placed.map((line) => / at line (\d+), column (\d+)/.exec(line).slice(1).map(Number)),
-        (failure?.problems ?? []).map((problem) => [problem.line, problem.column]),
+        (failure?.problems ?? []).filter((problem) => problem.kind !== "foreign_mark").map((problem) => [problem.line, problem.column]),
         what,
       );
       for (const problem of failure?.problems ?? []) {

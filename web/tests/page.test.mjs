@@ -87,6 +87,12 @@ describe("the page", () => {
     assert.equal(got.name, "plain.92t");
     const more = ["-ic", "plain.txt", "-u", "-l", "-9", "-f", "work", "-p", "5", "-d"];
     assert.deepEqual(got.bytes, nativeOutput(more, { "plain.txt": plain }, "plain.92t", utf8("My list!")));
+
+    await page.getByLabel("Model").selectOption({ label: "Voyage 200" });
+    got = await download(page);
+    assert.equal(got.name, "plain.v2t");
+    const voyage = ["-ic", "plain.txt", "-u", "-l", "-V", "-f", "work", "-p", "5", "-d"];
+    assert.deepEqual(got.bytes, nativeOutput(voyage, { "plain.txt": plain }, "plain.v2t", utf8("My list!")));
     assert.deepEqual(errors, []);
   });
 

@@ -185,6 +185,34 @@ describe("the page as a tool", () => {
     assert.equal(await page.locator("#description-stored").textContent(), "stored as: Café");
   });
 
+  it("converts Windows texts as the core's advice reads them, and says which it assumed", async () => {
+    const utf16 = new Uint8Array([0xff, 0xfe, ...Array.from("Caf\u00e9 \u2264 3\r\n", (c) => [c.charCodeAt(0) & 0xff, c.charCodeAt(0) >> 8]).flat()]);
+    const cp1252 = new Uint8Array([0x43, 0x61, 0x66, 0xe9, 0x20, 0xb1, 0x31, 0x0d, 0x0a]); // Café ±1
+    const { page } = await openPage(browser);
+    for (const [file, bytes, flag, why] of [
+      ["unicode.txt", utf16, "-u", "UTF-8 text on: the text is UTF-16 with a byte-order mark"],
+      ["ansi.txt", cp1252, "-w", "Windows-1252 text \\(-w\\): the text holds bytes of Windows-1252"],
+    ]) {
+      await pick(page, { [file]: bytes });
+      const command = await page.locator(".command code").textContent();
+      assert.equal(command, `mirvex -ic ${file} ${flag}`);
+      assert.match(await page.getByRole("listitem").textContent(), new RegExp(why));
+      const got = await download(page);
+      assert.deepEqual(got.bytes, nativeOutput([`-ic`, file, flag], { [file]: bytes }, got.name));
+      assert.match(await page.locator("pre.preview").textContent(), /^Café/);
+    }
+    // Under -w typed names are UTF-8 too: no -u beside it.
+    await page.getByLabel("Variable").fill("caf\u00e9");
+    await settled(page);
+    assert.equal(await page.locator(".command code").textContent(), "mirvex -ic ansi.txt -w -v 'caf\u00e9'");
+    const got = await download(page);
+    assert.deepEqual(got.bytes, nativeOutput(["-ic", "ansi.txt", "-w", "-v", "caf\u00e9"], { "ansi.txt": cp1252 }, got.name));
+    // A failure's place is marked in the text as Windows-1252 reads it.
+    await page.getByLabel("Variable").fill("");
+    await pick(page, { "ansi.txt": new Uint8Array([0x43, 0x61, 0x66, 0xe9, 0x20, 0x93, 0x71, 0x94, 0x0d, 0x0a]) });
+    assert.deepEqual(await page.locator("mark").allTextContents(), ["\u201c", "\u201d"]);
+  });
+
   it("marks a failure's place in a text whose lines end in a lone CR", async () => {
     const { page } = await openPage(browser);
     await pick(page, { "cr.txt": utf8("First line\rIt\u2019s late\r") });
