@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes src/charset_data.hpp: the facts about Unicode that mirvex needs to
+"""Writes src/core/charset_data.hpp: the facts about Unicode that mirvex needs to
 compose the characters of the calculator and to find the nearest ones.
 
-It reads the calculator's characters from src/charset.hpp and takes every
+It reads the calculator's characters from src/core/charset.hpp and takes every
 other fact from Python's unicodedata module (its Unicode version is recorded
 in the output). Run it from anywhere: python3 scripts/charset_data.py
 """
@@ -13,7 +13,7 @@ import subprocess
 import unicodedata as ud
 
 root = pathlib.Path(__file__).resolve().parent.parent
-header = (root / "src" / "charset.hpp").read_text()
+header = (root / "src" / "core" / "charset.hpp").read_text()
 body = header[header.index("characters = {") + len("characters = {"):]
 body = re.sub(r"//[^\n]*", "", body[:body.index("};")])
 characters = [int(x, 16) for x in re.findall(r"0x([0-9A-Fa-f]+)", body)]
@@ -249,7 +249,7 @@ inline constexpr std::uint8_t nearest_bytes[] = {{
 
 }}  // namespace charset::data
 """)
-target = root / "src" / "charset_data.hpp"
+target = root / "src" / "core" / "charset_data.hpp"
 target.write_text("".join(out))
 # Laid out as the rest of the code, which CI checks.
 if shutil.which("clang-format"):
