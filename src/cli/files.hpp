@@ -15,8 +15,18 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+// What each platform's layer notes of a target for itself.
+#if defined(_WIN32)
+#include "files_windows.hpp"
+#elif defined(__wasi__)
+#include "files_wasm.hpp"
+#else
+#include "files_posix.hpp"
+#endif
 
 namespace files {
 
@@ -159,11 +169,10 @@ class OutputTarget {
   std::string resolved_;  // the file itself, or where a new file goes
   Kind kind_ = Kind::unusable;
   FileId id_;
-  std::uint32_t attributes_ = 0;  // Windows file attributes of an existing file
-  bool writable_ = false;         // this process may write the existing file
-  int access_error_ = 0;          // why it may not be written or looked at
-  bool standard_output_ = false;  // the same file or pipe as standard output
-  int descriptor_ = -1;           // the descriptor that a /dev/fd/N path names
+  bool writable_ = false;           // this process may write the existing file
+  int access_error_ = 0;            // why it may not be written or looked at
+  bool standard_output_ = false;    // the same file or pipe as standard output
+  platform::TargetFacts platform_;  // what the platform's layer notes for itself
 };
 
 // Bytes kept aside whole: in memory, and beyond a megabyte in an unnamed
@@ -188,6 +197,11 @@ class Spool {
   int file_ = -1;
   std::uint64_t size_ = 0;
 };
+
+// Whether a name reaches standard input itself, or standard output, whatever
+// it holds (on POSIX, /dev/stdin, /dev/fd/0 and their kin).
+bool names_standard_input(std::string_view path);
+bool names_standard_output(std::string_view path);
 
 // The directory that large copies kept aside are written in ($TMPDIR).
 std::string temporary_copy_directory();

@@ -35,16 +35,6 @@ bool overwrite_confirmed(console::Keyboard& keyboard) {
   return answer != 'n';
 }
 
-// Whether a name reaches standard input itself, whatever it holds.
-bool names_standard_input(std::string_view path) {
-  return path == "/dev/stdin" || path == "/dev/fd/0" || path == "/proc/self/fd/0";
-}
-
-// Whether a name reaches standard output itself, whatever it holds.
-bool names_standard_output(std::string_view path) {
-  return path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
-}
-
 // Notes on rights that the replaced file could not keep.
 void note_lost(const files::LostRights& lost, const std::string& name, const Voice& voice) {
   if (lost.capabilities != 0)
@@ -104,7 +94,7 @@ Result run(std::span<const std::string_view> args, const cmdline::LocalCodePage&
   // come from the text being converted: when standard input is the input,
   // they come from the terminal.
   const bool keys_from_terminal =
-      input->is_standard_input() || names_standard_input(settings.filename1);
+      input->is_standard_input() || files::names_standard_input(settings.filename1);
   std::optional<console::Keyboard> keyboard;
   const auto keys = [&]() -> console::Keyboard& {
     if (keyboard) return *keyboard;
@@ -131,7 +121,7 @@ Result run(std::span<const std::string_view> args, const cmdline::LocalCodePage&
   }
   keyboard.reset();
   // The null device put in place of a closed standard output holds no data.
-  if (standard_output_closed && names_standard_output(settings.filename2))
+  if (standard_output_closed && files::names_standard_output(settings.filename2))
     return error10({FileProblem::Kind::standard_output_closed, {}, 0});
   const std::string output_name = shown::safely(settings.filename2, settings.utf8);
   const auto note_appeared = [&](const files::Failure& failed) {

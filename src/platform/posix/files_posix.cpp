@@ -216,6 +216,16 @@ bool has_rights_of(int fd, const struct stat& old) {
 
 }  // namespace
 
+// The names that reach standard input or output through the system's
+// descriptor files.
+bool names_standard_input(std::string_view path) {
+  return path == "/dev/stdin" || path == "/dev/fd/0" || path == "/proc/self/fd/0";
+}
+
+bool names_standard_output(std::string_view path) {
+  return path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
+}
+
 OutputTarget OutputTarget::look_at(const std::string& path) {
   OutputTarget target;
   target.path_ = path;
@@ -251,7 +261,7 @@ OutputTarget OutputTarget::look_at(const std::string& path) {
   if (!S_ISREG(st.st_mode)) {
     // A device, a pipe or a terminal, written where it is.
     target.kind_ = Kind::stream;
-    target.descriptor_ = descriptor_named(path);
+    target.platform_.descriptor = descriptor_named(path);
     return target;
   }
   target.kind_ = Kind::regular;
@@ -315,8 +325,8 @@ std::optional<OutputFile> OutputFile::open_destination(const OutputTarget& targe
     // A device, a pipe or a terminal cannot be replaced; it is written in place.
     int fd = ::open(target.path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     // A socket does not open by name; its descriptor is copied instead.
-    if (fd < 0 && errno == ENXIO && target.descriptor_ >= 0)
-      fd = fcntl(target.descriptor_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0 && errno == ENXIO && target.platform_.descriptor >= 0)
+      fd = fcntl(target.platform_.descriptor, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return refuse(Step::create, errno);
     return OutputFile(fd, -1, target.path_, {}, Way::in_place);
   }

@@ -35,6 +35,12 @@ machine::Descriptor* descriptor(int fd) {
 
 }  // namespace
 
+// The page's directory holds only the run's files: no name reaches
+// standard input or output.
+bool names_standard_input(std::string_view) { return false; }
+
+bool names_standard_output(std::string_view) { return false; }
+
 OutputTarget OutputTarget::look_at(const std::string& path) {
   using machine::Place;
   OutputTarget target;

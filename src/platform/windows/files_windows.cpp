@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "files.hpp"
@@ -99,6 +100,12 @@ int error_number(DWORD error) {
 
 }  // namespace
 
+// Windows has no names such as /dev/stdin: standard input is told by the
+// file itself (InputFile::is_standard_input).
+bool names_standard_input(std::string_view) { return false; }
+
+bool names_standard_output(std::string_view) { return false; }
+
 OutputTarget OutputTarget::look_at(const std::string& path) {
   OutputTarget target;
   target.path_ = path;
@@ -129,14 +136,14 @@ OutputTarget OutputTarget::look_at(const std::string& path) {
   const DWORD type = GetFileType(existing);
   CloseHandle(existing);
   target.id_ = id.value_or(FileId{});
-  target.attributes_ = described ? info.dwFileAttributes : 0;
+  target.platform_.attributes = described ? info.dwFileAttributes : 0;
   // A read-only file is not replaced, nor one this process may not write.
   if (target.kind_ == Kind::regular) {
     const HANDLE writable = CreateFileW(widen(target.resolved_).c_str(), GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    target.writable_ =
-        (target.attributes_ & FILE_ATTRIBUTE_READONLY) == 0 && writable != INVALID_HANDLE_VALUE;
+    target.writable_ = (target.platform_.attributes & FILE_ATTRIBUTE_READONLY) == 0 &&
+                       writable != INVALID_HANDLE_VALUE;
     if (writable != INVALID_HANDLE_VALUE) CloseHandle(writable);
     if (!target.writable_) target.access_error_ = EACCES;
   }
