@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,6 @@
 
 namespace help {
 namespace {
-
-void print_line(const Voice& voice, const std::string& line) { voice.err(line + "\n"); }
 
 // A stored name as -v or -f would take it back: under -u the calculator's
 // bytes in UTF-8, otherwise the bytes themselves.
@@ -163,30 +160,6 @@ void note_names(const cmdline::Parsed& parsed, const Voice& voice) {
 
 namespace {
 
-void explain_name(const Result& result, const NameProblem& why, const Voice& voice) {
-  const char* what = result.status == Status::bad_folder ? "folder" : "variable";
-  if (why.derived) {
-    // The input's spec, from which no name came.
-    print_line(voice, std::string(why.kind == NameProblem::Kind::empty
-                                      ? "mirvex: no variable name comes"
-                                      : "mirvex: no variable name the calculator can store comes") +
-                          " from '" + why.name + "': give one with -v");
-    return;
-  }
-  std::string line = std::string("mirvex: the ") + what + " name";
-  switch (why.kind) {
-    case NameProblem::Kind::empty: line += " is empty"; break;
-    case NameProblem::Kind::too_long:
-      line += " '" + why.name + "' is longer than 8 characters";
-      break;
-    case NameProblem::Kind::not_calculator:
-      line += " '" + why.name + "' holds a character the calculator lacks";
-      break;
-    case NameProblem::Kind::not_utf8: line += " '" + why.name + "' is not UTF-8"; break;
-  }
-  print_line(voice, line);
-}
-
 // A text refused under -u or -w only for characters the calculator lacks:
 // the same command with -t in place of the -u, or beside the -w, converts it.
 void suggest_nearest(const charset::Problems& problems, std::span<const std::string_view> args,
@@ -210,39 +183,9 @@ void suggest_nearest(const charset::Problems& problems, std::span<const std::str
 }  // namespace
 
 void explain(const Result& result, std::span<const std::string_view> args, const Voice& voice) {
-  if (const auto* name = std::get_if<NameProblem>(&result.detail))
-    explain_name(result, *name, voice);
+  notes::tell_why(result, cmdline::utf8_option_at(args).has_value(), voice);
   if (const auto* problems = std::get_if<charset::Problems>(&result.detail))
     suggest_nearest(*problems, args, voice);
-  const auto* why = std::get_if<FileProblem>(&result.detail);
-  if (why == nullptr) return;
-  const std::string path = shown::safely(why->path, cmdline::utf8_option_at(args).has_value());
-  std::string line;
-  switch (why->kind) {
-    case FileProblem::Kind::cannot_read: line = "cannot read '" + path + "'"; break;
-    case FileProblem::Kind::cannot_write: line = "cannot write '" + path + "'"; break;
-    case FileProblem::Kind::cannot_replace: line = "cannot replace '" + path + "'"; break;
-    case FileProblem::Kind::kept: line = "'" + path + "' is kept: the answer was not y"; break;
-    case FileProblem::Kind::input_itself: line = "'" + path + "' is the input itself"; break;
-    case FileProblem::Kind::temporary_copy:
-      line = "cannot write the temporary copy in '" + path + "'";
-      break;
-    case FileProblem::Kind::partly_written:
-      line = "'" + path + "' holds part of the new text: the old text could not be written back";
-      break;
-    case FileProblem::Kind::replaced:
-      line = "'" + path +
-             "' was replaced during the run: the text went to the file it was, which no name "
-             "reaches now";
-      break;
-    case FileProblem::Kind::left:
-      line = "'" + path +
-             "' stays with part of the text in its append-only directory; writing it failed";
-      break;
-    case FileProblem::Kind::standard_output_closed: line = "standard output is closed"; break;
-  }
-  if (why->error != 0) line += std::string(": ") + std::strerror(why->error);
-  print_line(voice, "mirvex: " + line);
 }
 
 }  // namespace help

@@ -1,7 +1,7 @@
 // What the program tells people: the help and the version, asked for on
-// standard output; on standard error why a run failed when its message
-// does not say, and notes on what it was given, which change neither
-// standard output nor the status.
+// standard output; and what it decides to note of what it was given, which
+// the notes room words and prints (notes.hpp), changing neither standard
+// output nor the status.
 #pragma once
 
 #include <span>
@@ -32,9 +32,9 @@ void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& 
 // A note for each variable or folder name that the calculator would refuse.
 void note_names(const cmdline::Parsed& parsed, const Voice& voice);
 
-// Why the run failed, when the message on standard output does not say it;
-// for a text whose only fault is characters the calculator lacks, the
-// command that converts it with -t.
+// Why the run failed, when the message on standard output does not say it
+// (worded by notes::why); for a text whose only fault is characters the
+// calculator lacks, the command that converts it with -t.
 void explain(const Result& result, std::span<const std::string_view> args, const Voice& voice);
 
 }  // namespace help

@@ -155,19 +155,13 @@ std::vector<std::uint8_t> bytes_of(const std::string& path) {
 // What a run started from the desktop says before its window closes, and
 // the key it waits for.
 void close_desk(desk::Start start, const desk::Dropped& ran, Status status, const Voice& voice) {
-  if (start == desk::Start::clicked) {
-    voice.err(
-        "mirvex: note: mirvex runs in a Command Prompt (see README.txt), or drop a file onto "
-        "mirvex.exe; the page mirvex.html beside it converts in the browser and needs none\n");
-  } else if (start == desk::Start::several) {
-    voice.err("mirvex: note: mirvex converts one file a run: drop one file at a time\n");
-  } else {
-    // The last line of a conversion to the calculator has no line end.
-    if (ran.args.front() == "-ic" && status == Status::ok) voice.out("\n");
-    voice.err("mirvex: note: " + (ran.directory.empty() ? "" : "in " + ran.directory + ", ") +
-              "this ran: " + cmdline::command(ran.args, console::shell()) + "\n");
-  }
-  voice.err("mirvex: press a key to close this window\n");
+  // The last line of a conversion to the calculator has no line end.
+  if (start == desk::Start::dropped && ran.args.front() == "-ic" && status == Status::ok)
+    voice.out("\n");
+  notes::tell_desk(
+      start, ran.directory,
+      start == desk::Start::dropped ? cmdline::command(ran.args, console::shell()) : std::string(),
+      voice);
   console::Keyboard keyboard(false, false);
   keyboard.getch();
 }

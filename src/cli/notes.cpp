@@ -1,8 +1,10 @@
 #include "notes.hpp"
 
 #include <cstdio>
+#include <cstring>
 
 #include "console.hpp"
+#include "shown.hpp"
 #include "voice.hpp"
 
 namespace notes {
@@ -121,6 +123,86 @@ void tell(const Note& note) {
 void tell(const Note& note, const Voice& voice) {
   voice.err("mirvex: note: " + text(note) + "\n");
   console::keep(note);
+}
+
+namespace {
+
+std::string name_why(const Result& result, const NameProblem& why) {
+  if (why.derived)
+    // The input's spec, from which no name came.
+    return std::string(why.kind == NameProblem::Kind::empty
+                           ? "no variable name comes"
+                           : "no variable name the calculator can store comes") +
+           " from '" + why.name + "': give one with -v";
+  const char* what = result.status == Status::bad_folder ? "folder" : "variable";
+  std::string line = std::string("the ") + what + " name";
+  switch (why.kind) {
+    case NameProblem::Kind::empty: line += " is empty"; break;
+    case NameProblem::Kind::too_long:
+      line += " '" + why.name + "' is longer than 8 characters";
+      break;
+    case NameProblem::Kind::not_calculator:
+      line += " '" + why.name + "' holds a character the calculator lacks";
+      break;
+    case NameProblem::Kind::not_utf8: line += " '" + why.name + "' is not UTF-8"; break;
+  }
+  return line;
+}
+
+std::string file_why(const FileProblem& why, bool utf8) {
+  const std::string path = shown::safely(why.path, utf8);
+  std::string line;
+  switch (why.kind) {
+    case FileProblem::Kind::cannot_read: line = "cannot read '" + path + "'"; break;
+    case FileProblem::Kind::cannot_write: line = "cannot write '" + path + "'"; break;
+    case FileProblem::Kind::cannot_replace: line = "cannot replace '" + path + "'"; break;
+    case FileProblem::Kind::kept: line = "'" + path + "' is kept: the answer was not y"; break;
+    case FileProblem::Kind::input_itself: line = "'" + path + "' is the input itself"; break;
+    case FileProblem::Kind::temporary_copy:
+      line = "cannot write the temporary copy in '" + path + "'";
+      break;
+    case FileProblem::Kind::partly_written:
+      line = "'" + path + "' holds part of the new text: the old text could not be written back";
+      break;
+    case FileProblem::Kind::replaced:
+      line = "'" + path +
+             "' was replaced during the run: the text went to the file it was, which no name "
+             "reaches now";
+      break;
+    case FileProblem::Kind::left:
+      line = "'" + path +
+             "' stays with part of the text in its append-only directory; writing it failed";
+      break;
+    case FileProblem::Kind::standard_output_closed: line = "standard output is closed"; break;
+  }
+  if (why.error != 0) line += std::string(": ") + std::strerror(why.error);
+  return line;
+}
+
+}  // namespace
+
+std::optional<std::string> why(const Result& result, bool utf8) {
+  if (const auto* name = std::get_if<NameProblem>(&result.detail)) return name_why(result, *name);
+  if (const auto* file = std::get_if<FileProblem>(&result.detail)) return file_why(*file, utf8);
+  return std::nullopt;
+}
+
+void tell_why(const Result& result, bool utf8, const Voice& voice) {
+  if (const auto line = why(result, utf8)) voice.err("mirvex: " + *line + "\n");
+}
+
+void tell_desk(desk::Start start, const std::string& directory, const std::string& command,
+               const Voice& voice) {
+  if (start == desk::Start::clicked)
+    voice.err(
+        "mirvex: note: mirvex runs in a Command Prompt (see README.txt), or drop a file onto "
+        "mirvex.exe; the page mirvex.html beside it converts in the browser and needs none\n");
+  else if (start == desk::Start::several)
+    voice.err("mirvex: note: mirvex converts one file a run: drop one file at a time\n");
+  else
+    voice.err("mirvex: note: " + (directory.empty() ? "" : "in " + directory + ", ") +
+              "this ran: " + command + "\n");
+  voice.err("mirvex: press a key to close this window\n");
 }
 
 }  // namespace notes

@@ -6,9 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "desk.hpp"
+#include "status.hpp"
 
 class Voice;
 
@@ -81,5 +85,19 @@ std::string text(const Note& note);
 // platform keeps a run's records.
 void tell(const Note& note);
 void tell(const Note& note, const Voice& voice);
+
+// Why a run failed, when its message on standard output does not say: a
+// file that could not be read or written, or a name refused. The line
+// without "mirvex: " and the line end; nothing for any other result. A
+// path is shown safely, as UTF-8 under utf8.
+std::optional<std::string> why(const Result& result, bool utf8);
+// Writes that line, if any, on standard error through the run's voice.
+void tell_why(const Result& result, bool utf8, const Voice& voice);
+
+// What a run started from the Windows desktop says before its window
+// closes, and that a key closes it: for a file dropped, the command that
+// ran (command), in directory when it is not empty.
+void tell_desk(desk::Start start, const std::string& directory, const std::string& command,
+               const Voice& voice);
 
 }  // namespace notes
