@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "charset.hpp"
+#include "encodings.hpp"
 #include "kernels.hpp"
 #include "varfile.hpp"
 
@@ -72,19 +73,19 @@ void nearest(std::span<const std::uint8_t> in) {
 // UTF-8 twin gives, problems of the encoding where the twin has bytes that
 // are not UTF-8, at the same places.
 void other_encodings(std::span<const std::uint8_t> in) {
-  for (const auto encoding :
-       {charset::Encoding::utf16le, charset::Encoding::utf16be, charset::Encoding::windows1252}) {
-    const Bytes twin = charset::utf8_twin(in, encoding);
+  for (const auto encoding : {encodings::Encoding::utf16le, encodings::Encoding::utf16be,
+                              encodings::Encoding::windows1252}) {
+    const Bytes twin = encodings::utf8_twin(in, encoding);
     check(twin.size() <= 3 * in.size() + 1);
     // A read cut short loses at most the one character the cut fell in.
-    const std::size_t whole = charset::whole_characters(in, encoding).size();
+    const std::size_t whole = encodings::whole_characters(in, encoding).size();
     check(whole <= in.size() && whole + 4 >= in.size());
     for (const auto lacking : {charset::Lacking::refuse, charset::Lacking::nearest}) {
       Bytes out(4 * in.size() + 1);
       Bytes expected(out.size());
       const auto converted = charset::from_text(in, encoding, out, lacking);
-      const auto mark = charset::starting_mark(in);
-      if (encoding == charset::Encoding::windows1252 && mark) {
+      const auto mark = encodings::starting_mark(in);
+      if (encoding == encodings::Encoding::windows1252 && mark) {
         check(converted.problems.count == 1 &&
               converted.problems.listed[0].kind == charset::Problem::Kind::foreign_mark);
         continue;

@@ -2,6 +2,7 @@
 
 #include "charset.hpp"
 #include "shown.hpp"
+#include "utf8.hpp"
 #include "varfile.hpp"
 
 namespace cmdline {
@@ -47,9 +48,9 @@ LocalPrefix local_prefix(std::string_view utf8, std::size_t max_bytes, const Loc
   LocalPrefix prefix;
   while (prefix.pc_bytes < utf8.size()) {
     const std::string_view rest = utf8.substr(prefix.pc_bytes);
-    const auto decoded = charset::decode_one(
+    const auto decoded = utf8::decode_one(
         std::span(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size()));
-    const bool character = decoded.kind == charset::Decoded::Kind::character;
+    const bool character = decoded.kind == utf8::Decoded::Kind::character;
     std::string spelled;
     if (character) spelled = local(decoded.character).value_or(std::string());
     const bool exact = !spelled.empty();
@@ -76,8 +77,8 @@ std::size_t character_prefix(std::string_view text, std::size_t count) {
   std::size_t taken = 0;
   char32_t last = 0;
   while (at < bytes.size()) {
-    const charset::Decoded decoded = charset::decode_one(bytes.subspan(at));
-    const bool character = decoded.kind == charset::Decoded::Kind::character;
+    const utf8::Decoded decoded = utf8::decode_one(bytes.subspan(at));
+    const bool character = decoded.kind == utf8::Decoded::Kind::character;
     const bool bar = character && last != 0 && last < 0x80 &&
                      charset::compose(static_cast<std::uint8_t>(last), decoded.character);
     if (!bar) {
@@ -120,7 +121,7 @@ NameProblem refused_name(std::string_view typed, bool utf8, bool derived = false
   Kind kind = Kind::too_long;
   if (typed.empty())
     kind = Kind::empty;
-  else if (utf8 && !charset::utf8_prefix(typed, typed.size()))
+  else if (utf8 && !utf8::prefix(typed, typed.size()))
     kind = Kind::not_utf8;
   else if (utf8 && !charset::to_calculator(typed))
     kind = Kind::not_calculator;

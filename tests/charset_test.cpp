@@ -1,5 +1,7 @@
 // The calculator's character set and the conversion of UTF-8 texts.
 #include "charset.hpp"
+#include "encodings.hpp"
+#include "utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -332,7 +334,7 @@ TEST(Charset, TextEndsAtZeroAndLosesItsByteOrderMark) {
 // A read cut short ends at the last whole character: the one the cut fell
 // in is left for what follows, never taken for bytes of no encoding.
 TEST(Charset, WholeCharactersOfATextCutShort) {
-  using charset::Encoding;
+  using encodings::Encoding;
   struct Case {
     const char* why;
     std::string text;
@@ -355,7 +357,7 @@ TEST(Charset, WholeCharactersOfATextCutShort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(charset::whole_characters(bytes(c.text), c.encoding).size(), c.whole);
+    EXPECT_EQ(encodings::whole_characters(bytes(c.text), c.encoding).size(), c.whole);
   }
 }
 
@@ -394,16 +396,16 @@ TEST(Charset, NamesAndTheirPrefixes) {
 }
 
 TEST(Charset, TellsUtf8AndHighBytes) {
-  EXPECT_FALSE(charset::has_high_bytes(bytes("plain ASCII\r\n")));
-  EXPECT_TRUE(charset::has_high_bytes(bytes("\x80")));
-  EXPECT_TRUE(charset::has_utf8_beyond_ascii(bytes("Caf\xC3\xA9")));
-  EXPECT_FALSE(charset::has_utf8_beyond_ascii(bytes("Caf\xE9")));  // Latin-1 is no UTF-8
-  EXPECT_FALSE(charset::has_utf8_beyond_ascii(bytes("Cafe")));
+  EXPECT_FALSE(utf8::has_high_bytes(bytes("plain ASCII\r\n")));
+  EXPECT_TRUE(utf8::has_high_bytes(bytes("\x80")));
+  EXPECT_TRUE(utf8::has_beyond_ascii(bytes("Caf\xC3\xA9")));
+  EXPECT_FALSE(utf8::has_beyond_ascii(bytes("Caf\xE9")));  // Latin-1 is no UTF-8
+  EXPECT_FALSE(utf8::has_beyond_ascii(bytes("Cafe")));
   // Bytes 0x80 to 0x9F outside UTF-8: a Windows text's quotation marks.
-  EXPECT_TRUE(charset::has_c1_bytes_outside_utf8(bytes("\x93quoted\x94")));
-  EXPECT_TRUE(charset::has_c1_bytes_outside_utf8(bytes("\xE2\x80!")));      // a cut sequence
-  EXPECT_FALSE(charset::has_c1_bytes_outside_utf8(bytes("\xE2\x80\x94")));  // an em dash in UTF-8
-  EXPECT_FALSE(charset::has_c1_bytes_outside_utf8(bytes("caf\xE9")));
+  EXPECT_TRUE(utf8::has_c1_bytes_outside(bytes("\x93quoted\x94")));
+  EXPECT_TRUE(utf8::has_c1_bytes_outside(bytes("\xE2\x80!")));      // a cut sequence
+  EXPECT_FALSE(utf8::has_c1_bytes_outside(bytes("\xE2\x80\x94")));  // an em dash in UTF-8
+  EXPECT_FALSE(utf8::has_c1_bytes_outside(bytes("caf\xE9")));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "charset.hpp"
 #include "charset_data.hpp"
+#include "encodings.hpp"
 
 namespace {
 
@@ -348,8 +349,8 @@ std::optional<std::string> icu_utf8(const char* encoding, const std::string& byt
   return utf8;
 }
 
-std::string twin(const std::string& text, charset::Encoding encoding) {
-  const auto out = charset::utf8_twin(
+std::string twin(const std::string& text, encodings::Encoding encoding) {
+  const auto out = encodings::utf8_twin(
       {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, encoding);
   return {out.begin(), out.end()};
 }
@@ -368,7 +369,7 @@ TEST(UnicodeOracle, EveryWindows1252ByteIsTheCharacterIcuGives) {
   for (unsigned value = 1; value < 256; ++value) {
     SCOPED_TRACE(value);
     const std::string byte(1, static_cast<char>(value));
-    const std::string ours = twin(byte, charset::Encoding::windows1252);
+    const std::string ours = twin(byte, encodings::Encoding::windows1252);
     const auto icu = icu_utf8("windows-1252", byte);
     ASSERT_TRUE(icu.has_value());
     if (undefined.find(byte) != std::string::npos) {
@@ -377,7 +378,7 @@ TEST(UnicodeOracle, EveryWindows1252ByteIsTheCharacterIcuGives) {
       std::uint8_t out[4];
       const auto converted =
           charset::from_text({reinterpret_cast<const std::uint8_t*>(byte.data()), 1},
-                             charset::Encoding::windows1252, out, charset::Lacking::nearest);
+                             encodings::Encoding::windows1252, out, charset::Lacking::nearest);
       ASSERT_EQ(converted.problems.listed.size(), 1u);
       EXPECT_EQ(converted.problems.listed[0].kind, charset::Problem::Kind::not_windows1252);
       EXPECT_EQ(converted.problems.listed[0].byte, value);
@@ -389,7 +390,7 @@ TEST(UnicodeOracle, EveryWindows1252ByteIsTheCharacterIcuGives) {
       std::uint8_t direct[4];
       std::uint8_t through_utf8[4];
       const auto a = charset::from_text({reinterpret_cast<const std::uint8_t*>(byte.data()), 1},
-                                        charset::Encoding::windows1252, direct, lacking);
+                                        encodings::Encoding::windows1252, direct, lacking);
       const auto b = charset::from_utf8(
           {reinterpret_cast<const std::uint8_t*>(icu->data()), icu->size()}, through_utf8, lacking);
       EXPECT_EQ(Bytes(direct, direct + a.written), Bytes(through_utf8, through_utf8 + b.written));
@@ -405,7 +406,7 @@ TEST(UnicodeOracle, EveryUtf16CodeUnitAndPairIsWhatIcuGives) {
   for (const bool big_endian : {false, true}) {
     SCOPED_TRACE(big_endian ? "big-endian" : "little-endian");
     const char* icu_name = big_endian ? "UTF-16BE" : "UTF-16LE";
-    const auto encoding = big_endian ? charset::Encoding::utf16be : charset::Encoding::utf16le;
+    const auto encoding = big_endian ? encodings::Encoding::utf16be : encodings::Encoding::utf16le;
     const std::string mark = unit_bytes(0xFEFF, big_endian);
     // Every code unit but zero, which ends a text, each followed by an 'a'
     // that shows a lone surrogate takes nothing after it.
