@@ -2,13 +2,14 @@
 // implementation of normalization and of the character database: which code
 // points are marks, every canonically equivalent spelling of every
 // calculator character, and the nearest text that -t puts in for each code
-// point. Code points that ICU knows and our data's Unicode version does not
-// are left out.
+// point; and UTF-8 itself, read and written. Code points that ICU knows and our data's Unicode
+// version does not are left out.
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
+#include <unicode/utf8.h>
 
 #include <cstdio>
 #include <map>
@@ -19,6 +20,7 @@
 #include "charset.hpp"
 #include "charset_data.hpp"
 #include "encodings.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -455,6 +457,55 @@ TEST(UnicodeOracle, NearestTextOfEveryCodePoint) {
   }
   // The mathematical letters and digits, fullwidth forms, ligatures and the rest.
   EXPECT_GT(decomposed, 2000u);
+}
+
+// Every scalar value in UTF-8 as ICU writes it.
+TEST(UnicodeOracle, EveryCharacterIsWrittenAsIcuWritesIt) {
+  Disagreements disagree;
+  for (char32_t c = 0; c <= last_code_point; ++c) {
+    if (is_surrogate(c)) continue;
+    std::uint8_t icu[U8_MAX_LENGTH] = {};
+    std::int32_t length = 0;
+    U8_APPEND_UNSAFE(icu, length, static_cast<UChar32>(c));
+    if (utf8::encode(c).view() !=
+        std::string_view(reinterpret_cast<const char*>(icu), static_cast<std::size_t>(length)))
+      disagree.add(c, "its UTF-8");
+  }
+}
+
+// Every sequence of up to three bytes after a byte above 0x7F, whole or cut
+// short: the character ICU reads, or for what is none, the maximal subpart
+// that ICU steps over (its U+FFFD substitution follows the same practice).
+TEST(UnicodeOracle, EveryByteSequenceIsReadAsIcuReadsIt) {
+  Disagreements disagree;
+  const std::uint8_t fourths[] = {0x00, 0x80, 0xBF, 0xC0};
+  for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+    for (unsigned second = 0; second < 0x100; ++second) {
+      for (unsigned third = 0; third < 0x100; ++third) {
+        for (const std::uint8_t fourth : fourths) {
+          const std::uint8_t in[] = {static_cast<std::uint8_t>(lead),
+                                     static_cast<std::uint8_t>(second),
+                                     static_cast<std::uint8_t>(third), fourth};
+          for (std::int32_t size = 1; size <= 4; ++size) {
+            if (size < 3 && (third != 0 || fourth != 0)) continue;
+            if (size < 2 && second != 0) continue;
+            std::int32_t at = 0;
+            UChar32 icu = 0;
+            U8_NEXT(in, at, size, icu);
+            const utf8::Decoded ours = utf8::decode_one({in, static_cast<std::size_t>(size)});
+            const bool same = icu >= 0 ? ours.kind == utf8::Decoded::Kind::character &&
+                                             ours.character == static_cast<char32_t>(icu) &&
+                                             ours.length == static_cast<std::size_t>(at)
+                                       : ours.kind != utf8::Decoded::Kind::character &&
+                                             ours.length == static_cast<std::size_t>(at);
+            if (!same)
+              disagree.add(lead << 24 | second << 16 | third << 8 | fourth,
+                           "bytes read, " + std::to_string(size) + " of them");
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
