@@ -3,6 +3,25 @@
 #include "kernels.hpp"
 
 namespace utf8 {
+namespace {
+
+// Walks the bytes a sequence at a time past the runs of ASCII: step(at)
+// gives the length of what starts at a byte above 0x7F, or nothing to stop
+// there. True when the walk reached the end.
+template <typename Step>
+bool walk_beyond_ascii(std::span<const std::uint8_t> bytes, Step step) {
+  const kernels::Table& kernel = kernels::active();
+  for (std::size_t at = 0; at < bytes.size();) {
+    at += kernel.ascii_run(bytes.subspan(at));
+    if (at == bytes.size()) break;
+    const std::optional<std::size_t> length = step(at);
+    if (!length) return false;
+    at += *length;
+  }
+  return true;
+}
+
+}  // namespace
 
 Decoded decode_one(std::span<const std::uint8_t> bytes) {
   Decoded result;
@@ -85,37 +104,27 @@ bool has_high_bytes(std::span<const std::uint8_t> bytes) {
 }
 
 bool has_c1_bytes_outside(std::span<const std::uint8_t> bytes) {
-  const kernels::Table& kernel = kernels::active();
-  if (!kernel.has_high_bytes(bytes)) return false;
-  for (std::size_t i = 0; i < bytes.size();) {
-    i += kernel.ascii_run(bytes.subspan(i));
-    if (i == bytes.size()) break;
-    const Decoded decoded = decode_one(bytes.subspan(i));
+  if (!has_high_bytes(bytes)) return false;
+  return !walk_beyond_ascii(bytes, [bytes](std::size_t at) -> std::optional<std::size_t> {
+    const Decoded decoded = decode_one(bytes.subspan(at));
     if (decoded.kind != Decoded::Kind::character) {
-      for (std::size_t k = i; k < i + decoded.length; ++k)
-        if (bytes[k] >= 0x80 && bytes[k] <= 0x9F) return true;
+      for (std::size_t k = at; k < at + decoded.length; ++k)
+        if (bytes[k] >= 0x80 && bytes[k] <= 0x9F) return std::nullopt;
     }
-    i += decoded.length;
-  }
-  return false;
+    return decoded.length;
+  });
 }
 
 bool has_beyond_ascii(std::span<const std::uint8_t> bytes) {
-  const kernels::Table& kernel = kernels::active();
-  if (!kernel.has_high_bytes(bytes)) return false;
-  for (std::size_t i = 0; i < bytes.size();) {
-    i += kernel.ascii_run(bytes.subspan(i));
-    if (i == bytes.size()) break;
-    if (bytes[i] >= 0xC2 && bytes[i] <= 0xDF && i + 1 < bytes.size() &&
-        is_continuation(bytes[i + 1])) {
-      i += 2;  // the common case, told without decoding
-      continue;
-    }
-    const Decoded decoded = decode_one(bytes.subspan(i));
-    if (decoded.kind != Decoded::Kind::character) return false;
-    i += decoded.length;
-  }
-  return true;
+  if (!has_high_bytes(bytes)) return false;
+  return walk_beyond_ascii(bytes, [bytes](std::size_t at) -> std::optional<std::size_t> {
+    if (bytes[at] >= 0xC2 && bytes[at] <= 0xDF && at + 1 < bytes.size() &&
+        is_continuation(bytes[at + 1]))
+      return 2;  // the common case, told without decoding
+    const Decoded decoded = decode_one(bytes.subspan(at));
+    if (decoded.kind != Decoded::Kind::character) return std::nullopt;
+    return decoded.length;
+  });
 }
 
 }  // namespace utf8
