@@ -1,7 +1,6 @@
 #include "charset.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <iterator>
 

@@ -1,5 +1,7 @@
 #include "utf8.hpp"
 
+#include <optional>
+
 #include "kernels.hpp"
 
 namespace utf8 {
