@@ -3,7 +3,8 @@
 // without -t; a text made of characters the calculator has comes back
 // unchanged through a file; the vector kernels find the runs of their
 // portable twins. The same bytes read as UTF-16 and Windows-1252 convert
-// as their UTF-8 twins do.
+// as their UTF-8 twins do. One character read is the one written, and
+// what is none is a maximal subpart that no character starts with.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "charset.hpp"
 #include "encodings.hpp"
 #include "kernels.hpp"
+#include "utf8.hpp"
 #include "varfile.hpp"
 
 namespace {
@@ -170,6 +172,31 @@ void runs(std::span<const std::uint8_t> in) {
 
 }  // namespace
 
+// Each step of a walk over any bytes: a character is its own UTF-8, in as
+// many bytes as it took; what is none is a proper start of no character
+// longer than it, or a byte no character starts with.
+void one_at_a_time(std::span<const std::uint8_t> in) {
+  for (std::size_t at = 0; at < in.size();) {
+    const utf8::Decoded decoded = utf8::decode_one(in.subspan(at));
+    check(decoded.length >= 1 && decoded.length <= utf8::max_length &&
+          at + decoded.length <= in.size());
+    const std::span<const std::uint8_t> taken = in.subspan(at, decoded.length);
+    if (decoded.kind == utf8::Decoded::Kind::character) {
+      const utf8::Encoded encoded = utf8::encode(decoded.character);
+      check(encoded.size == decoded.length &&
+            std::equal(taken.begin(), taken.end(),
+                       reinterpret_cast<const std::uint8_t*>(encoded.bytes.data())));
+    } else {
+      for (std::size_t k = 1; k < decoded.length; ++k) check(utf8::is_continuation(taken[k]));
+      check(decoded.kind == utf8::Decoded::Kind::incomplete || at + decoded.length == in.size() ||
+            utf8::decode_one(in.subspan(at, decoded.length + 1)).kind !=
+                utf8::Decoded::Kind::incomplete);
+      check(decoded.kind != utf8::Decoded::Kind::incomplete || at + decoded.length == in.size());
+    }
+    at += decoded.length;
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> in(data, size);
   any_bytes(in);
@@ -177,5 +204,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   nearest(in);
   other_encodings(in);
   calculator_text(in);
+  one_at_a_time(in);
   return 0;
 }
