@@ -179,8 +179,8 @@ void explain_name(const Result& result, const NameProblem& why, const Voice& voi
 // A text refused under -u or -w only for characters the calculator lacks:
 // the same command with -t in place of the -u, or beside the -w, converts it.
 void suggest_nearest(const charset::Problems& problems, std::span<const std::string_view> args,
-                     const Voice& voice) {
-  const auto at = cmdline::utf8_option_at(args);
+                     const cmdline::Reading& reading, const Voice& voice) {
+  const auto at = reading.utf8_at;
   if (problems.undecodable != 0 || !at || args[*at][1] == 't') return;
   // As for every suggested command: none for a name shown with '?'.
   for (const std::string_view arg : args)
@@ -197,14 +197,15 @@ void suggest_nearest(const charset::Problems& problems, std::span<const std::str
 
 }  // namespace
 
-void explain(const Result& result, std::span<const std::string_view> args, const Voice& voice) {
+void explain(const Result& result, std::span<const std::string_view> args,
+             const cmdline::Reading& reading, const Voice& voice) {
   if (const auto* name = std::get_if<NameProblem>(&result.detail))
     explain_name(result, *name, voice);
   if (const auto* problems = std::get_if<charset::Problems>(&result.detail))
-    suggest_nearest(*problems, args, voice);
+    suggest_nearest(*problems, args, reading, voice);
   const auto* why = std::get_if<FileProblem>(&result.detail);
   if (why == nullptr) return;
-  const std::string path = shown::safely(why->path, cmdline::utf8_option_at(args).has_value());
+  const std::string path = shown::safely(why->path, reading.utf8_at.has_value());
   std::string line;
   switch (why->kind) {
     case FileProblem::Kind::cannot_read: line = "cannot read '" + path + "'"; break;

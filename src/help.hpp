@@ -35,6 +35,7 @@ void note_names(const cmdline::Parsed& parsed, const Voice& voice);
 // Why the run failed, when the message on standard output does not say it;
 // for a text whose only fault is characters the calculator lacks, the
 // command that converts it with -t.
-void explain(const Result& result, std::span<const std::string_view> args, const Voice& voice);
+void explain(const Result& result, std::span<const std::string_view> args,
+             const cmdline::Reading& reading, const Voice& voice);
 
 }  // namespace help
