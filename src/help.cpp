@@ -16,8 +16,8 @@ namespace {
 
 void print_line(const Voice& voice, const std::string& line) { voice.err(line + "\n"); }
 
-// A calculator file is converted to PC text; anything else is taken for PC
-// text.
+// By its name, for a file whose bytes cannot be read: a calculator file is
+// converted to PC text; anything else is taken for PC text.
 bool is_calculator_file(std::string_view name) {
   const auto dot = name.find_last_of('.');
   if (dot == std::string_view::npos) return false;
@@ -104,7 +104,7 @@ void answer_bad_option(std::string_view option, const Voice& voice) {
 }
 
 void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
-                 const Voice& voice) {
+                 std::optional<advice::Kind> kind, const Voice& voice) {
   if (parsed.passed_over.empty()) return;
   if (parsed.result.status != Status::no_input) {
     std::string line = "mirvex: note: passed over, one file a run:";
@@ -126,7 +126,10 @@ void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& 
     // A control character shown as '?' would name another file: no
     // command is given that would not run as it reads.
     if (shown::has_control(args[index], parsed.settings.utf8)) return;
-    if (first) meant.emplace_back(is_calculator_file(file) ? "-ip" : "-ic");
+    if (first) {
+      const bool variable = kind ? *kind == advice::Kind::variable : is_calculator_file(file);
+      meant.emplace_back(variable ? "-ip" : "-ic");
+    }
     meant.emplace_back(args[index]);
   }
   print_line(voice, "mirvex: note: to convert " + file +

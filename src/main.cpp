@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "advice.hpp"
 #include "cmdline.hpp"
 #include "console.hpp"
 #include "convert.hpp"
@@ -80,6 +81,16 @@ Given read_command_line(std::span<const std::string_view> args,
   return given;
 }
 
+// Which way a file converts, by its first bytes as the page tells it;
+// nothing for one that is no regular file or cannot be read.
+std::optional<advice::Kind> kind_of_file(const std::string& path) {
+  auto input = files::InputFile::open_regular(path);
+  if (!input) return std::nullopt;
+  const auto read = input->read_up_to(varfile::signature_size, 0);
+  if (!read) return std::nullopt;
+  return advice::kind_of(read->data());
+}
+
 // The whole run, up to its result; every way out passes through here.
 Result run(std::span<const std::string_view> args, Given& given,
            const cmdline::LocalCodePage& local, const Voice& voice, bool standard_output_closed) {
@@ -99,7 +110,11 @@ Result run(std::span<const std::string_view> args, Given& given,
     case cmdline::Asked::version: help::print_version(voice); return {};
     case cmdline::Asked::run: break;
   }
-  help::note_unused(args, parsed, voice);
+  // Without -ic and -ip the first file is the one probably meant.
+  std::optional<advice::Kind> kind;
+  if (parsed.result.status == Status::no_input && !parsed.passed_over.empty())
+    kind = kind_of_file(parsed.passed_over.front());
+  help::note_unused(args, parsed, kind, voice);
   if (parsed.result.status == Status::bad_option) {
     auto& bad = std::get<std::string>(parsed.result.detail);
     help::answer_bad_option(bad, voice);
