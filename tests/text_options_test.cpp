@@ -76,20 +76,32 @@ TEST(TodaysTexts, OptionsMayStandBeforeTheFile) {
 // option is then not given: the text and the names are both read as bytes.
 TEST(TodaysTexts, AFileNamedLikeAnOptionIsReadAsBytesWithItsNames) {
   const std::string cafe = "caf\xC3\xA9";
+  // Eight bytes; under -u the euro sign is one the calculator lacks.
+  const std::string name = "\xE2\x82\xAC" + cafe;
+  // Without -u, Windows takes a name's bytes in its code page, 1252 here,
+  // whose euro sign is the calculator's alpha.
+  const bool windows = testing_support::testing_windows();
+  const std::string stored = windows ? std::string(
+                                           "\x80"
+                                           "caf\xE9\0\0\0",
+                                           8)
+                                     : name;
+  const std::string refused =
+      windows ? ""
+              : "mirvex: note: the calculator may refuse the variable name '" + name +
+                    "': it takes letters, digits and _, and no digit first; stored as given\n";
   for (const std::string option : {"-u", "-l", "-t", "-w"}) {
     SCOPED_TRACE(option);
     TempDir dir;
     dir.write(option, cafe);
-    const Outcome run = run_mirvex({"-ic", option, "-v", cafe, "-o", "o.89t"}, "", dir.path());
+    const Outcome run = run_mirvex({"-ic", option, "-v", name, "-o", "o.89t"}, "", dir.path());
     EXPECT_EQ(run.out, converting(option, "o.89t") + to_calc_progress);
-    EXPECT_EQ(run.err,
-              "mirvex: note: the calculator may refuse the variable name '" + cafe +
-                  "': it takes letters, digits and _, and no digit first; stored as given\n"
-                  "mirvex: note: this text holds UTF-8 characters, copied byte for byte; -u "
-                  "converts them\n");
+    EXPECT_EQ(run.err, refused +
+                           "mirvex: note: this text holds UTF-8 characters, copied byte for "
+                           "byte; -u converts them\n");
     EXPECT_EQ(run.status, 0);
     const std::string file = dir.read("o.89t");
-    EXPECT_EQ(field(file, varfile::varname_offset), cafe + std::string(3, '\0'));
+    EXPECT_EQ(field(file, varfile::varname_offset), stored);
     EXPECT_EQ(text_of(file), " " + cafe);
   }
 }
