@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(file.error == varfile::EncodeError::text_too_long && file.bytes.empty());
     return 0;
   }
-  if (position > length) {
+  // The cursor may stand after the last character, so an empty text takes 1.
+  if (position > std::max<std::size_t>(length, 1)) {
     check(file.error == varfile::EncodeError::position_beyond_text && file.bytes.empty());
     return 0;
   }
