@@ -1,7 +1,9 @@
 // The page's speed, on the longest UTF-8 text a variable holds (65509
 // calculator characters with LF line ends): how soon the page is ready, the
 // time of mirvex.run both ways, and the WebAssembly core against the native
-// core on the same text. Run by bench/web.sh.
+// core on the same text; and the page's own time from a pick to its
+// results, for one text of 64 KB and for 100 texts of 4 KB, beside the
+// API's time for the same conversions. Run by bench/web.sh.
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -35,16 +37,73 @@ const variable = made.files["notes.89t"];
 const browser = await launch();
 const figures = {};
 try {
-  // Ready: from the start of the navigation to window.mirvex, over ten openings.
+  // Ready: from the start of the navigation to window.mirvex, and to the
+  // page taking files, over ten openings.
   const ready = [];
+  const started = [];
   for (let i = 0; i < 10; ++i) {
     const { page, context } = await openPage(browser, pageUrl, {
       init: () => window.addEventListener("mirvex-ready", () => (window.readyAt = performance.now())),
     });
     ready.push(await page.evaluate(() => window.readyAt));
+    started.push(await page.evaluate(() => performance.now()));
     await context.close();
   }
-  figures["page ready, ms (median of 10 openings)"] = median(ready).toFixed(1);
+  figures["page ready (window.mirvex), ms (median of 10 openings)"] = median(ready).toFixed(1);
+  figures["page ready for files (seen by the test, an upper bound), ms (median of 10)"] = median(started).toFixed(1);
+
+  // The page's time from a pick (its change event) to the results drawn
+  // (the list no longer busy), beside mirvex.convert's own time for the
+  // same files, in the page, one after the other.
+  const texts = (count, bytes) => {
+    const line = `${"Notes on waves and optics, with the formulas of the unit. ".repeat(2).slice(0, 98)}\r\n`;
+    return Object.fromEntries(
+      Array.from({ length: count }, (_, i) => [`notes${i}.txt`, utf8(line.repeat(Math.floor(bytes / line.length)))]),
+    );
+  };
+  const timePick = async (given) => {
+    const { page, context } = await openPage(browser, pageUrl, {
+      init: () => {
+        window.addEventListener("change", () => (window.pickedAt = performance.now()), true);
+        new MutationObserver(() => {
+          const busy = document.getElementById("results")?.getAttribute("aria-busy");
+          if (busy === "false" && window.pickedAt !== undefined) window.drawnAt ??= performance.now();
+        }).observe(document, { subtree: true, attributes: true, attributeFilter: ["aria-busy"] });
+      },
+    });
+    const ui = [];
+    for (let round = 0; round < 5; ++round) {
+      await page.evaluate(() => {
+        window.pickedAt = undefined;
+        window.drawnAt = undefined;
+      });
+      await page.locator("#files").setInputFiles(
+        Object.entries(given).map(([name, data]) => ({ name, mimeType: "text/plain", buffer: Buffer.from(data) })),
+      );
+      await page.waitForFunction(() => window.drawnAt !== undefined);
+      ui.push(await page.evaluate(() => window.drawnAt - window.pickedAt));
+    }
+    const api = await page.evaluate((given) => {
+      const files = Object.entries(given).map(([name, data]) => [name, Uint8Array.from(atob(data), (c) => c.charCodeAt(0))]);
+      const times = [];
+      for (let round = 0; round < 5; ++round) {
+        const start = performance.now();
+        for (const [name, bytes] of files) {
+          const result = window.mirvex.convert(["-ic", name], { [name]: bytes });
+          if (result.status !== 0) throw new Error(result.stdout);
+        }
+        times.push(performance.now() - start);
+      }
+      return times;
+    }, Object.fromEntries(Object.entries(given).map(([n, d]) => [n, Buffer.from(d).toString("base64")])));
+    await context.close();
+    return { ui: median(ui), api: median(api) };
+  };
+  for (const [what, given] of [["one text of 64 KB", texts(1, 65500)], ["100 texts of 4 KB", texts(100, 4096)]]) {
+    const { ui, api } = await timePick(given);
+    figures[`pick to results, ${what}: page / mirvex.convert alone, ms (median of 5)`] = `${ui.toFixed(1)} / ${api.toFixed(1)}`;
+    if (what.startsWith("one")) figures["pick to results, one file: within 2 x the API + 16 ms"] = ui <= 2 * api + 16 ? "yes" : "NO";
+  }
 
   const { page } = await openPage(browser);
   const time = (args, given, rounds) =>

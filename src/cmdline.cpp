@@ -278,6 +278,32 @@ bool calculator_takes_name(std::string_view name) {
   return true;
 }
 
+std::string name_the_calculator_takes(std::string_view name) {
+  std::string taken;
+  for (const char c : name) {
+    if (charset::is_letter(static_cast<std::uint8_t>(c)) || is_digit(c) || c == '_') {
+      if (taken.empty() && is_digit(c)) taken += 'n';
+      taken += c;
+    }
+  }
+  if (taken.empty()) taken = "notes";
+  return taken.substr(0, max_name);
+}
+
+std::string name_that_fits(std::string_view name, bool utf8) {
+  const std::size_t dot = name.find_last_of('.');
+  const std::string_view extension =
+      dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot);
+  const std::string_view base = name.substr(0, name.size() - extension.size());
+  const std::size_t length = utf8 ? character_prefix(name, max_file_spec) : max_file_spec;
+  if (length >= name.size()) return std::string(name);
+  // An extension that leaves too little room is cut with the rest.
+  if (extension.size() + max_name > max_file_spec) return std::string(name.substr(0, length));
+  const std::size_t room = max_file_spec - extension.size();
+  const std::size_t kept = utf8 ? character_prefix(base, room) : std::min(room, base.size());
+  return std::string(base.substr(0, kept)) + std::string(extension);
+}
+
 std::string_view short_name(std::string_view spec, bool utf8, const LocalCodePage& local) {
   const std::string_view base = base_name(spec);
   if (!utf8 && local) return base.substr(0, local_prefix(base, max_short_name, local).pc_bytes);

@@ -102,6 +102,16 @@ std::string command(std::span<const std::string> args, Shell shell);
 // set, digits and _, the first not a digit. The file format holds any name.
 bool calculator_takes_name(std::string_view name);
 
+// A name the calculator takes, made from one it may refuse: the bytes a
+// name may not hold dropped, n put before a leading digit, "notes" when
+// nothing is left, cut at 8 bytes. A name it takes comes back unchanged.
+std::string name_the_calculator_takes(std::string_view name);
+
+// A file name that fits a file spec: a longer one with the part before its
+// extension cut (between characters under -u, where they are counted),
+// so that the variable name, taken from its start, stays the same.
+std::string name_that_fits(std::string_view name, bool utf8);
+
 // The file name shown in the "Converting from" line: at most 13 characters,
 // of UTF-8 with utf8, else of the local code page's bytes.
 std::string_view short_name(std::string_view spec, bool utf8 = false,

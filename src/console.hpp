@@ -14,6 +14,8 @@
 
 #include "cmdline.hpp"
 #include "keys.hpp"
+#include "notes.hpp"
+#include "status.hpp"
 
 namespace console {
 
@@ -63,6 +65,11 @@ const char* manual_location();
 // to standard error from then on: the descriptor that now carries the
 // data, or nothing when that cannot be done. Called once, before the banner.
 std::optional<int> hand_standard_output_to_data();
+
+// Keeps a run's notes and its result as data, where a caller of the run
+// reads them (the page); on a command line nothing is kept.
+void keep(const notes::Note& note);
+void keep(const Result& result);
 
 // Holds the terminal in single-key mode while it lives and puts it back as
 // it was on every way out, a signal included.

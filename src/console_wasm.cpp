@@ -61,4 +61,8 @@ void Keyboard::show(std::string_view screen) {
   std::fwrite(screen.data(), 1, screen.size(), stdout);
 }
 
+// The page reads them when the run ends.
+void keep(const notes::Note& note) { machine::instance().notes.push_back(note); }
+void keep(const Result& result) { machine::instance().result = result; }
+
 }  // namespace console

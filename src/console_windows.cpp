@@ -219,4 +219,8 @@ std::optional<std::uint8_t> Keyboard::getch() {
   return byte;
 }
 
+// Nothing is kept: the lines printed are all a command line gives.
+void keep(const notes::Note& /*note*/) {}
+void keep(const Result& /*result*/) {}
+
 }  // namespace console

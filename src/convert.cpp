@@ -7,9 +7,9 @@
 #include <string>
 
 #include "charset.hpp"
-#include "console.hpp"
 #include "files.hpp"
 #include "kernels.hpp"
+#include "notes.hpp"
 #include "unique_for_overwrite.hpp"
 #include "varfile.hpp"
 #include "varfile_check.hpp"
@@ -19,7 +19,10 @@ namespace {
 void progress(const char* line) { std::fputs(line, stdout); }
 
 // A hint for people, never a failure: it goes to standard error.
-void note(const char* line) { std::fprintf(stderr, "mirvex: note: %s\n", line); }
+void note(notes::Kind kind, std::size_t count = 0, std::size_t line = 0, std::size_t column = 0) {
+  notes::tell(notes::counted(kind, count, line, column));
+}
+void note(const notes::Note& record) { notes::tell(record); }
 
 // A read of the input that failed, and why.
 Result read_failed(const Settings& settings, const files::InputFile& input) {
@@ -53,54 +56,35 @@ void note_surprises(std::span<const std::uint8_t> text, const kernels::Survey& s
   if (const auto mark = charset::starting_mark(text);
       !settings.utf8 && mark && mark->encoding != charset::Encoding::utf8) {
     // Its bytes say nothing more that helps: a zero byte ends it at once.
-    std::fprintf(
-        stderr, "mirvex: note: this text is UTF-16 (a byte-order mark %s starts it): run with -u\n",
-        std::string(charset::mark_bytes(mark->encoding)).c_str());
+    note(notes::named(notes::Kind::utf16_without_u,
+                      std::string(charset::mark_bytes(mark->encoding))));
     return;
   }
   const bool has_line_feeds = survey.cr_lf + survey.lone_lf > 0;
   const bool has_carriage_returns = survey.cr_lf + survey.lone_cr > 0;
   if (!settings.lf_line_ends && has_line_feeds) {
     if (!has_carriage_returns) {
-      note("the lines of this text end in LF alone and become one calculator line; -l keeps them");
+      note(notes::Kind::lone_line_feeds);
     } else if (survey.cr_lf > 0 && survey.lone_lf > 0) {
-      std::fprintf(stderr,
-                   "mirvex: note: this text mixes CR LF and LF line ends; line %zu is the first "
-                   "to end in LF alone, which joins the next line; -l keeps such lines\n",
-                   first_lone_line_feed(text));
+      note(notes::Kind::mixed_line_ends, 0, first_lone_line_feed(text));
     }
   }
   // Bytes above 0x7F are what both notes look for.
   if (settings.utf8 || !survey.high_bytes) return;
-  if (charset::has_utf8_beyond_ascii(text))
-    note("this text holds UTF-8 characters, copied byte for byte; -u converts them");
-  if (charset::has_c1_bytes_outside_utf8(text))
-    std::fprintf(stderr,
-                 "mirvex: note: this text holds bytes 0x80 to 0x9F outside UTF-8, which the "
-                 "calculator shows as Greek letters and symbols; a Windows text converts with -w, "
-                 "or is %s\n",
-                 console::windows_text_route());
+  if (charset::has_utf8_beyond_ascii(text)) note(notes::Kind::utf8_copied);
+  if (charset::has_c1_bytes_outside_utf8(text)) note(notes::Kind::c1_bytes);
 }
 
 // What -t did, once, with the place of the first character it replaced.
 void note_replaced(const charset::Converted& converted) {
   if (converted.replaced == 0) return;
-  const bool one = converted.replaced == 1;
-  std::fprintf(stderr,
-               "mirvex: note: %zu %s without a calculator equivalent %s replaced by %s nearest, "
-               "%s line %zu, column %zu\n",
-               converted.replaced, one ? "character" : "characters", one ? "was" : "were",
-               one ? "its" : "their", one ? "at" : "the first at", converted.first_replaced.line,
-               converted.first_replaced.column);
+  note(notes::Kind::replaced, converted.replaced, converted.first_replaced.line,
+       converted.first_replaced.column);
 }
 
 // Many bytes that are not UTF-8 look like a text in a Windows code page.
 void note_not_utf8(const charset::Problems& problems) {
-  if (problems.not_utf8 > charset::Problems::max_listed)
-    std::fprintf(stderr,
-                 "mirvex: note: this text does not look like UTF-8; a Windows text converts with "
-                 "-w, or is %s\n",
-                 console::windows_text_route());
+  if (problems.not_utf8 > charset::Problems::max_listed) note(notes::Kind::not_utf8_text);
 }
 
 }  // namespace
@@ -179,7 +163,7 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
     if (settings.windows1252 && !charset::starting_mark(pc) &&
         charset::has_utf8_beyond_ascii(
             pc.first(static_cast<std::size_t>(std::find(pc.begin(), pc.end(), 0) - pc.begin()))))
-      note("this text holds UTF-8 characters, read byte for byte as Windows-1252; -u reads UTF-8");
+      note(notes::Kind::utf8_read_as_windows1252);
     if (!converted.problems.empty()) {
       note_not_utf8(converted.problems);
       return error14(std::move(converted.problems));
@@ -260,32 +244,18 @@ class TextWriter {
 // Tells what is not so of a file read as a text variable; the text it gave
 // was written all the same.
 void note_findings(const varfile::Findings& found) {
-  const auto length = static_cast<unsigned long long>(found.length);
+  using notes::Kind;
+  const auto length = static_cast<std::size_t>(found.length);
   if (found.too_short) {
-    std::fprintf(stderr,
-                 "mirvex: note: this file of %llu %s is shorter than a variable file can be; "
-                 "its bytes after offset 90 were copied\n",
-                 length, length == 1 ? "byte" : "bytes");
+    note(Kind::too_short, length);
     return;
   }
-  if (found.no_signature)
-    note(
-        "this file has no **TI89**, **TI92**, **TI92P* or **V200** signature; its bytes after "
-        "offset 90 were copied");
-  if (found.variables)
-    std::fprintf(stderr,
-                 "mirvex: note: this file holds %u variables, not one: a group or backup file\n",
-                 *found.variables);
-  if (found.type)
-    std::fprintf(stderr, "mirvex: note: this variable is of type 0x%02X, not 0x0B text\n",
-                 *found.type);
-  if (found.sizes)
-    std::fprintf(stderr,
-                 "mirvex: note: the size fields of this file disagree with its length of %llu "
-                 "bytes\n",
-                 length);
-  if (found.unterminated) note("the text runs to the end of the file without its zero terminator");
-  if (found.checksum) note("the checksum of this file does not match its bytes");
+  if (found.no_signature) note(Kind::no_signature);
+  if (found.variables) note(Kind::variables, *found.variables);
+  if (found.type) note(Kind::type, *found.type);
+  if (found.sizes) note(Kind::sizes, length);
+  if (found.unterminated) note(Kind::unterminated);
+  if (found.checksum) note(Kind::checksum);
 }
 
 }  // namespace
@@ -327,8 +297,7 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputFil
     check.feed(*block);
   }
   note_findings(check.finish(decoder.finished(), at_end));
-  if (writer.held_high_bytes())
-    note("this text holds bytes above 0x7F, copied byte for byte; -u writes them as UTF-8");
+  if (writer.held_high_bytes()) note(notes::Kind::high_bytes);
   progress("  Done\n");
   return {};
 }

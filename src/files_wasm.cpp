@@ -147,6 +147,7 @@ int move_file(const std::string& from, const std::string& to) {
   auto file = std::move(entry->second);
   directory.erase(entry);
   directory.insert_or_assign(to, std::move(file));
+  machine::instance().output = to;
   return 0;
 }
 

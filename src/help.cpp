@@ -9,12 +9,22 @@
 #include "charset.hpp"
 #include "console.hpp"
 #include "mirvex_version.hpp"
+#include "notes.hpp"
 #include "shown.hpp"
 
 namespace help {
 namespace {
 
 void print_line(const Voice& voice, const std::string& line) { voice.err(line + "\n"); }
+
+// A stored name as -v or -f would take it back: under -u the calculator's
+// bytes in UTF-8, otherwise the bytes themselves.
+std::string as_typed(std::string_view name, bool utf8) {
+  if (!utf8) return std::string(name);
+  std::string out;
+  for (const char c : name) out += charset::utf8_of(static_cast<std::uint8_t>(c));
+  return out;
+}
 
 // By its name, for a file whose bytes cannot be read: a calculator file is
 // converted to PC text; anything else is taken for PC text.
@@ -99,18 +109,17 @@ void print_version(const Voice& voice) {
 void answer_bad_option(std::string_view option, const Voice& voice) {
   if (!asks_alone(option)) return;
   const std::string what = option == "--version" ? "the version" : "the help";
-  print_line(voice, "mirvex: note: for " + what + ", run " + std::string(option) +
-                        " alone: mirvex " + std::string(option));
+  notes::tell(notes::named(notes::Kind::ask_alone, std::string(option), what), voice);
 }
 
 void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
                  std::optional<advice::Kind> kind, const Voice& voice) {
   if (parsed.passed_over.empty()) return;
   if (parsed.result.status != Status::no_input) {
-    std::string line = "mirvex: note: passed over, one file a run:";
+    std::string passed;
     for (const std::string& argument : parsed.passed_over)
-      line += " '" + shown::safely(argument, parsed.settings.utf8) + "'";
-    print_line(voice, line);
+      passed += " '" + shown::safely(argument, parsed.settings.utf8) + "'";
+    notes::tell(notes::named(notes::Kind::passed_over, passed), voice);
     return;
   }
   // No -ic and no -ip: the first file is the one to convert, where it
@@ -132,8 +141,9 @@ void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& 
     }
     meant.emplace_back(args[index]);
   }
-  print_line(voice, "mirvex: note: to convert " + file +
-                        ", run: " + cmdline::command(meant, console::shell()));
+  notes::tell(
+      notes::named(notes::Kind::run_instead, file, cmdline::command(meant, console::shell())),
+      voice);
 }
 
 void note_names(const cmdline::Parsed& parsed, const Voice& voice) {
@@ -141,15 +151,16 @@ void note_names(const cmdline::Parsed& parsed, const Voice& voice) {
   if (settings.direction != Direction::to_calc) return;
   const struct {
     const char* what;
+    notes::Kind kind;
     const std::string& name;   // as stored
     const std::string& typed;  // as shown
-  } names[] = {{"variable", settings.varname, parsed.typed_varname},
-               {"folder", settings.folname, parsed.typed_folname}};
-  for (const auto& [what, name, typed] : names) {
+  } names[] = {{"variable", notes::Kind::variable_name, settings.varname, parsed.typed_varname},
+               {"folder", notes::Kind::folder_name, settings.folname, parsed.typed_folname}};
+  for (const auto& [what, kind, name, typed] : names) {
     if (cmdline::calculator_takes_name(name)) continue;
-    print_line(voice, std::string("mirvex: note: the calculator may refuse the ") + what +
-                          " name '" + shown::safely(typed, settings.utf8) +
-                          "': it takes letters, digits and _, and no digit first; stored as given");
+    notes::tell(notes::named(kind, shown::safely(typed, settings.utf8),
+                             as_typed(cmdline::name_the_calculator_takes(name), settings.utf8)),
+                voice);
   }
 }
 
@@ -194,8 +205,9 @@ void suggest_nearest(const charset::Problems& problems, std::span<const std::str
   else
     command.insert(command.begin() + static_cast<std::ptrdiff_t>(*at) + 1,
                    std::string{args[*at][0], 't'});
-  print_line(voice, "mirvex: note: -t replaces them by their nearest characters: " +
-                        cmdline::command(command, console::shell()));
+  notes::tell(
+      notes::named(notes::Kind::use_nearest, "", cmdline::command(command, console::shell())),
+      voice);
 }
 
 }  // namespace

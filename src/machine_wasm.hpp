@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "notes.hpp"
+#include "status.hpp"
+
 namespace machine {
 
 // A file's bytes; the directory and open descriptors share it, as names
@@ -34,6 +37,11 @@ struct Machine {
   std::size_t next_key = 0;
   std::uint64_t next_inode = 1;
   int next_descriptor = 3;  // 0 to 2 are the standard streams
+  // What the run told, as data: its notes, its result, and the name its
+  // output was put in place under.
+  std::vector<notes::Note> notes;
+  Result result;
+  std::string output;
 
   std::shared_ptr<File> new_file();
   int open(std::shared_ptr<File> file);

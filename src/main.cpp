@@ -18,6 +18,7 @@
 #include "editor.hpp"
 #include "files.hpp"
 #include "help.hpp"
+#include "notes.hpp"
 #include "report.hpp"
 #include "settings.hpp"
 #include "shown.hpp"
@@ -48,12 +49,13 @@ bool names_standard_output(std::string_view path) {
 // Notes on rights that the replaced file could not keep.
 void note_lost(const files::LostRights& lost, const std::string& name, const Voice& voice) {
   if (lost.capabilities != 0)
-    voice.err("mirvex: note: '" + name + "' is written without its file capabilities: " +
-              std::strerror(lost.capabilities) + "\n");
+    notes::tell(
+        notes::named(notes::Kind::lost_capabilities, name, std::strerror(lost.capabilities)),
+        voice);
   if (lost.special_bits != 0)
-    voice.err("mirvex: note: '" + name +
-              "' is written without its set-user-ID, set-group-ID or sticky bit: " +
-              std::strerror(lost.special_bits) + "\n");
+    notes::tell(
+        notes::named(notes::Kind::lost_special_bits, name, std::strerror(lost.special_bits)),
+        voice);
 }
 
 // The command line as read, and the input it found to open, which is the
@@ -135,9 +137,7 @@ Result run(std::span<const std::string_view> args, Given& given,
   const auto keys = [&]() -> console::Keyboard& {
     if (keyboard) return *keyboard;
     if (!keyboard.emplace(settings.utf8, keys_from_terminal).has_keys())
-      voice.err(
-          "mirvex: note: standard input holds the text and there is no terminal: "
-          "no key can be read\n");
+      notes::tell(notes::counted(notes::Kind::no_keys), voice);
     return *keyboard;
   };
   if (settings.ask_description)
@@ -164,7 +164,7 @@ Result run(std::span<const std::string_view> args, Given& given,
   const std::string output_name = shown::safely(settings.filename2, settings.utf8);
   const auto note_appeared = [&](const files::Failure& failed) {
     if (failed.step == files::Failure::Step::appeared)
-      voice.err("mirvex: note: '" + output_name + "' appeared during the run and is kept\n");
+      notes::tell(notes::named(notes::Kind::appeared, output_name), voice);
   };
   files::Failure failure;
   auto output = files::OutputFile::create(target, input->id(), data.value_or(-1), failure);
@@ -235,6 +235,7 @@ int main(int argc, char** argv) {
   const Result result = run(args, given, local, voice, standard_output_closed);
   const Status status = report(result, voice);
   help::explain(result, args, given.parsed.reading, voice);
+  console::keep(result);
   if (start != desk::Start::command) close_desk(start, dropped, status, voice);
   return static_cast<int>(status);
 }

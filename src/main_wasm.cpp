@@ -7,14 +7,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "advice.hpp"
 #include "charset.hpp"
+#include "cmdline.hpp"
 #include "editor.hpp"
 #include "machine_wasm.hpp"
+#include "notes.hpp"
+#include "status.hpp"
+#include "varfile.hpp"
 
 // The command line's main, compiled under this name for the page.
 int mirvex_command_line(int argc, char** argv);
@@ -41,6 +49,175 @@ std::pair<const std::string, std::shared_ptr<machine::File>>* entry(std::size_t 
   auto& directory = machine::instance().directory;
   if (index >= directory.size()) return nullptr;
   return &*std::next(directory.begin(), static_cast<std::ptrdiff_t>(index));
+}
+
+// The outcome of a run as JSON, for the page: the records that the
+// messages and notes are printed from, never their text.
+class Json {
+ public:
+  Json& raw(std::string_view text) {
+    out_ += text;
+    return *this;
+  }
+  Json& string(std::string_view text) {
+    out_ += '"';
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        out_ += '\\';
+        out_ += c;
+      } else if (byte < 0x20 || byte == 0x7F) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+        out_ += escaped;
+      } else {
+        out_ += c;  // UTF-8 passes; other bytes are decoded as the page decodes output
+      }
+    }
+    out_ += '"';
+    return *this;
+  }
+  Json& number(std::size_t value) { return raw(std::to_string(value)); }
+  Json& key(std::string_view name) {
+    if (!out_.empty() && out_.back() != '{' && out_.back() != '[') out_ += ',';
+    return string(name).raw(":");
+  }
+  Json& item() {
+    if (!out_.empty() && out_.back() != '[') out_ += ',';
+    return *this;
+  }
+  std::string& text() { return out_; }
+
+ private:
+  std::string out_;
+};
+
+std::string_view status_name(Status status) {
+  switch (status) {
+    case Status::ok: return "ok";
+    case Status::input_not_found: return "input_not_found";
+    case Status::text_too_long: return "text_too_long";
+    case Status::output_error: return "output_error";
+    case Status::usage: return "usage";
+    case Status::bad_option: return "bad_option";
+    case Status::pc_options: return "pc_options";
+    case Status::no_input: return "no_input";
+    case Status::spec_too_long: return "spec_too_long";
+    case Status::bad_variable: return "bad_variable";
+    case Status::bad_folder: return "bad_folder";
+    case Status::bad_position: return "bad_position";
+    case Status::position_beyond_text: return "position_beyond_text";
+    case Status::not_calculator_text: return "not_calculator_text";
+  }
+  return "";
+}
+
+// The names of the kinds, as the page reads them; a switch without a
+// default, so that a kind added is named here too.
+std::string_view problem_name(charset::Problem::Kind kind) {
+  using Kind = charset::Problem::Kind;
+  switch (kind) {
+    case Kind::none: return "none";
+    case Kind::not_utf8: return "not_utf8";
+    case Kind::no_equivalent: return "no_equivalent";
+    case Kind::not_utf16: return "not_utf16";
+    case Kind::not_windows1252: return "not_windows1252";
+    case Kind::foreign_mark: return "foreign_mark";
+  }
+  return "";
+}
+
+std::string_view file_problem_name(FileProblem::Kind kind) {
+  using Kind = FileProblem::Kind;
+  switch (kind) {
+    case Kind::cannot_read: return "cannot_read";
+    case Kind::cannot_write: return "cannot_write";
+    case Kind::cannot_replace: return "cannot_replace";
+    case Kind::kept: return "kept";
+    case Kind::input_itself: return "input_itself";
+    case Kind::temporary_copy: return "temporary_copy";
+    case Kind::partly_written: return "partly_written";
+    case Kind::replaced: return "replaced";
+    case Kind::left: return "left";
+    case Kind::standard_output_closed: return "standard_output_closed";
+  }
+  return "";
+}
+
+std::string_view name_problem_name(NameProblem::Kind kind) {
+  using Kind = NameProblem::Kind;
+  switch (kind) {
+    case Kind::empty: return "empty";
+    case Kind::too_long: return "too_long";
+    case Kind::not_calculator: return "not_calculator";
+    case Kind::not_utf8: return "not_utf8";
+  }
+  return "";
+}
+
+void failure_fields(Json& json, const Result& result) {
+  std::visit(
+      [&json](const auto& detail) {
+        using Detail = std::decay_t<decltype(detail)>;
+        if constexpr (std::is_same_v<Detail, std::string>) {
+          json.key("argument").string(detail);
+        } else if constexpr (std::is_same_v<Detail, unsigned>) {
+          json.key("length").number(detail);
+        } else if constexpr (std::is_same_v<Detail, charset::Problems>) {
+          json.key("count").number(detail.count).key("problems").raw("[");
+          for (const charset::Problem& problem : detail.listed) {
+            json.item().raw("{").key("kind").string(problem_name(problem.kind));
+            json.key("line").number(problem.line).key("column").number(problem.column);
+            json.key("character").number(problem.character).key("byte").number(problem.byte);
+            json.key("mark").string(problem.mark == charset::Encoding::utf8 ? "UTF-8" : "UTF-16");
+            json.key("markBytes").string(charset::mark_bytes(problem.mark)).raw("}");
+          }
+          json.raw("]");
+        } else if constexpr (std::is_same_v<Detail, FileProblem>) {
+          json.key("file").raw("{").key("kind").string(file_problem_name(detail.kind));
+          json.key("path")
+              .string(detail.path)
+              .key("error")
+              .number(static_cast<std::size_t>(detail.error));
+          json.key("reason").string(detail.error != 0 ? std::strerror(detail.error) : "").raw("}");
+        } else if constexpr (std::is_same_v<Detail, NameProblem>) {
+          json.key("name").raw("{").key("kind").string(name_problem_name(detail.kind));
+          json.key("name")
+              .string(detail.name)
+              .key("derived")
+              .raw(detail.derived ? "true" : "false");
+          json.raw("}");
+        }
+      },
+      result.detail);
+}
+
+std::string outcome() {
+  const machine::Machine& machine = machine::instance();
+  Json json;
+  json.raw("{").key("status").number(static_cast<std::size_t>(machine.result.status));
+  json.key("failure");
+  if (machine.result.ok()) {
+    json.raw("null");
+  } else {
+    json.raw("{").key("kind").string(status_name(machine.result.status));
+    failure_fields(json, machine.result);
+    json.raw("}");
+  }
+  json.key("notes").raw("[");
+  for (const notes::Note& note : machine.notes) {
+    json.item().raw("{").key("kind").string(notes::name_of(note.kind));
+    json.key("count").number(note.count).key("line").number(note.line);
+    json.key("column").number(note.column).key("name").string(note.name);
+    json.key("suggestion").string(note.suggestion).raw("}");
+  }
+  json.raw("]").key("output");
+  if (machine.result.ok() && !machine.output.empty())
+    json.string(machine.output);
+  else
+    json.raw("null");
+  json.raw("}");
+  return std::move(json.text());
 }
 
 }  // namespace
@@ -139,6 +316,45 @@ __attribute__((export_name("mirvex_description"))) std::size_t mirvex_descriptio
   for (const char byte : stored) answer() += charset::utf8_of(static_cast<std::uint8_t>(byte));
   return answer().size();
 }
+// The calculator characters of a UTF-8 text with LF line ends (-u -l, and
+// -t with nearest 1), as a conversion counts them against the limit; a
+// number above the limit only says that the text exceeds it.
+__attribute__((export_name("mirvex_text_length"))) std::size_t mirvex_text_length(
+    const std::uint8_t* data, std::size_t size, int nearest) {
+  std::vector<std::uint8_t> text(varfile::max_input_needed);
+  const charset::Converted converted =
+      charset::from_utf8(bytes_at(data, size), text,
+                         nearest != 0 ? charset::Lacking::nearest : charset::Lacking::refuse);
+  const auto plan = varfile::plan_text(std::span(text).first(converted.written), 1,
+                                       varfile::LoneLineFeed::ends_line);
+  return plan.error == varfile::EncodeError::text_too_long ? varfile::max_text + 1
+                                                           : plan.text_length;
+}
+
+// A file name that fits a file spec, the part before its extension cut
+// (read with mirvex_answer); under -u (utf8 1) characters are counted.
+__attribute__((export_name("mirvex_name_that_fits"))) std::size_t mirvex_name_that_fits(
+    const char* name, std::size_t size, int utf8) {
+  answer() = cmdline::name_that_fits(std::string_view(name, size), utf8 != 0);
+  return answer().size();
+}
+
+// A name the calculator takes, made by the program's rule from an ASCII
+// name it refused or may refuse (read with mirvex_answer).
+__attribute__((export_name("mirvex_name_the_calculator_takes"))) std::size_t
+mirvex_name_the_calculator_takes(const char* name, std::size_t size) {
+  answer() = cmdline::name_the_calculator_takes(std::string_view(name, size));
+  return answer().size();
+}
+
+// The outcome of the run that ended, as JSON (read with mirvex_answer):
+// {status, failure: null or {kind, its fields}, notes: [{kind, fields}],
+// output: the name the output was put in place under, or null}.
+__attribute__((export_name("mirvex_outcome"))) std::size_t mirvex_outcome() {
+  answer() = outcome();
+  return answer().size();
+}
+
 __attribute__((export_name("mirvex_answer"))) const char* mirvex_answer() {
   return answer().data();
 }

@@ -70,6 +70,70 @@ TEST(CalculatorTakesName, LettersDigitsAndUnderscoreNoDigitFirst) {
   }
 }
 
+// The name offered for one the calculator may refuse is always one it takes.
+TEST(NameTheCalculatorTakes, DropsCutsAndNeverStartsWithADigit) {
+  const struct {
+    std::string_view name;
+    std::string_view taken;
+  } cases[] = {
+      {"memo", "memo"},          // taken already
+      {"my notes", "mynotes"},   // a blank dropped
+      {"2024note", "n2024not"},  // n before the digit, then cut at 8
+      {"-2x", "n2x"},            // the first byte kept is a digit
+      {"a.b-c d", "abcd"},       // signs and dots dropped
+      {"Physics - Unit 4", "PhysicsU"},
+      {"caf\xE9", "caf\xE9"},  // the calculator's e acute is a letter
+      {"x\xD7y", "xy"},        // the sign for times is not
+      {"---", "notes"},        // nothing left
+      {"", "notes"},
+      {"abcdefghij", "abcdefgh"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string taken = cmdline::name_the_calculator_takes(c.name);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_TRUE(cmdline::calculator_takes_name(taken));
+  }
+}
+
+// A name too long for a file spec keeps its start and its extension.
+TEST(NameThatFits, CutsBeforeTheExtension) {
+  const std::string physics =
+      "Physics - Unit 4 - Waves and Optics - Revision notes for the test - Copy (2).txt";
+  const std::string e_acutes = [] {
+    std::string text;
+    for (int i = 0; i < 80; ++i) text += "\xC3\xA9";
+    return text;
+  }();
+  const struct {
+    std::string name;
+    bool utf8;
+    std::string fitted;
+  } cases[] = {
+      {"notes.txt", false, "notes.txt"},
+      {std::string(78, 'a'), false, std::string(78, 'a')},
+      {std::string(79, 'a'), false, std::string(78, 'a')},  // no extension: cut at the end
+      {physics, false, physics.substr(0, 74) + ".txt"},
+      {e_acutes + ".txt", true, e_acutes.substr(0, 2 * 74) + ".txt"},  // 74 characters kept
+      {e_acutes + ".txt", false, e_acutes.substr(0, 74) + ".txt"},     // 74 bytes kept
+      {"a." + std::string(80, 'x'), false, ("a." + std::string(80, 'x')).substr(0, 78)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fitted = cmdline::name_that_fits(c.name, c.utf8);
+    EXPECT_EQ(fitted, c.fitted);
+    // The run takes it, and the variable is named as from the full name's start.
+    const auto varname = [&](std::string_view spec) {
+      std::vector<std::string_view> args = {"-ic", spec};
+      if (c.utf8) args.push_back("-u");
+      const auto parsed = cmdline::parse(args, [](const std::string&) { return true; }, {});
+      EXPECT_NE(parsed.result.status, Status::spec_too_long);
+      return parsed.settings.varname;
+    };
+    EXPECT_EQ(varname(fitted), varname(c.name.substr(0, 20)));
+  }
+}
+
 // Under -u a name is cut at a number of characters as the calculator counts
 // them (x-bar is one), never inside a character; a byte that is not UTF-8
 // counts as one of its own.

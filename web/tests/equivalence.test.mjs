@@ -188,6 +188,36 @@ describe("mirvex.run gives what the native program gives", () => {
     assert.deepEqual(session.errors, []);
   });
 
+  it("hands over the records that its messages and notes are printed from", async () => {
+    const kinds = new Set();
+    for (const { args, files, keys } of cases()) {
+      const what = `mirvex ${JSON.stringify(args)}`;
+      const run = await runInPage(session.page, args, files, keys);
+      const outcome = await runInPage(session.page, args, files, keys, "convert");
+      const { failure, notes, output, ...printed } = outcome;
+      assert.deepEqual(comparable(printed), comparable(run), what);
+      // A failure for every status but 0, and one line on standard output for each problem named.
+      assert.equal(failure === null, run.status === 0, what);
+      if (failure) kinds.add(failure.kind);
+      const placed = run.stdout.split("\n").filter((line) => / at line \d+, column \d+/.test(line));
+      assert.deepEqual(
+        placed.map((line) => / at line (\d+), column (\d+)/.exec(line).slice(1).map(Number)),
+        (failure?.problems ?? []).filter((problem) => problem.kind !== "foreign_mark").map((problem) => [problem.line, problem.column]),
+        what,
+      );
+      for (const problem of failure?.problems ?? []) {
+        if (problem.kind === "no_equivalent")
+          assert.ok(run.stdout.includes(`U+${problem.character.toString(16).toUpperCase().padStart(4, "0")}`), what);
+      }
+      // One note a line of standard error that begins so.
+      assert.equal(notes.length, run.stderr.split("\n").filter((line) => line.startsWith("mirvex: note: ")).length, what);
+      // The output is the file the run made, under its name.
+      if (output) assert.deepEqual(output.bytes, run.files[output.name], what);
+      else assert.ok(run.status !== 0 || Object.keys(run.files).every((name) => name in files), what);
+    }
+    assert.equal(kinds.size, 13); // every failure has its record
+  });
+
   it("fails a name in any other directory as a missing directory", async () => {
     const files = { "notes.txt": ascii };
     for (const [args, status] of [

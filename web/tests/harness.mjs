@@ -6,6 +6,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSy
 import { tmpdir } from "node:os";
 import { delimiter, join } from "node:path";
 import { pathToFileURL } from "node:url";
+import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
 
 export const pagePath = process.env.MIRVEX_PAGE;
@@ -33,9 +34,15 @@ export async function launch() {
   return chromium.launch({ executablePath: chromiumPath(), args });
 }
 
+// Ready once the converter is compiled and the page has started with it.
+export async function ready(page) {
+  await page.waitForFunction(() => window.mirvex !== undefined && !document.getElementById("files").disabled);
+}
+
 // A page with the converter ready, and what it logged as errors.
 export async function openPage(browser, url = pageUrl, options = {}) {
-  const context = await browser.newContext({ acceptDownloads: true, ...options.context });
+  // The browser asks for English unless a test says otherwise.
+  const context = await browser.newContext({ acceptDownloads: true, locale: "en-US", ...options.context });
   const page = await context.newPage();
   const errors = [];
   const requests = [];
@@ -46,44 +53,30 @@ export async function openPage(browser, url = pageUrl, options = {}) {
   page.on("request", (request) => requests.push(request.url()));
   if (options.init) await page.addInitScript(options.init);
   await page.goto(url);
-  await page.waitForFunction(() => window.mirvex !== undefined);
+  await ready(page);
   return { page, context, errors, requests };
-}
-
-// Files picked by the page's label, as a person picks them.
-export async function pick(page, files) {
-  await page.getByLabel("Files to convert").setInputFiles(
-    Object.entries(files).map(([name, data]) => ({ name, mimeType: "application/octet-stream", buffer: Buffer.from(data) })),
-  );
-}
-
-// The bytes behind the download link of the result at index.
-export async function download(page, index = 0) {
-  const link = page.getByRole("listitem").nth(index).getByRole("link");
-  const [event] = await Promise.all([page.waitForEvent("download"), link.click()]);
-  const stream = await event.createReadStream();
-  const chunks = [];
-  for await (const chunk of stream) chunks.push(chunk);
-  return { name: event.suggestedFilename(), bytes: new Uint8Array(Buffer.concat(chunks)) };
 }
 
 const toBase64 = (bytes) => Buffer.from(bytes).toString("base64");
 const fromBase64 = (text) => new Uint8Array(Buffer.from(text, "base64"));
 
-// One run through the page's mirvex.run; files and keys are Uint8Arrays.
-export async function runInPage(page, args, files, keys) {
+// One run through the page's mirvex.run (or mirvex.convert, with the
+// run's records); files and keys are Uint8Arrays.
+export async function runInPage(page, args, files, keys, how = "run") {
   const encoded = Object.fromEntries(Object.entries(files).map(([name, data]) => [name, toBase64(data)]));
   const result = await page.evaluate(
-    ([args, files, keys]) => {
+    ([args, files, keys, how]) => {
       const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
       const given = Object.fromEntries(Object.entries(files).map(([name, data]) => [name, bytes(data)]));
-      const run = window.mirvex.run(args, given, keys === null ? undefined : bytes(keys));
+      const run = window.mirvex[how](args, given, keys === null ? undefined : bytes(keys));
       const text = (data) => btoa(Array.from(data, (byte) => String.fromCharCode(byte)).join(""));
-      return { ...run, files: Object.fromEntries(Object.entries(run.files).map(([n, d]) => [n, text(d)])) };
+      const output = run.output && { name: run.output.name, bytes: text(run.output.bytes) };
+      return { ...run, files: Object.fromEntries(Object.entries(run.files).map(([n, d]) => [n, text(d)])), ...(how === "convert" ? { output } : {}) };
     },
-    [args, encoded, keys === undefined ? null : toBase64(keys)],
+    [args, encoded, keys === undefined ? null : toBase64(keys), how],
   );
   result.files = Object.fromEntries(Object.entries(result.files).map(([name, data]) => [name, fromBase64(data)]));
+  if (result.output) result.output.bytes = fromBase64(result.output.bytes);
   return result;
 }
 
@@ -114,3 +107,38 @@ export const comparable = (result) => ({
       .map(([name, data]) => [name, Buffer.from(data).toString("hex")]),
   ),
 });
+
+// Waits, as a user does, until the results of the last change are all
+// drawn: the list is busy while files are read and converted.
+export async function settled(page) {
+  await page.waitForFunction(() => document.getElementById("results").getAttribute("aria-busy") === "false");
+}
+
+// Files picked as a person picks them, once their results are drawn.
+export async function pick(page, files) {
+  await page.locator("#files").setInputFiles(
+    Object.entries(files).map(([name, data]) => ({ name, mimeType: "application/octet-stream", buffer: Buffer.from(data) })),
+  );
+  await settled(page);
+}
+
+// The page's requests but those of its own worker (a blob: URL).
+export const outside = (requests) => requests.filter((url) => !url.startsWith("blob:"));
+
+// The bytes behind the download link of the result at index (or behind
+// the control given).
+export async function download(page, index = 0) {
+  await settled(page);
+  const link = typeof index === "number" ? page.getByRole("listitem").nth(index).getByRole("link") : index;
+  const [event] = await Promise.all([page.waitForEvent("download"), link.click()]);
+  const stream = await event.createReadStream();
+  const chunks = [];
+  for await (const chunk of stream) chunks.push(chunk);
+  return { name: event.suggestedFilename(), bytes: new Uint8Array(Buffer.concat(chunks)) };
+}
+
+export function nativeOutput(args, files, output, keys) {
+  const run = runNative(args, files, keys);
+  assert.equal(run.status, 0, run.stdout);
+  return run.files[output];
+}

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
-import { download, launch, openPage, pageUrl, pick, runNative } from "./harness.mjs";
+import { download, launch, openPage, outside, pageUrl, pick, runNative } from "./harness.mjs";
 
 const notes = new Uint8Array(readFileSync(new URL("../../examples/notes.txt", import.meta.url)));
 
@@ -28,7 +28,7 @@ describe("the packaged page", () => {
     assert.equal(got.name, "notes.89t");
     assert.deepEqual(Buffer.from(got.bytes), Buffer.from(native.files["notes.89t"]));
     assert.deepEqual(errors, []);
-    // The page itself is the only request.
-    assert.deepEqual(requests, [pageUrl]);
+    // The page itself is the only request, beside its own worker (a blob: URL).
+    assert.deepEqual(outside(requests), [pageUrl]);
   });
 });

@@ -6,17 +6,11 @@ import { readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { after, before, describe, it } from "node:test";
 import AxeBuilder from "@axe-core/playwright";
-import { decode, download, launch, openPage, pagePath, pageUrl, pick, runNative, utf8 } from "./harness.mjs";
+import { decode, download, launch, nativeOutput, openPage, outside, pagePath, pageUrl, pick, runNative, settled, utf8 } from "./harness.mjs";
 
 const notes = utf8("Shopping: café, crème brûlée\nπ ≤ 3.15\n"); // UTF-8 with LF line ends
 const plain = utf8("Line one\r\nLine two\r\n"); // ASCII with CR LF
 const quote = utf8("First line\nIt\u2019s late\n"); // U+2019 at line 2, column 3
-
-function nativeOutput(args, files, output, keys) {
-  const run = runNative(args, files, keys);
-  assert.equal(run.status, 0, run.stdout);
-  return run.files[output];
-}
 
 describe("the page", () => {
   let browser;
@@ -27,6 +21,7 @@ describe("the page", () => {
 
   it("converts a UTF-8 text with LF line ends as mirvex -ic -u -l does, from file://", async () => {
     const { page, errors, requests } = await openPage(browser);
+    assert.equal(await page.getByLabel("Files to convert").count(), 1);
     await pick(page, { "notes.txt": notes });
     const got = await download(page);
     assert.equal(got.name, "notes.89t");
@@ -39,7 +34,7 @@ describe("the page", () => {
     // The preview shows the text as the calculator holds it.
     assert.equal(await page.locator("pre.preview").textContent(), decode(notes));
     assert.deepEqual(errors, []);
-    assert.deepEqual(requests, [pageUrl]);
+    assert.deepEqual(outside(requests), [pageUrl]);
   });
 
   it("converts files dropped on it", async () => {
@@ -51,6 +46,7 @@ describe("the page", () => {
       zone.dispatchEvent(new DragEvent("dragover", { dataTransfer: transfer, bubbles: true, cancelable: true }));
       zone.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
     }, [decode(notes)]);
+    await settled(page);
     const got = await download(page);
     assert.equal(got.name, "dropped.89t");
     assert.deepEqual(got.bytes, nativeOutput(["-ic", "-u", "-l", "dropped.txt"], { "dropped.txt": notes }, "dropped.89t"));
@@ -71,6 +67,7 @@ describe("the page", () => {
     await page.getByLabel("Variable").fill("memo");
     await page.getByLabel("Cursor position").fill("5");
     await page.getByLabel("Description", { exact: true }).fill("My list!");
+    await settled(page);
     assert.equal(await page.locator("#description-stored").textContent(), "stored as: Mylist");
     got = await download(page);
     assert.equal(got.name, "memo.9xt");
@@ -149,14 +146,19 @@ describe("the page", () => {
     // Without -u the text converts byte for byte, and the note says why -u helps.
     await page.getByLabel("UTF-8 text").uncheck();
     await page.getByLabel("LF line ends").uncheck();
+    await settled(page);
     assert.equal(await item.getByRole("link").count(), 1);
     const hints = await item.locator(".hint").allTextContents();
     assert.deepEqual(hints, [
       "the lines of this text end in LF alone and become one calculator line; -l keeps them",
       "this text holds UTF-8 characters, copied byte for byte; -u converts them",
     ]);
+    assert.equal(await page.locator("#status").textContent(), "1 converted, 0 failed");
     await page.getByLabel("Cursor position").fill("0");
+    await settled(page);
     assert.equal(await item.locator(".failure").textContent(), "Bad position (must be between 1 and 65510)");
+    // The status line tells what a control did.
+    assert.equal(await page.locator("#status").textContent(), "0 converted, 1 failed");
     assert.deepEqual(errors, []);
   });
 
@@ -192,7 +194,7 @@ describe("the page", () => {
     await pick(page, { "plain.txt": plain });
     await page.locator("body").focus();
     const reached = [];
-    for (let i = 0; i < 12; ++i) {
+    for (let i = 0; i < 20; ++i) {
       await page.keyboard.press("Tab");
       reached.push(await page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName));
     }
@@ -219,9 +221,12 @@ describe("the page", () => {
     const html = readFileSync(pagePath, "utf8");
     assert.ok(statSync(pagePath).size <= 204800, `${statSync(pagePath).size} bytes`);
     assert.match(html, /<meta http-equiv="Content-Security-Policy" content="default-src 'none';[^"]*connect-src 'none'/);
+    // The one source beyond the page's own scripts: its worker, from a blob: URL.
+    const policy = /Content-Security-Policy" content="([^"]*)"/.exec(html)[1].split("; ");
+    assert.deepEqual(policy.filter((part) => /blob:|child-src|frame-src/.test(part)), ["worker-src blob:"]);
     const { page } = await openPage(browser);
     const licence = readFileSync(new URL("../../LICENSE", import.meta.url), "utf8");
-    assert.equal(await page.locator("details pre").textContent(), licence);
+    assert.equal(await page.locator("details pre").first().textContent(), licence);
     // A connection the page tried would be refused and seen.
     const refused = await page.evaluate(async () => {
       try {
@@ -248,7 +253,7 @@ describe("the page", () => {
       await pick(page, { "notes.txt": notes });
       const got = await download(page);
       assert.deepEqual(got.bytes, nativeOutput(["-ic", "-u", "-l", "notes.txt"], { "notes.txt": notes }, "notes.89t"));
-      assert.deepEqual(requests, [url]);
+      assert.deepEqual(outside(requests), [url]);
       assert.deepEqual(served, ["/mirvex.html"]);
       assert.deepEqual(errors, []);
     } finally {

@@ -1,0 +1,452 @@
+// The page as a student's tool: typed and pasted notes, the one-click
+// fixes, a batch in one zip, big and unreadable files, newer picks, what
+// is remembered, focus, the narrow screen, the languages and axe-core.
+import assert from "node:assert/strict";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import AxeBuilder from "@axe-core/playwright";
+import { unzipSync } from "fflate";
+import { download, launch, nativeOutput, openPage, pick, ready, runNative, settled, utf8 } from "./harness.mjs";
+
+const plain = utf8("Line one\r\nLine two\r\n"); // ASCII with CR LF
+const notes = utf8("Shopping: café, crème brûlée\nπ ≤ 3.15\n"); // UTF-8 with LF
+const quote = utf8("First line\nIt\u2019s late \u2014 go\n"); // two characters the calculator lacks
+const languages = ["en", "fr", "de", "es", "nl"];
+
+// The words of a command line as a POSIX shell splits them (blanks, and
+// single quotes with '\'' inside).
+function words(command) {
+  const found = [];
+  let word = null;
+  for (let i = 0; i < command.length; ++i) {
+    const c = command[i];
+    if (c === " ") {
+      if (word !== null) found.push(word);
+      word = null;
+    } else if (c === "'") {
+      const end = command.indexOf("'", i + 1);
+      word = (word ?? "") + command.slice(i + 1, end);
+      i = end;
+    } else if (c === "\\") {
+      word = (word ?? "") + command[++i];
+    } else {
+      word = (word ?? "") + c;
+    }
+  }
+  if (word !== null) found.push(word);
+  return found;
+}
+
+// The arguments of a command line the page shows: "mirvex ..." alone.
+function argsOf(command) {
+  const all = words(command);
+  assert.equal(all[0], "mirvex", command);
+  return all.slice(1);
+}
+
+async function axe(page) {
+  const results = await new AxeBuilder({ page }).analyze();
+  return results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`);
+}
+
+async function chooseLanguage(page, code) {
+  await page.locator("#language").selectOption(code);
+  await settled(page);
+}
+
+const focused = (page) => page.evaluate(() => document.activeElement?.id);
+
+describe("the page as a tool", () => {
+  let browser;
+  let directory;
+  before(async () => {
+    browser = await launch();
+    directory = mkdtempSync(join(tmpdir(), "mirvex-web-tools-"));
+  });
+  after(async () => {
+    await browser?.close();
+    rmSync(directory, { recursive: true, force: true });
+  });
+
+  it("converts typed notes like a file of the name given, always -u -l, and counts them", async () => {
+    const { page, errors } = await openPage(browser);
+    const text = "Maths: π ≤ 3.15\nline two";
+    await page.getByLabel("Or type or paste your notes").fill(text);
+    await settled(page);
+    let got = await download(page);
+    assert.equal(got.name, "notes.89t");
+    assert.deepEqual(got.bytes, nativeOutput(["-ic", "notes.txt", "-u", "-l"], { "notes.txt": utf8(text) }, "notes.89t"));
+    // The count is the program's: the length a cursor position may reach.
+    const native = runNative(["-ic", "n.txt", "-u", "-l", "-p", "65510"], { "n.txt": utf8(text) });
+    const length = Number(/length of the text: *(\d+)/.exec(native.stdout)[1]);
+    assert.equal(await page.locator("#paste-count").textContent(), `${length} of 65,509 calculator characters`);
+    await page.getByLabel("File name").fill("physics");
+    got = await download(page);
+    assert.equal(got.name, "physics.89t");
+    assert.deepEqual(got.bytes, nativeOutput(["-ic", "physics.txt", "-u", "-l"], { "physics.txt": utf8(text) }, "physics.89t"));
+    // Even with the boxes off, typed text is UTF-8 with LF line ends.
+    await page.getByLabel("UTF-8 text").uncheck();
+    await page.getByLabel("LF line ends").uncheck();
+    assert.equal((await download(page)).bytes.length, got.bytes.length);
+    assert.match(await page.locator(".command code").textContent(), /^mirvex -ic physics\.txt -u -l$/);
+    assert.deepEqual(errors, []);
+  });
+
+  it("lands text dropped on the page in the text area, and moves focus to the results", async () => {
+    const { page } = await openPage(browser);
+    await page.evaluate(() => {
+      const transfer = new DataTransfer();
+      transfer.setData("text/plain", "dropped words\nsecond line");
+      document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    });
+    await settled(page);
+    assert.equal(await page.getByLabel("Or type or paste your notes").inputValue(), "dropped words\nsecond line");
+    assert.equal(await focused(page), "results-heading");
+    const got = await download(page);
+    const expected = nativeOutput(["-ic", "notes.txt", "-u", "-l"], { "notes.txt": utf8("dropped words\nsecond line") }, "notes.89t");
+    assert.deepEqual(got.bytes, expected);
+  });
+
+  it("moves focus to the results after a pick, and keeps it in a field while typing", async () => {
+    const { page } = await openPage(browser);
+    await pick(page, { "plain.txt": plain });
+    assert.equal(await focused(page), "results-heading");
+    await page.getByLabel("Folder").focus();
+    await page.keyboard.type("work");
+    await settled(page);
+    assert.equal(await focused(page), "folder");
+    assert.equal(await page.getByLabel("Folder").inputValue(), "work");
+    await page.getByLabel("Or type or paste your notes").focus();
+    await page.keyboard.type("abc");
+    await settled(page);
+    assert.equal(await focused(page), "paste");
+  });
+
+  it("offers each fix as the command line it runs, and gives that command's bytes", async () => {
+    const longName = `${"Physics_Unit_4_Waves_and_Optics_Revision_notes_for_the_test_Copy_2_and_more"}.txt`;
+    assert.ok(longName.length > 78);
+    const cases = [
+      { file: "quote.txt", bytes: quote, button: "Replace the 2 characters by their nearest", flag: "-t" },
+      { file: "my notes.txt", bytes: plain, button: "Use the name mynotes", flag: "mynotes" },
+      { file: "2024note.txt", bytes: plain, button: "Use the name n2024not", flag: "n2024not" },
+      { file: longName, bytes: plain, button: `Convert it as ${longName.slice(0, 74)}.txt`, output: "Physics_.89t" },
+    ];
+    const { page, errors } = await openPage(browser);
+    for (const c of cases) {
+      await pick(page, { [c.file]: c.bytes });
+      const fix = page.locator(".fix").filter({ has: page.getByRole("button", { name: c.button, exact: true }) });
+      assert.equal(await fix.count(), 1, `${c.file}: ${await page.locator("#results").textContent()}`);
+      const command = await fix.locator("code").textContent();
+      if (c.flag) assert.ok(argsOf(command).includes(c.flag), command);
+      await fix.getByRole("button").click();
+      await settled(page);
+      // The result now shows the command it ran, and its download is that command's output.
+      assert.equal(await page.locator(".command code").textContent(), command);
+      const args = argsOf(command);
+      const run = runNative(args, { [args[1]]: c.bytes });
+      assert.equal(run.status, 0, run.stdout);
+      const got = await download(page);
+      if (c.output) assert.equal(got.name, c.output);
+      assert.deepEqual(got.bytes, run.files[got.name], command);
+    }
+    // A name refused outright, typed or derived.
+    for (const [file, typed, button] of [["plain.txt", "toolongname", "Use the name toolongn"], [".txt", "", "Use the name notes"]]) {
+      await page.getByLabel("Variable").fill(typed);
+      await pick(page, { [file]: plain });
+      assert.equal(await page.locator(".failure").textContent(), "Bad variable name");
+      await page.getByRole("button", { name: button, exact: true }).click();
+      await settled(page);
+      const command = await page.locator(".command code").textContent();
+      const args = argsOf(command);
+      const got = await download(page);
+      assert.deepEqual(got.bytes, runNative(args, { [file]: plain }).files[got.name], command);
+    }
+    assert.deepEqual(errors, []);
+  });
+
+  it("reads names typed beyond ASCII as UTF-8, and shows a description as it is stored", async () => {
+    const { page } = await openPage(browser);
+    await pick(page, { "plain.txt": plain });
+    await page.getByLabel("Description", { exact: true }).fill("Café");
+    await page.getByLabel("Variable").fill("résumé");
+    await settled(page);
+    assert.equal(await page.locator("#description-stored").textContent(), "stored as: Café");
+    const command = await page.locator(".command code").textContent();
+    assert.equal(command, "printf '%s\\n' 'Café' | mirvex -ic plain.txt -u -v 'résumé' -d");
+    assert.match(await page.getByRole("listitem").textContent(), /UTF-8 text on: the text is ASCII, and the names typed/);
+    const got = await download(page);
+    assert.equal(got.name, "résumé.89t");
+    const args = ["-ic", "plain.txt", "-u", "-v", "résumé", "-d"];
+    assert.deepEqual(got.bytes, nativeOutput(args, { "plain.txt": plain }, "résumé.89t", utf8("Café")));
+    // A UTF-8 text reads them so as well.
+    await pick(page, { "notes.txt": notes });
+    assert.equal(await page.locator("#description-stored").textContent(), "stored as: Café");
+  });
+
+  it("converts Windows texts as the core's advice reads them, and says which it assumed", async () => {
+    const utf16 = new Uint8Array([0xff, 0xfe, ...Array.from("Caf\u00e9 \u2264 3\r\n", (c) => [c.charCodeAt(0) & 0xff, c.charCodeAt(0) >> 8]).flat()]);
+    const cp1252 = new Uint8Array([0x43, 0x61, 0x66, 0xe9, 0x20, 0xb1, 0x31, 0x0d, 0x0a]); // Café ±1
+    const { page } = await openPage(browser);
+    for (const [file, bytes, flag, why] of [
+      ["unicode.txt", utf16, "-u", "UTF-8 text on: the text is UTF-16 with a byte-order mark"],
+      ["ansi.txt", cp1252, "-w", "Windows-1252 text \\(-w\\): the text holds bytes of Windows-1252"],
+    ]) {
+      await pick(page, { [file]: bytes });
+      const command = await page.locator(".command code").textContent();
+      assert.equal(command, `mirvex -ic ${file} ${flag}`);
+      assert.match(await page.getByRole("listitem").textContent(), new RegExp(why));
+      const got = await download(page);
+      assert.deepEqual(got.bytes, nativeOutput([`-ic`, file, flag], { [file]: bytes }, got.name));
+      assert.match(await page.locator("pre.preview").textContent(), /^Café/);
+    }
+    // Under -w typed names are UTF-8 too: no -u beside it.
+    await page.getByLabel("Variable").fill("caf\u00e9");
+    await settled(page);
+    assert.equal(await page.locator(".command code").textContent(), "mirvex -ic ansi.txt -w -v 'caf\u00e9'");
+    const got = await download(page);
+    assert.deepEqual(got.bytes, nativeOutput(["-ic", "ansi.txt", "-w", "-v", "caf\u00e9"], { "ansi.txt": cp1252 }, got.name));
+    // A failure's place is marked in the text as Windows-1252 reads it.
+    await page.getByLabel("Variable").fill("");
+    await pick(page, { "ansi.txt": new Uint8Array([0x43, 0x61, 0x66, 0xe9, 0x20, 0x93, 0x71, 0x94, 0x0d, 0x0a]) });
+    assert.deepEqual(await page.locator("mark").allTextContents(), ["\u201c", "\u201d"]);
+  });
+
+  it("marks a failure's place in a text whose lines end in a lone CR", async () => {
+    const { page } = await openPage(browser);
+    await pick(page, { "cr.txt": utf8("First line\rIt\u2019s late\r") });
+    assert.equal(
+      await page.locator(".failure").textContent(),
+      "character U+2019 at line 2, column 3 has no calculator equivalent",
+    );
+    assert.equal(await page.locator("mark").count(), 1);
+    assert.equal(await page.locator("mark").textContent(), "\u2019");
+    assert.equal(await page.locator("mark").getAttribute("title"), "line 2, column 3");
+  });
+
+  it("gives every converted result in one zip, and counts a mixed batch", async () => {
+    const variable = nativeOutput(["-ic", "v.txt", "-u", "-l", "-9"], { "v.txt": notes }, "v.92t");
+    const files = { "plain.txt": plain, "notes.txt": notes, "back.92t": variable, "quote.txt": quote };
+    const { page } = await openPage(browser);
+    await pick(page, files);
+    assert.equal(await page.locator("#status").textContent(), "3 converted, 1 failed");
+    const got = await download(page, page.getByRole("button", { name: "Download all" }));
+    assert.equal(got.name, "mirvex.zip");
+    const unzipped = unzipSync(got.bytes);
+    assert.deepEqual(Object.keys(unzipped).sort(), ["back.txt", "notes.89t", "plain.89t"]);
+    assert.deepEqual(unzipped["plain.89t"], nativeOutput(["-ic", "plain.txt"], files, "plain.89t"));
+    assert.deepEqual(unzipped["notes.89t"], nativeOutput(["-ic", "notes.txt", "-u", "-l"], files, "notes.89t"));
+    assert.deepEqual(unzipped["back.txt"], nativeOutput(["-ip", "back.92t", "-u", "-l"], files, "back.txt"));
+    // Each single download has the name the zip gives it.
+    for (let index = 0; index < 3; ++index) {
+      const single = await download(page, index);
+      assert.deepEqual(single.bytes, unzipped[single.name]);
+    }
+  });
+
+  it("fails an unreadable file alone, and lets a newer pick win over a slower older one", async () => {
+    const { page } = await openPage(browser, undefined, {
+      init: () => {
+        const read = File.prototype.arrayBuffer;
+        File.prototype.arrayBuffer = function () {
+          if (this.name === "gone.txt") return Promise.reject(new DOMException("The file is offline", "NotReadableError"));
+          if (this.name === "slow.txt") return new Promise((resolve) => setTimeout(() => resolve(read.call(this)), 1500));
+          return read.call(this);
+        };
+      },
+    });
+    await pick(page, { "a.txt": plain, "gone.txt": plain, "b.txt": notes });
+    const items = page.getByRole("listitem");
+    assert.equal(await items.count(), 3);
+    assert.equal(await items.nth(1).locator(".failure").textContent(), "this file could not be read: The file is offline");
+    assert.equal(await items.nth(0).getByRole("link").textContent(), "Download a.89t");
+    assert.equal(await items.nth(2).getByRole("link").textContent(), "Download b.89t");
+    assert.equal(await page.locator("#status").textContent(), "2 converted, 1 failed");
+
+    const input = page.getByLabel("Files to convert");
+    const file = (name) => ({ name, mimeType: "text/plain", buffer: Buffer.from(plain) });
+    await input.setInputFiles([file("slow.txt")]);
+    await input.setInputFiles([file("fast.txt")]);
+    await settled(page);
+    await page.waitForTimeout(2000); // the slow file has been read by now
+    await settled(page);
+    assert.deepEqual(await items.locator("h3").allTextContents(), ["fast.txt → fast.89t"]);
+    assert.equal(await page.locator("#status").textContent(), "1 converted, 0 failed");
+  });
+
+  it("stays responsive while a 50 MB text is read and converted", async () => {
+    const path = join(directory, "big.txt");
+    const line = "The quick brown fox jumps over the lazy dog, again and again.\n";
+    writeFileSync(path, line.repeat(Math.ceil((50 * 1024 * 1024) / line.length)));
+    const { page } = await openPage(browser);
+    await page.getByLabel("Files to convert").setInputFiles(path);
+    const folder = page.getByLabel("Folder");
+    await folder.focus();
+    // A functional bound, not a benchmark: each key is taken at once.
+    for (const key of "work") {
+      const started = Date.now();
+      await page.keyboard.press(key);
+      const took = Date.now() - started;
+      assert.ok(took < 100, `the key ${key} took ${took} ms`);
+    }
+    await settled(page);
+    // The work was done in the page's worker, made from a blob: URL.
+    assert.deepEqual(page.workers().map((worker) => worker.url().slice(0, 5)), ["blob:"]);
+    const item = page.getByRole("listitem");
+    assert.equal(await item.locator(".failure").textContent(), "text can not be longer than 65509 characters");
+    assert.match(await item.locator(".preview-about").textContent(), /its first 64 KB of 50 MB are shown/);
+    assert.equal(await page.locator(".command code").textContent(), "mirvex -ic big.txt -l -f work");
+    assert.ok((await item.locator("pre").textContent()).length <= 64 * 1024);
+  });
+
+  it("remembers the model and the language on this device, and forgets them", async () => {
+    const { page } = await openPage(browser);
+    await page.getByLabel("Model").selectOption({ label: "TI-92 Plus" });
+    await page.getByLabel("Folder").fill("kept"); // not remembered
+    await chooseLanguage(page, "de");
+    await page.reload();
+    await ready(page);
+    assert.equal(await page.locator("#model").inputValue(), "-P");
+    assert.equal(await page.locator("#language").inputValue(), "de");
+    assert.equal(await page.evaluate(() => document.documentElement.lang), "de");
+    assert.deepEqual(await page.evaluate(() => Object.keys(localStorage).sort()), ["mirvex.language", "mirvex.model"]);
+    await page.locator("#forget").click();
+    assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), []);
+    await page.reload();
+    await ready(page);
+    assert.equal(await page.locator("#model").inputValue(), "");
+    assert.equal(await page.locator("#language").inputValue(), "en");
+  });
+
+  it("takes the browser's language, and English when it asks for none of the five", async () => {
+    for (const [locale, expected] of [["fr-CA", "fr"], ["nl-BE", "nl"], ["ja-JP", "en"]]) {
+      const { page, context } = await openPage(browser, undefined, { context: { locale } });
+      assert.equal(await page.locator("#language").inputValue(), expected, locale);
+      await context.close();
+    }
+  });
+
+  it("has no horizontal scroll from 320 px, and touch targets of 44 px", async () => {
+    const { page } = await openPage(browser, undefined, { context: { viewport: { width: 320, height: 640 } } });
+    await pick(page, { "a rather long file name of someone's notes, copy (2).txt": quote, "notes.txt": notes });
+    await page.locator("details summary").click();
+    for (const code of languages) {
+      await chooseLanguage(page, code);
+      const width = await page.evaluate(() => document.documentElement.scrollWidth);
+      assert.ok(width <= 320, `${code}: the page is ${width} px wide`);
+      const small = await page.evaluate(() =>
+        Array.from(document.querySelectorAll("button, select, textarea, summary, input:not([type=checkbox]), #results a, .check"))
+          .filter((node) => node.offsetParent !== null)
+          .map((node) => [node.id || node.textContent.slice(0, 20), node.getBoundingClientRect()])
+          .filter(([, box]) => box.height < 44 || box.width < 44)
+          .map(([name, box]) => `${name}: ${Math.round(box.width)}x${Math.round(box.height)}`),
+      );
+      assert.deepEqual(small, [], code);
+    }
+  });
+
+  it("is clean under axe in every state and language, the dark scheme too", async () => {
+    for (const colorScheme of ["light", "dark"]) {
+      for (const code of languages) {
+        const { page, context } = await openPage(browser, undefined, { context: { colorScheme } });
+        await chooseLanguage(page, code);
+        const state = (what) => `${colorScheme}, ${code}: ${what}`;
+        assert.deepEqual(await axe(page), [], state("empty"));
+        // A text, a failure with its fix, a note with its fix, an empty file's result.
+        await pick(page, { "notes.txt": notes, "quote.txt": quote, "my notes.txt": plain, "empty.txt": new Uint8Array(0) });
+        assert.deepEqual(await axe(page), [], state("results"));
+        await page.locator("details summary").click();
+        assert.deepEqual(await axe(page), [], state("the licence open"));
+        await context.close();
+      }
+    }
+  });
+
+  it("words every language from the same records", async () => {
+    const english = JSON.parse(readFileSync(new URL("../messages/en.json", import.meta.url), "utf8"));
+    const { page } = await openPage(browser);
+    await pick(page, { "quote.txt": quote, "lf.txt": utf8("a\nb\n") });
+    await page.getByLabel("UTF-8 text").uncheck();
+    await page.getByLabel("UTF-8 text").check();
+    await page.getByLabel("LF line ends").uncheck();
+    await settled(page);
+    const shown = async () => ({
+      label: await page.locator("label[for=files]").textContent(),
+      failures: await page.locator(".failure").allTextContents(),
+      hints: await page.locator(".hint").allTextContents(),
+      marks: await page.locator("mark").count(),
+      status: await page.locator("#status").textContent(),
+    });
+    const base = await shown();
+    assert.equal(base.failures.length, 2);
+    assert.equal(base.hints.length, 1); // the LF note of lf.txt
+    for (const code of languages.slice(1)) {
+      const catalogue = JSON.parse(readFileSync(new URL(`../messages/${code}.json`, import.meta.url), "utf8"));
+      assert.deepEqual(Object.keys(english).filter((key) => !(key in catalogue)), [], `${code} lacks messages`);
+      await chooseLanguage(page, code);
+      const words = await shown();
+      assert.notEqual(words.label, base.label, code);
+      assert.equal(words.failures.length, base.failures.length, code);
+      assert.equal(words.hints.length, base.hints.length, code);
+      assert.equal(words.marks, base.marks, code);
+      // The numbers of the records stand in every language.
+      for (const [index, line] of words.failures.entries()) {
+        for (const field of base.failures[index].match(/U\+[0-9A-F]{4}|\d+/g)) assert.ok(line.includes(field), `${code}: ${line} names ${field}`);
+      }
+      for (const field of base.status.match(/\d+/g)) assert.ok(words.status.includes(field), `${code}: ${words.status}`);
+    }
+  });
+
+  it("refuses a name holding NUL, and reads the module's pointers past 2 GB as unsigned", async () => {
+    const { page } = await openPage(browser, undefined, {
+      init: () => {
+        // Every instance on this thread takes 2 GB of its memory first
+        // (pages never touched), so that what the module allocates for the
+        // run lies above it, where JavaScript receives pointers as negative.
+        const Instance = WebAssembly.Instance;
+        window.pointers = [];
+        WebAssembly.Instance = function (module, imports) {
+          const instance = new Instance(module, imports);
+          const real = instance.exports;
+          const exports = {
+            ...real,
+            _initialize() {
+              real._initialize();
+              real.mirvex_alloc(2 ** 30);
+              real.mirvex_alloc(2 ** 30);
+            },
+            mirvex_alloc(size) {
+              const pointer = real.mirvex_alloc(size);
+              window.pointers.push(pointer);
+              return pointer;
+            },
+          };
+          return { exports };
+        };
+      },
+    });
+    const refused = await page.evaluate(() =>
+      [
+        () => window.mirvex.run(["-ic", "a\0x"], { a: new Uint8Array([65]) }),
+        () => window.mirvex.run(["-ic", "a"], { "a\0x": new Uint8Array([65]) }),
+      ].map((run) => {
+        try {
+          run();
+          return "ran";
+        } catch (error) {
+          return error.constructor.name;
+        }
+      }),
+    );
+    assert.deepEqual(refused, ["TypeError", "TypeError"]);
+    // A text of 4 MB, its bytes and the output all read from above 2 GB.
+    const text = "Line one\r\nLine two\r\n".repeat(200000);
+    const result = await page.evaluate((text) => {
+      const run = window.mirvex.convert(["-ic", "n.txt"], { "n.txt": new TextEncoder().encode(text) });
+      return { status: run.status, stdout: run.stdout, kept: run.files["n.txt"].length };
+    }, text);
+    assert.ok(await page.evaluate(() => window.pointers.every((pointer) => pointer < 0)), "pointers past 2 GB");
+    assert.deepEqual(result, { status: 2, stdout: runNative(["-ic", "n.txt"], { "n.txt": utf8(text) }).stdout, kept: text.length });
+  });
+});
