@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "charset.hpp"
+#include "encodings.hpp"
 #include "kernels.hpp"
 #include "settings.hpp"
+#include "utf8.hpp"
 #include "varfile.hpp"
 
 namespace {
@@ -185,7 +187,7 @@ std::vector<std::uint8_t> utf16_notes() {
     out.push_back(static_cast<std::uint8_t>(unit >> 8));
   };
   for (std::size_t at = 0; at < in.size();) {
-    const charset::Decoded decoded = charset::decode_one(in.subspan(at));
+    const utf8::Decoded decoded = utf8::decode_one(in.subspan(at));
     at += decoded.length;
     if (decoded.character < 0x10000) {
       put(decoded.character);
@@ -202,7 +204,7 @@ void FromUtf16(benchmark::State& state) {
   const std::vector<std::uint8_t> text = utf16_notes();
   std::vector<std::uint8_t> out(text.size());
   for (auto _ : state)
-    benchmark::DoNotOptimize(charset::from_text(text, charset::Encoding::utf16le, out).written);
+    benchmark::DoNotOptimize(charset::from_text(text, encodings::Encoding::utf16le, out).written);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(FromUtf16);
@@ -210,7 +212,7 @@ BENCHMARK(FromUtf16);
 void Utf16Twin(benchmark::State& state) {
   const std::vector<std::uint8_t> text = utf16_notes();
   for (auto _ : state)
-    benchmark::DoNotOptimize(charset::utf8_twin(text, charset::Encoding::utf16le).size());
+    benchmark::DoNotOptimize(encodings::utf8_twin(text, encodings::Encoding::utf16le).size());
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(Utf16Twin);

@@ -2,6 +2,7 @@
 // status the command line gives (0, 1 and 4 to 11), and settings within
 // their bounds when it succeeds, with names as their bytes and in a code
 // page as on Windows.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,13 +49,29 @@ void check_parse(const std::vector<std::string_view>& args, const cmdline::Local
     check(i == 0 || parsed.passed_over_at[i - 1] < at);
     check(parsed.passed_over[i] == args[at]);  // as typed: the notes spell it for the console
   }
-  // -u, -t or -w where the names are read from, an option of its own.
-  if (const auto at = cmdline::utf8_option_at(args)) {
-    check(*at < args.size() && args[*at].size() == 2);
+  // One role for each argument; -u, -t or -w where the names are read
+  // from, an option of its own; the first -o's value is the output.
+  const cmdline::Reading& reading = parsed.reading;
+  check(reading.roles.size() == args.size());
+  for (const std::size_t at : parsed.passed_over_at)
+    check(reading.roles[at] == cmdline::Role::passed_over);
+  if (const auto at = reading.utf8_at) {
+    check(*at < args.size() && args[*at].size() == 2 &&
+          reading.roles[*at] == cmdline::Role::option);
     check(args[*at][1] == 'u' || args[*at][1] == 't' || args[*at][1] == 'w');
   }
   if (!parsed.result.ok()) return;
   const Settings& s = parsed.settings;
+  // Read to the end, the parse took every argument as the reading says:
+  // the file of -ic or -ip is the input, and -u, -t or -w turned UTF-8 on.
+  check(std::count(reading.roles.begin(), reading.roles.end(), cmdline::Role::passed_over) ==
+        static_cast<std::ptrdiff_t>(parsed.passed_over.size()));
+  const auto file = std::find(reading.roles.begin(), reading.roles.end(), cmdline::Role::file);
+  check(file == reading.roles.end()
+            ? s.filename1.empty()
+            : s.filename1 == args[static_cast<std::size_t>(file - reading.roles.begin())]);
+  check(s.utf8 == reading.utf8_at.has_value());
+  if (reading.output_at) check(cmdline::output_named(reading, args) == s.filename2);
   // The limits count the bytes names are echoed in: the code page's without
   // -u; under -u a file spec's 78 characters may take up to four bytes each.
   const std::size_t spec_bytes = (s.utf8 ? 4 : 1) * cmdline::max_file_spec;

@@ -11,6 +11,7 @@
 
 #include "charset.hpp"
 #include "editor.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -36,18 +37,18 @@ struct Line {
         --cursor;
       } else if (c != '\n') {
         pending += c;
-        const auto decoded = charset::decode_one(
+        const auto decoded = utf8::decode_one(
             std::span(reinterpret_cast<const std::uint8_t*>(pending.data()), pending.size()));
-        if (utf8 && decoded.kind == charset::Decoded::Kind::incomplete) continue;
+        if (utf8 && decoded.kind == utf8::Decoded::Kind::incomplete) continue;
         put(pending);
       }
     }
   }
 
   void put(std::string& cell) {
-    const auto decoded = charset::decode_one(
+    const auto decoded = utf8::decode_one(
         std::span(reinterpret_cast<const std::uint8_t*>(cell.data()), cell.size()));
-    if (utf8 && decoded.kind == charset::Decoded::Kind::character &&
+    if (utf8 && decoded.kind == utf8::Decoded::Kind::character &&
         charset::is_mark(decoded.character)) {
       check(cursor > 0);
       cells[cursor - 1] += cell;

@@ -3,7 +3,8 @@
 // without -t; a text made of characters the calculator has comes back
 // unchanged through a file; the vector kernels find the runs of their
 // portable twins. The same bytes read as UTF-16 and Windows-1252 convert
-// as their UTF-8 twins do.
+// as their UTF-8 twins do. One character read is the one written, and
+// what is none is a maximal subpart that no character starts with.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "charset.hpp"
+#include "encodings.hpp"
 #include "kernels.hpp"
+#include "utf8.hpp"
 #include "varfile.hpp"
 
 namespace {
@@ -72,19 +75,19 @@ void nearest(std::span<const std::uint8_t> in) {
 // UTF-8 twin gives, problems of the encoding where the twin has bytes that
 // are not UTF-8, at the same places.
 void other_encodings(std::span<const std::uint8_t> in) {
-  for (const auto encoding :
-       {charset::Encoding::utf16le, charset::Encoding::utf16be, charset::Encoding::windows1252}) {
-    const Bytes twin = charset::utf8_twin(in, encoding);
+  for (const auto encoding : {encodings::Encoding::utf16le, encodings::Encoding::utf16be,
+                              encodings::Encoding::windows1252}) {
+    const Bytes twin = encodings::utf8_twin(in, encoding);
     check(twin.size() <= 3 * in.size() + 1);
     // A read cut short loses at most the one character the cut fell in.
-    const std::size_t whole = charset::whole_characters(in, encoding).size();
+    const std::size_t whole = encodings::whole_characters(in, encoding).size();
     check(whole <= in.size() && whole + 4 >= in.size());
     for (const auto lacking : {charset::Lacking::refuse, charset::Lacking::nearest}) {
       Bytes out(4 * in.size() + 1);
       Bytes expected(out.size());
       const auto converted = charset::from_text(in, encoding, out, lacking);
-      const auto mark = charset::starting_mark(in);
-      if (encoding == charset::Encoding::windows1252 && mark) {
+      const auto mark = encodings::starting_mark(in);
+      if (encoding == encodings::Encoding::windows1252 && mark) {
         check(converted.problems.count == 1 &&
               converted.problems.listed[0].kind == charset::Problem::Kind::foreign_mark);
         continue;
@@ -169,6 +172,31 @@ void runs(std::span<const std::uint8_t> in) {
 
 }  // namespace
 
+// Each step of a walk over any bytes: a character is its own UTF-8, in as
+// many bytes as it took; what is none is a proper start of no character
+// longer than it, or a byte no character starts with.
+void one_at_a_time(std::span<const std::uint8_t> in) {
+  for (std::size_t at = 0; at < in.size();) {
+    const utf8::Decoded decoded = utf8::decode_one(in.subspan(at));
+    check(decoded.length >= 1 && decoded.length <= utf8::max_length &&
+          at + decoded.length <= in.size());
+    const std::span<const std::uint8_t> taken = in.subspan(at, decoded.length);
+    if (decoded.kind == utf8::Decoded::Kind::character) {
+      const utf8::Encoded encoded = utf8::encode(decoded.character);
+      check(encoded.size == decoded.length &&
+            std::equal(taken.begin(), taken.end(),
+                       reinterpret_cast<const std::uint8_t*>(encoded.bytes.data())));
+    } else {
+      for (std::size_t k = 1; k < decoded.length; ++k) check(utf8::is_continuation(taken[k]));
+      check(decoded.kind == utf8::Decoded::Kind::incomplete || at + decoded.length == in.size() ||
+            utf8::decode_one(in.subspan(at, decoded.length + 1)).kind !=
+                utf8::Decoded::Kind::incomplete);
+      check(decoded.kind != utf8::Decoded::Kind::incomplete || at + decoded.length == in.size());
+    }
+    at += decoded.length;
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> in(data, size);
   any_bytes(in);
@@ -176,5 +204,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   nearest(in);
   other_encodings(in);
   calculator_text(in);
+  one_at_a_time(in);
   return 0;
 }

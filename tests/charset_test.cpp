@@ -1,4 +1,5 @@
-// The calculator's character set and the conversion of UTF-8 texts.
+// The calculator's character set, composition, and the places of problems
+// in UTF-8 texts.
 #include "charset.hpp"
 
 #include <gtest/gtest.h>
@@ -242,65 +243,6 @@ TEST(Charset, TenProblemsAreListedAndAllCounted) {
   EXPECT_EQ(convert("ab\xFF\xFF", 3).converted.problems.count, 2u);
 }
 
-// -t: each character the calculator lacks, with its marks, becomes its
-// nearest calculator text, counted once.
-TEST(Charset, NearestCalculatorText) {
-  struct Case {
-    const char* why;
-    std::string utf8;
-    std::string text;
-    std::size_t replaced;
-  };
-  const Case cases[] = {
-      {"nothing to replace", "caf\xC3\xA9 e\xCC\x81", "caf\xE9 \xE9", 0},
-      {"marks that compose are kept, the others dropped", "e\xCC\xA3\xCC\x81", "\xE9", 1},
-      {"and a character's own", "\xC7\x98", "\xFC", 1},  // u with diaeresis and acute
-      {"an emoji with its variation selector is one", "\xE2\x9D\xA4\xEF\xB8\x8F", "?", 1},
-      {"o with a double acute", "\xC5\x91", "o", 1},
-      {"s with a circumflex", "\xC5\x9D", "s", 1},
-      {"the fi ligature", "\xEF\xAC\x81", "fi", 1},
-      {"trade mark", "\xE2\x84\xA2", "TM", 1},
-      {"a fullwidth letter", "\xEF\xBD\x86", "f", 1},
-      {"mathematical letters", "\xF0\x9D\x90\x80\xF0\x9D\x90\x9A", "Aa", 2},
-      {"a circled digit", "\xE2\x91\xA0", "1", 1},
-      {"a fraction, its slash taken as /", "\xC2\xBD", "1/2", 1},
-      {"single quotation marks", "\xE2\x80\x98\xE2\x80\x99\xE2\x80\xB2\xE2\x80\xB9", "''''", 4},
-      {"double quotation marks", "\xE2\x80\x9C\xE2\x80\x9D\xE2\x80\x9E\xE2\x80\xB3", "\"\"\"\"", 4},
-      {"dashes", "\xE2\x80\x90\xE2\x80\x93\xE2\x80\x94\xE2\x80\x95", "----", 4},
-      {"blanks", "\xC2\xA0\xE2\x80\x89\xE2\x80\xAF\xE3\x80\x80", "    ", 4},
-      {"characters of no width are dropped",
-       "a\xE2\x80\x8B\xE2\x80\x8C\xE2\x80\x8D\xE2\x81\xA0\xEF\xBB\xBF"
-       "b",
-       "ab", 5},
-      {"sum, product and mu", "\xE2\x88\x91\xE2\x88\x8F\xCE\xBC", "\x8E\x8B\xB5", 3},
-      {"bullet and euro", "\xE2\x80\xA2 5\xE2\x82\xAC", "\xB7 5EUR", 2},
-      {"letters the decomposition does not split",
-       "\xC5\x82\xC5\x81\xC5\x93\xC5\x92\xC4\xB3\xC4\xB2", "lLoeOEijIJ", 6},
-      {"anything else", "\xE2\x98\x83\xF0\x9F\x98\x80", "??", 2},
-      {"a mark with no base is dropped",
-       "\xCC\x81"
-       "a",
-       "a", 1},
-      {"a calculator character keeps its byte, its marks dropped", "\xC2\xB5\xCC\x81", "\xB5", 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    const Result result = convert(c.utf8, 1000, charset::Lacking::nearest);
-    EXPECT_TRUE(result.converted.problems.empty());
-    EXPECT_EQ(result.text, c.text);
-    EXPECT_EQ(result.converted.replaced, c.replaced);
-  }
-  // The place of the first; bytes that are not UTF-8 are still refused.
-  const Result placed =
-      convert("ok\n  \xE2\x80\x9Cyes\xE2\x80\x9D", 1000, charset::Lacking::nearest);
-  EXPECT_EQ(placed.converted.first_replaced.line, 2u);
-  EXPECT_EQ(placed.converted.first_replaced.column, 3u);
-  EXPECT_EQ(convert("\xE2\x80\x9C\xFF", 1000, charset::Lacking::nearest).converted.problems.count,
-            1u);
-  // A replacement fills the output as far as it goes.
-  EXPECT_EQ(convert("\xC2\xBD", 2, charset::Lacking::nearest).text, "1/");
-}
-
 TEST(Charset, TextEndsAtZeroAndLosesItsByteOrderMark) {
   struct Case {
     const char* why;
@@ -326,36 +268,6 @@ TEST(Charset, TextEndsAtZeroAndLosesItsByteOrderMark) {
     } else {
       EXPECT_EQ(result.problem.kind, Problem::Kind::none);
     }
-  }
-}
-
-// A read cut short ends at the last whole character: the one the cut fell
-// in is left for what follows, never taken for bytes of no encoding.
-TEST(Charset, WholeCharactersOfATextCutShort) {
-  using charset::Encoding;
-  struct Case {
-    const char* why;
-    std::string text;
-    Encoding encoding;
-    std::size_t whole;
-  };
-  const Case cases[] = {
-      {"a whole character last", "ab\xC3\xA9", Encoding::utf8, 4},
-      {"a lead alone", "ab\xF0", Encoding::utf8, 2},
-      {"a lead and two of its three", "ab\xF0\x9D\x96", Encoding::utf8, 2},
-      {"four bytes whole", "ab\xF0\x9D\x96\xA4", Encoding::utf8, 6},
-      {"what is no UTF-8 stays, for its problem", "ab\x80\x80", Encoding::utf8, 4},
-      {"ASCII", "abc", Encoding::utf8, 3},
-      {"an odd byte of UTF-16", std::string("a\0b", 3), Encoding::utf16le, 2},
-      {"a high surrogate last", std::string("a\0\x3D\xD8", 4), Encoding::utf16le, 2},
-      {"and big-endian", std::string("\0a\xD8\x3D", 4), Encoding::utf16be, 2},
-      {"a low one last is whole, or no character", std::string("a\0\x00\xDC", 4), Encoding::utf16le,
-       4},
-      {"Windows-1252 has no characters of two bytes", "ab\xC3", Encoding::windows1252, 3},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_EQ(charset::whole_characters(bytes(c.text), c.encoding).size(), c.whole);
   }
 }
 
@@ -391,19 +303,6 @@ TEST(Charset, NamesAndTheirPrefixes) {
   EXPECT_EQ(decomposed->calculator, "abcdefg\xE9");
   EXPECT_EQ(decomposed->pc_bytes, 10u);
   EXPECT_EQ(charset::to_calculator("\xE2\x80\x99s"), std::nullopt);  // names are never replaced
-}
-
-TEST(Charset, TellsUtf8AndHighBytes) {
-  EXPECT_FALSE(charset::has_high_bytes(bytes("plain ASCII\r\n")));
-  EXPECT_TRUE(charset::has_high_bytes(bytes("\x80")));
-  EXPECT_TRUE(charset::has_utf8_beyond_ascii(bytes("Caf\xC3\xA9")));
-  EXPECT_FALSE(charset::has_utf8_beyond_ascii(bytes("Caf\xE9")));  // Latin-1 is no UTF-8
-  EXPECT_FALSE(charset::has_utf8_beyond_ascii(bytes("Cafe")));
-  // Bytes 0x80 to 0x9F outside UTF-8: a Windows text's quotation marks.
-  EXPECT_TRUE(charset::has_c1_bytes_outside_utf8(bytes("\x93quoted\x94")));
-  EXPECT_TRUE(charset::has_c1_bytes_outside_utf8(bytes("\xE2\x80!")));      // a cut sequence
-  EXPECT_FALSE(charset::has_c1_bytes_outside_utf8(bytes("\xE2\x80\x94")));  // an em dash in UTF-8
-  EXPECT_FALSE(charset::has_c1_bytes_outside_utf8(bytes("caf\xE9")));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -403,6 +405,83 @@ TEST(Command, QuotedForTheShell) {
   EXPECT_EQ(cmdline::command(args, cmdline::Shell::posix), "mirvex -ic 'my notes.txt' -u");
   EXPECT_EQ(cmdline::command(args, cmdline::Shell::cmd), "mirvex -ic \"my notes.txt\" -u");
   EXPECT_EQ(cmdline::command({}, cmdline::Shell::cmd), "mirvex");
+}
+
+// Each argument's role, read once: the parse, the names' encoding, the
+// output and the help all come from it.
+TEST(Read, EachArgumentsRole) {
+  using cmdline::Role;
+  struct Case {
+    std::vector<std::string_view> args;
+    std::vector<std::string> files;  // the names that open
+    std::vector<Role> roles;
+    std::optional<std::size_t> utf8_at;
+  };
+  const Role o = Role::option, v = Role::value, f = Role::file, p = Role::passed_over;
+  const Case cases[] = {
+      {{"-ic", "n.txt", "-u", "x"}, {"n.txt"}, {o, f, o, p}, 2},
+      {{"-ic", "-u", "-l", "n.txt"}, {"n.txt"}, {o, o, o, f}, 1},
+      {{"-ic", "-u", "-l", "n.txt"}, {"-u"}, {o, f, o, p}, std::nullopt},
+      {{"-ic", "-l", "-w"}, {"-w"}, {o, o, f}, std::nullopt},
+      {{"-v", "-u", "-ic", "n.txt"}, {}, {o, v, o, f}, std::nullopt},
+      // A second -ic is refused; its value and its -u are read as for the first.
+      {{"-ip", "a", "-ic", "-u", "b"}, {"-u"}, {o, f, o, o, v}, 3},
+      {{"-x", "-o", "-t", "/t"}, {}, {o, o, v, o}, 3},
+      {{"-ofoo", "-u"}, {}, {o, o}, 1},
+      {{"-ic"}, {}, {o}, std::nullopt},
+      {{"", "-"}, {}, {p, o}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const auto reading = cmdline::read(c.args, [&c](const std::string& name) {
+      return std::find(c.files.begin(), c.files.end(), name) != c.files.end();
+    });
+    EXPECT_EQ(reading.roles, c.roles);
+    EXPECT_EQ(reading.utf8_at, c.utf8_at);
+  }
+}
+
+// A file named like a text option, right after -ic, is the input: the names
+// are then read as their bytes, as they are beside any other input, and the
+// option is not given. Without such a file the option is given.
+TEST(Parse, AFileNamedLikeATextOptionIsTheInput) {
+  const std::string_view cafe = "caf\xC3\xA9";
+  struct Case {
+    std::string_view option;
+    std::string varname;  // when it is the option
+    bool utf8, lf_line_ends, nearest, windows1252;
+  };
+  const Case cases[] = {
+      {"-u", "caf\xE9", true, false, false, false},
+      {"-l", "caf\xC3\xA9", false, true, false, false},
+      {"-t", "caf\xE9", true, false, true, false},
+      {"-w", "caf\xE9", true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const std::vector<std::string_view> args{"-ic", c.option, "-v", cafe};
+    const auto file =
+        cmdline::parse(args, [&c](const std::string& name) { return name == c.option; });
+    ASSERT_TRUE(file.result.ok());
+    const Settings& s = file.settings;
+    EXPECT_EQ(s.filename1, c.option);
+    EXPECT_EQ(s.varname, cafe);
+    EXPECT_EQ(file.typed_varname, cafe);
+    EXPECT_FALSE(s.utf8 || s.lf_line_ends || s.nearest || s.windows1252);
+    EXPECT_EQ(file.reading.utf8_at, std::nullopt);
+
+    const std::vector<std::string_view> given{"-ic", c.option, "n.txt", "-v", cafe};
+    const auto option =
+        cmdline::parse(given, [](const std::string& name) { return name == "n.txt"; });
+    ASSERT_TRUE(option.result.ok());
+    const Settings& o = option.settings;
+    EXPECT_EQ(o.filename1, "n.txt");
+    EXPECT_EQ(o.varname, c.varname);
+    EXPECT_EQ(o.utf8, c.utf8);
+    EXPECT_EQ(o.lf_line_ends, c.lf_line_ends);
+    EXPECT_EQ(o.nearest, c.nearest);
+    EXPECT_EQ(o.windows1252, c.windows1252);
+  }
 }
 
 // The notes show names as they were typed, or as the input spells them.

@@ -4,6 +4,7 @@
 // refuses. Standard output and the status stay what they always were.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -219,6 +220,46 @@ TEST(Hints, MissingDirectionGivesTheProbableCommand) {
     const Outcome run = run_mirvex(c.args, "", dir.path());
     EXPECT_EQ(run.out, banner + (c.args.empty() ? usage : "  You must specify an input file\n"));
     EXPECT_EQ(run.status, c.args.empty() ? 4 : 7);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// The direction of that command is the file's, as its first bytes tell:
+// a text named like a variable converts with -ic, a variable named like a
+// text with -ip. A file that cannot be read is told by its extension.
+TEST(Hints, MissingDirectionFollowsTheFilesBytes) {
+  TempDir dir;
+  dir.write("letter.89t", notes);
+  ASSERT_EQ(run_mirvex({"-ic", "letter.89t", "-o", "variable.89t"}, "", dir.path()).status, 0);
+  dir.write("real.txt", dir.read("variable.89t"));
+  dir.write("short.89t", "**TI89*");  // one byte short of a signature
+  std::filesystem::create_directory(dir / "folder.89t");
+  const bool fifo = !testing_support::testing_windows();
+  if (fifo) {
+    ASSERT_EQ(mkfifo((dir / "pipe.89t").c_str(), 0600), 0);
+  }
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  std::vector<Case> cases = {
+      {{"letter.89t"}, "mirvex: note: to convert letter.89t, run: mirvex -ic letter.89t\n"},
+      {{"real.txt", "-u"}, "mirvex: note: to convert real.txt, run: mirvex -ip real.txt -u\n"},
+      {{"-o", "letter.89t", "real.txt"},
+       "mirvex: note: to convert real.txt, run: mirvex -o letter.89t -ip real.txt\n"},
+      {{"short.89t"}, "mirvex: note: to convert short.89t, run: mirvex -ic short.89t\n"},
+      // Neither is read: a folder, and a pipe, whose reading would wait.
+      {{"folder.89t"}, "mirvex: note: to convert folder.89t, run: mirvex -ip folder.89t\n"},
+      {{"missing.89t"}, "mirvex: note: to convert missing.89t, run: mirvex -ip missing.89t\n"},
+  };
+  if (fifo)
+    cases.push_back(
+        {{"pipe.89t"}, "mirvex: note: to convert pipe.89t, run: mirvex -ip pipe.89t\n"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    const Outcome run = run_mirvex(c.args, "", dir.path());
+    EXPECT_EQ(run.out, banner + "  You must specify an input file\n");
+    EXPECT_EQ(run.status, 7);
     EXPECT_EQ(run.err, c.err);
   }
 }

@@ -72,6 +72,40 @@ TEST(TodaysTexts, OptionsMayStandBeforeTheFile) {
   EXPECT_EQ(text_of(dir.read("named.89t")), " a file named -l ");
 }
 
+// A file named like a text option right after -ic is the input, and the
+// option is then not given: the text and the names are both read as bytes.
+TEST(TodaysTexts, AFileNamedLikeAnOptionIsReadAsBytesWithItsNames) {
+  const std::string cafe = "caf\xC3\xA9";
+  // Eight bytes; under -u the euro sign is one the calculator lacks.
+  const std::string name = "\xE2\x82\xAC" + cafe;
+  // Without -u, Windows takes a name's bytes in its code page, 1252 here,
+  // whose euro sign is the calculator's alpha.
+  const bool windows = testing_support::testing_windows();
+  const std::string stored = windows ? std::string(
+                                           "\x80"
+                                           "caf\xE9\0\0\0",
+                                           8)
+                                     : name;
+  const std::string refused =
+      windows ? ""
+              : "mirvex: note: the calculator may refuse the variable name '" + name +
+                    "': it takes letters, digits and _, and no digit first; stored as given\n";
+  for (const std::string option : {"-u", "-l", "-t", "-w"}) {
+    SCOPED_TRACE(option);
+    TempDir dir;
+    dir.write(option, cafe);
+    const Outcome run = run_mirvex({"-ic", option, "-v", name, "-o", "o.89t"}, "", dir.path());
+    EXPECT_EQ(run.out, converting(option, "o.89t") + to_calc_progress);
+    EXPECT_EQ(run.err, refused +
+                           "mirvex: note: this text holds UTF-8 characters, copied byte for "
+                           "byte; -u converts them\n");
+    EXPECT_EQ(run.status, 0);
+    const std::string file = dir.read("o.89t");
+    EXPECT_EQ(field(file, varfile::varname_offset), stored);
+    EXPECT_EQ(text_of(file), " " + cafe);
+  }
+}
+
 // Each option alone does its own half.
 TEST(TodaysTexts, EachOptionAlone) {
   struct Case {

@@ -2,13 +2,14 @@
 // implementation of normalization and of the character database: which code
 // points are marks, every canonically equivalent spelling of every
 // calculator character, and the nearest text that -t puts in for each code
-// point. Code points that ICU knows and our data's Unicode version does not
-// are left out.
+// point; and UTF-8 itself, read and written. Code points that ICU knows and our data's Unicode
+// version does not are left out.
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
+#include <unicode/utf8.h>
 
 #include <cstdio>
 #include <map>
@@ -18,6 +19,8 @@
 
 #include "charset.hpp"
 #include "charset_data.hpp"
+#include "encodings.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -348,8 +351,8 @@ std::optional<std::string> icu_utf8(const char* encoding, const std::string& byt
   return utf8;
 }
 
-std::string twin(const std::string& text, charset::Encoding encoding) {
-  const auto out = charset::utf8_twin(
+std::string twin(const std::string& text, encodings::Encoding encoding) {
+  const auto out = encodings::utf8_twin(
       {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, encoding);
   return {out.begin(), out.end()};
 }
@@ -368,7 +371,7 @@ TEST(UnicodeOracle, EveryWindows1252ByteIsTheCharacterIcuGives) {
   for (unsigned value = 1; value < 256; ++value) {
     SCOPED_TRACE(value);
     const std::string byte(1, static_cast<char>(value));
-    const std::string ours = twin(byte, charset::Encoding::windows1252);
+    const std::string ours = twin(byte, encodings::Encoding::windows1252);
     const auto icu = icu_utf8("windows-1252", byte);
     ASSERT_TRUE(icu.has_value());
     if (undefined.find(byte) != std::string::npos) {
@@ -377,7 +380,7 @@ TEST(UnicodeOracle, EveryWindows1252ByteIsTheCharacterIcuGives) {
       std::uint8_t out[4];
       const auto converted =
           charset::from_text({reinterpret_cast<const std::uint8_t*>(byte.data()), 1},
-                             charset::Encoding::windows1252, out, charset::Lacking::nearest);
+                             encodings::Encoding::windows1252, out, charset::Lacking::nearest);
       ASSERT_EQ(converted.problems.listed.size(), 1u);
       EXPECT_EQ(converted.problems.listed[0].kind, charset::Problem::Kind::not_windows1252);
       EXPECT_EQ(converted.problems.listed[0].byte, value);
@@ -389,7 +392,7 @@ TEST(UnicodeOracle, EveryWindows1252ByteIsTheCharacterIcuGives) {
       std::uint8_t direct[4];
       std::uint8_t through_utf8[4];
       const auto a = charset::from_text({reinterpret_cast<const std::uint8_t*>(byte.data()), 1},
-                                        charset::Encoding::windows1252, direct, lacking);
+                                        encodings::Encoding::windows1252, direct, lacking);
       const auto b = charset::from_utf8(
           {reinterpret_cast<const std::uint8_t*>(icu->data()), icu->size()}, through_utf8, lacking);
       EXPECT_EQ(Bytes(direct, direct + a.written), Bytes(through_utf8, through_utf8 + b.written));
@@ -405,7 +408,7 @@ TEST(UnicodeOracle, EveryUtf16CodeUnitAndPairIsWhatIcuGives) {
   for (const bool big_endian : {false, true}) {
     SCOPED_TRACE(big_endian ? "big-endian" : "little-endian");
     const char* icu_name = big_endian ? "UTF-16BE" : "UTF-16LE";
-    const auto encoding = big_endian ? charset::Encoding::utf16be : charset::Encoding::utf16le;
+    const auto encoding = big_endian ? encodings::Encoding::utf16be : encodings::Encoding::utf16le;
     const std::string mark = unit_bytes(0xFEFF, big_endian);
     // Every code unit but zero, which ends a text, each followed by an 'a'
     // that shows a lone surrogate takes nothing after it.
@@ -454,6 +457,55 @@ TEST(UnicodeOracle, NearestTextOfEveryCodePoint) {
   }
   // The mathematical letters and digits, fullwidth forms, ligatures and the rest.
   EXPECT_GT(decomposed, 2000u);
+}
+
+// Every scalar value in UTF-8 as ICU writes it.
+TEST(UnicodeOracle, EveryCharacterIsWrittenAsIcuWritesIt) {
+  Disagreements disagree;
+  for (char32_t c = 0; c <= last_code_point; ++c) {
+    if (is_surrogate(c)) continue;
+    std::uint8_t icu[U8_MAX_LENGTH] = {};
+    std::int32_t length = 0;
+    U8_APPEND_UNSAFE(icu, length, static_cast<UChar32>(c));
+    if (utf8::encode(c).view() !=
+        std::string_view(reinterpret_cast<const char*>(icu), static_cast<std::size_t>(length)))
+      disagree.add(c, "its UTF-8");
+  }
+}
+
+// Every sequence of up to three bytes after a byte above 0x7F, whole or cut
+// short: the character ICU reads, or for what is none, the maximal subpart
+// that ICU steps over (its U+FFFD substitution follows the same practice).
+TEST(UnicodeOracle, EveryByteSequenceIsReadAsIcuReadsIt) {
+  Disagreements disagree;
+  const std::uint8_t fourths[] = {0x00, 0x80, 0xBF, 0xC0};
+  for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+    for (unsigned second = 0; second < 0x100; ++second) {
+      for (unsigned third = 0; third < 0x100; ++third) {
+        for (const std::uint8_t fourth : fourths) {
+          const std::uint8_t in[] = {static_cast<std::uint8_t>(lead),
+                                     static_cast<std::uint8_t>(second),
+                                     static_cast<std::uint8_t>(third), fourth};
+          for (std::int32_t size = 1; size <= 4; ++size) {
+            if (size < 3 && (third != 0 || fourth != 0)) continue;
+            if (size < 2 && second != 0) continue;
+            std::int32_t at = 0;
+            UChar32 icu = 0;
+            U8_NEXT(in, at, size, icu);
+            const utf8::Decoded ours = utf8::decode_one({in, static_cast<std::size_t>(size)});
+            const bool same = icu >= 0 ? ours.kind == utf8::Decoded::Kind::character &&
+                                             ours.character == static_cast<char32_t>(icu) &&
+                                             ours.length == static_cast<std::size_t>(at)
+                                       : ours.kind != utf8::Decoded::Kind::character &&
+                                             ours.length == static_cast<std::size_t>(at);
+            if (!same)
+              disagree.add(lead << 24 | second << 16 | third << 8 | fourth,
+                           "bytes read, " + std::to_string(size) + " of them");
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "charset.hpp"
 #include "shown.hpp"
+#include "utf8.hpp"
 #include "varfile.hpp"
 
 namespace cmdline {
@@ -47,9 +48,9 @@ LocalPrefix local_prefix(std::string_view utf8, std::size_t max_bytes, const Loc
   LocalPrefix prefix;
   while (prefix.pc_bytes < utf8.size()) {
     const std::string_view rest = utf8.substr(prefix.pc_bytes);
-    const auto decoded = charset::decode_one(
+    const auto decoded = utf8::decode_one(
         std::span(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size()));
-    const bool character = decoded.kind == charset::Decoded::Kind::character;
+    const bool character = decoded.kind == utf8::Decoded::Kind::character;
     std::string spelled;
     if (character) spelled = local(decoded.character).value_or(std::string());
     const bool exact = !spelled.empty();
@@ -76,8 +77,8 @@ std::size_t character_prefix(std::string_view text, std::size_t count) {
   std::size_t taken = 0;
   char32_t last = 0;
   while (at < bytes.size()) {
-    const charset::Decoded decoded = charset::decode_one(bytes.subspan(at));
-    const bool character = decoded.kind == charset::Decoded::Kind::character;
+    const utf8::Decoded decoded = utf8::decode_one(bytes.subspan(at));
+    const bool character = decoded.kind == utf8::Decoded::Kind::character;
     const bool bar = character && last != 0 && last < 0x80 &&
                      charset::compose(static_cast<std::uint8_t>(last), decoded.character);
     if (!bar) {
@@ -120,7 +121,7 @@ NameProblem refused_name(std::string_view typed, bool utf8, bool derived = false
   Kind kind = Kind::too_long;
   if (typed.empty())
     kind = Kind::empty;
-  else if (utf8 && !charset::utf8_prefix(typed, typed.size()))
+  else if (utf8 && !utf8::prefix(typed, typed.size()))
     kind = Kind::not_utf8;
   else if (utf8 && !charset::to_calculator(typed))
     kind = Kind::not_calculator;
@@ -171,6 +172,8 @@ bool is_text_option(std::string_view arg) {
          (arg[1] == 'u' || arg[1] == 'l' || arg[1] == 't' || arg[1] == 'w');
 }
 
+bool nothing_readable(const std::string&) { return false; }
+
 std::string_view extension(const Settings& settings) {
   if (settings.direction == Direction::to_pc) return ".txt";
   switch (settings.target) {
@@ -185,23 +188,51 @@ std::string_view extension(const Settings& settings) {
 
 }  // namespace
 
-Asked asked(std::span<const std::string_view> args, Shell shell) {
-  if (args.size() != 1) return Asked::run;
+Reading read(std::span<const std::string_view> args,
+             const std::function<bool(const std::string&)>& input_readable) {
+  Reading reading;
+  reading.roles.assign(args.size(), Role::passed_over);
+  bool input_seen = false;
+  // Marks an option, and notes the first -u, -t or -w and the first -o.
+  const auto option = [&](std::size_t index) {
+    reading.roles[index] = Role::option;
+    const std::string_view arg = args[index];
+    if (is_text_option(arg) && arg[1] != 'l' && !reading.utf8_at) reading.utf8_at = index;
+    if (arg.size() == 2 && arg[1] == 'o' && !reading.output_at) reading.output_at = index;
+  };
+  for (std::size_t index = 0; index < args.size(); ++index) {
+    const std::string_view arg = args[index];
+    if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
+    option(index);
+    if (!takes_value(arg)) continue;
+    const bool input = arg.size() == 3;
+    if (input) {
+      // `-ic -u notes.txt`: an -u, -l, -t or -w where the file belongs is the
+      // option, unless a file of that name is there.
+      while (index + 1 < args.size() && is_text_option(args[index + 1]) &&
+             (input_seen || !input_readable(std::string(args[index + 1]))))
+        option(++index);
+    }
+    if (index + 1 < args.size())
+      reading.roles[++index] = input && !input_seen ? Role::file : Role::value;
+    input_seen = input_seen || input;
+  }
+  return reading;
+}
+
+Asked asked(const Reading& reading, std::span<const std::string_view> args, Shell shell) {
+  if (reading.roles.size() != 1 || reading.roles.front() != Role::option) return Asked::run;
   const std::string_view arg = args.front();
   if (arg == "-h" || arg == "--help" || (shell == Shell::cmd && arg == "/?")) return Asked::help;
   return arg == "--version" ? Asked::version : Asked::run;
 }
 
+Asked asked(std::span<const std::string_view> args, Shell shell) {
+  return asked(read(args, nothing_readable), args, shell);
+}
+
 std::optional<std::size_t> utf8_option_at(std::span<const std::string_view> args) {
-  for (std::size_t index = 0; index < args.size(); ++index) {
-    const std::string_view arg = args[index];
-    if (is_text_option(arg) && arg[1] != 'l') return index;
-    // A value is skipped, but -u, -l, -t or -w right after -ic or -ip is the option.
-    const bool input = arg.size() == 3 && arg[1] == 'i';
-    if (takes_value(arg) && !(input && index + 1 < args.size() && is_text_option(args[index + 1])))
-      ++index;
-  }
-  return std::nullopt;
+  return read(args, nothing_readable).utf8_at;
 }
 
 std::string quoted(std::string_view arg, Shell shell) {
@@ -286,24 +317,24 @@ std::string echoed(std::string_view arg, bool utf8, const LocalCodePage& local) 
   return local_prefix(arg, std::string_view::npos, local).local;
 }
 
+std::optional<std::string> output_named(const Reading& reading,
+                                        std::span<const std::string_view> args) {
+  if (!reading.output_at) return std::nullopt;
+  const std::size_t at = *reading.output_at + 1;
+  return std::string(at < args.size() && reading.roles[at] == Role::value ? args[at]
+                                                                          : std::string_view{});
+}
+
 std::optional<std::string> output_named(std::span<const std::string_view> args) {
-  for (std::size_t index = 0; index < args.size(); ++index) {
-    const std::string_view arg = args[index];
-    if (arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') && arg[1] == 'o')
-      return std::string(index + 1 < args.size() ? args[index + 1] : std::string_view{});
-    if (!takes_value(arg)) continue;
-    // -ic and -ip may have -u, -l or -t before their file.
-    if (arg.size() == 3)
-      while (index + 1 < args.size() && is_text_option(args[index + 1])) ++index;
-    ++index;
-  }
-  return std::nullopt;
+  return output_named(read(args, nothing_readable), args);
 }
 
 Parsed parse(std::span<const std::string_view> args,
              const std::function<bool(const std::string&)>& input_readable,
              const LocalCodePage& local) {
   Parsed result;
+  result.reading = read(args, input_readable);
+  const std::vector<Role>& roles = result.reading.roles;
   if (args.empty()) {
     result.result = error();
     return result;
@@ -343,7 +374,7 @@ Parsed parse(std::span<const std::string_view> args,
   bool l_test = false;
   bool nearest_test = false;
   std::string_view w_test;  // -w as it was typed, once given
-  const bool utf8 = utf8_option_at(args).has_value();
+  const bool utf8 = result.reading.utf8_at.has_value();
   // Takes -u, -l, -t or -w; false when it was given already, or for -w
   // together with -u or -ip. -t turns on -u, which gives way to -w: a text
   // has one encoding, and goes back to the PC as UTF-8 or bytes.
@@ -371,7 +402,7 @@ Parsed parse(std::span<const std::string_view> args,
 
   for (std::size_t index = 0; index < args.size(); ++index) {
     const std::string_view arg = args[index];
-    if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
+    if (roles[index] == Role::passed_over) {
       result.passed_over.emplace_back(arg);
       result.passed_over_at.push_back(index);
       continue;
@@ -414,13 +445,10 @@ Parsed parse(std::span<const std::string_view> args,
                i_test == 0) {
       i_test = arg[2] == 'c' ? 2 : 1;
       if (i_test == 1 && !w_test.empty()) return fail(error2(w_test));
-      std::string_view spec = value();
-      // `-ic -u notes.txt`: an -u, -l, -t or -w where the file belongs is the
-      // option, unless a file of that name is there.
-      while (is_text_option(spec) && !input_readable(std::string(spec))) {
-        if (!text_option(spec)) return fail(error2(args[index]));  // given twice
-        spec = value();
-      }
+      // -u, -l, -t or -w between -ic and its file.
+      while (index + 1 < args.size() && roles[index + 1] == Role::option)
+        if (!text_option(args[++index])) return fail(error2(args[index]));  // given twice
+      const std::string_view spec = value();
       if (spec_too_long(spec, utf8, local)) return fail(error3());
       settings.filename1 = spec;
       if (!input_failure && !input_readable(settings.filename1)) {

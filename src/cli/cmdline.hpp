@@ -33,6 +33,30 @@ enum class Shell : std::uint8_t { posix, cmd };
 // What a command line asks for: a run, or, standing alone, the help (-h,
 // --help, /? in cmd) or the version (--version).
 enum class Asked : std::uint8_t { run, help, version };
+
+// What each argument is, read once from the left: everything else about the
+// command line is answered from this.
+enum class Role : std::uint8_t {
+  option,       // begins with - or /, whether or not it names an option
+  value,        // the argument after an option that takes one
+  file,         // the input: the file of the first -ic or -ip
+  passed_over,  // neither: one file a run, so it goes unused
+};
+struct Reading {
+  std::vector<Role> roles;               // one for each argument
+  std::optional<std::size_t> utf8_at;    // the first -u, -t or -w: names are UTF-8 under it
+  std::optional<std::size_t> output_at;  // the first -o
+};
+
+// Reads what each argument is. Options that take a value take the next
+// argument; -u, -l, -t and -w may stand between -ic or -ip and its file, and
+// each is the option unless input_readable finds a file of that name there
+// (asked of the first -ic or -ip only, whose file is the input).
+Reading read(std::span<const std::string_view> args,
+             const std::function<bool(const std::string&)>& input_readable);
+
+Asked asked(const Reading& reading, std::span<const std::string_view> args, Shell shell);
+// The same, for arguments where no file is named like an option.
 Asked asked(std::span<const std::string_view> args, Shell shell);
 
 struct Parsed {
@@ -49,6 +73,7 @@ struct Parsed {
   // derived from the input's spelling: the notes show them so.
   std::string typed_varname;
   std::string typed_folname;
+  Reading reading;  // what each argument is, past any failure
 };
 
 // Reads the arguments after the program name. input_readable tells whether
@@ -62,7 +87,7 @@ Parsed parse(std::span<const std::string_view> args,
              const LocalCodePage& local = {});
 
 // Where -u, or -t which turns it on, or -w stands among the arguments, as
-// the names are read (UTF-8 under each): nothing when none is given.
+// read where no file is named like an option: nothing when none is given.
 std::optional<std::size_t> utf8_option_at(std::span<const std::string_view> args);
 
 // An argument as the shell reads it back: quoted when it holds more than
@@ -97,8 +122,11 @@ std::string_view short_name(std::string_view spec, bool utf8 = false,
 // none there.
 std::string echoed(std::string_view arg, bool utf8, const LocalCodePage& local);
 
-// The output that the first -o names, read as the parse reads the
-// arguments but past any failure: nothing when there is none.
+// The output that the first -o names, past any failure: nothing when there
+// is none, empty when it is the last argument.
+std::optional<std::string> output_named(const Reading& reading,
+                                        std::span<const std::string_view> args);
+// The same, for arguments where no file is named like an option.
 std::optional<std::string> output_named(std::span<const std::string_view> args);
 
 }  // namespace cmdline

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "charset.hpp"
+#include "encodings.hpp"
 #include "files.hpp"
 #include "kernels.hpp"
 #include "notes.hpp"
 #include "unique_for_overwrite.hpp"
+#include "utf8.hpp"
 #include "varfile.hpp"
 #include "varfile_check.hpp"
 
@@ -53,11 +55,11 @@ std::size_t first_lone_line_feed(std::span<const std::uint8_t> text) {
 // survey of the text tells its line ends and whether it holds high bytes.
 void note_surprises(std::span<const std::uint8_t> text, const kernels::Survey& survey,
                     const Settings& settings) {
-  if (const auto mark = charset::starting_mark(text);
-      !settings.utf8 && mark && mark->encoding != charset::Encoding::utf8) {
+  if (const auto mark = encodings::starting_mark(text);
+      !settings.utf8 && mark && mark->encoding != encodings::Encoding::utf8) {
     // Its bytes say nothing more that helps: a zero byte ends it at once.
     note(notes::named(notes::Kind::utf16_without_u,
-                      std::string(charset::mark_bytes(mark->encoding))));
+                      std::string(encodings::mark_bytes(mark->encoding))));
     return;
   }
   const bool has_line_feeds = survey.cr_lf + survey.lone_lf > 0;
@@ -71,8 +73,8 @@ void note_surprises(std::span<const std::uint8_t> text, const kernels::Survey& s
   }
   // Bytes above 0x7F are what both notes look for.
   if (settings.utf8 || !survey.high_bytes) return;
-  if (charset::has_utf8_beyond_ascii(text)) note(notes::Kind::utf8_copied);
-  if (charset::has_c1_bytes_outside_utf8(text)) note(notes::Kind::c1_bytes);
+  if (utf8::has_beyond_ascii(text)) note(notes::Kind::utf8_copied);
+  if (utf8::has_c1_bytes_outside(text)) note(notes::Kind::c1_bytes);
 }
 
 // What -t did, once, with the place of the first character it replaced.
@@ -142,13 +144,13 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
     if (!read) return read_failed(settings, input);
     std::span<const std::uint8_t> pc = read->data();
     // Under -u a UTF-16 text is known by its mark.
-    charset::Encoding encoding = charset::Encoding::utf8;
+    encodings::Encoding encoding = encodings::Encoding::utf8;
     if (settings.windows1252)
-      encoding = charset::Encoding::windows1252;
-    else if (const auto mark = charset::starting_mark(pc))
+      encoding = encodings::Encoding::windows1252;
+    else if (const auto mark = encodings::starting_mark(pc))
       encoding = mark->encoding;
     const bool cut = pc.size() > varfile::max_utf8_input_needed;
-    if (cut) pc = charset::whole_characters(pc.first(varfile::max_utf8_input_needed), encoding);
+    if (cut) pc = encodings::whole_characters(pc.first(varfile::max_utf8_input_needed), encoding);
     // Every character takes at least one byte of the text, and its nearest
     // text at most four calculator bytes (a fraction of two bytes of UTF-8,
     // or one of Windows-1252, is three characters).
@@ -160,8 +162,8 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
         settings.nearest ? charset::Lacking::nearest : charset::Lacking::refuse);
     // Whether it converts or not, -w read what may well be UTF-8 (a
     // refused mark says so itself).
-    if (settings.windows1252 && !charset::starting_mark(pc) &&
-        charset::has_utf8_beyond_ascii(
+    if (settings.windows1252 && !encodings::starting_mark(pc) &&
+        utf8::has_beyond_ascii(
             pc.first(static_cast<std::size_t>(std::find(pc.begin(), pc.end(), 0) - pc.begin()))))
       note(notes::Kind::utf8_read_as_windows1252);
     if (!converted.problems.empty()) {
@@ -219,7 +221,7 @@ class TextWriter {
       // The note looks at as much text as a variable can hold: a larger file
       // is no calculator's, and scanning all of it would cost a pass.
       const std::size_t looked_at = std::min(text.size(), varfile::max_text - examined_);
-      high_bytes_ = high_bytes_ || charset::has_high_bytes(text.first(looked_at));
+      high_bytes_ = high_bytes_ || utf8::has_high_bytes(text.first(looked_at));
       examined_ += looked_at;
       return output_.write(text);
     }

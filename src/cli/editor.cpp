@@ -5,6 +5,7 @@
 
 #include "charset.hpp"
 #include "console.hpp"
+#include "utf8.hpp"
 
 namespace editor {
 namespace {
@@ -32,17 +33,16 @@ std::string DescriptionEditor::key(std::uint8_t code) {
     return single(code);
   }
   std::string screen;
-  if (!typed_.empty() && (code & 0xC0) != 0x80) {
+  if (!typed_.empty() && !utf8::is_continuation(code)) {
     // A character cut short is dropped; the key that cut it counts.
     typed_.clear();
     return key(code);
   }
   typed_ += static_cast<char>(code);
-  const auto decoded = charset::decode_one(
+  const auto decoded = utf8::decode_one(
       std::span(reinterpret_cast<const std::uint8_t*>(typed_.data()), typed_.size()));
-  if (decoded.kind == charset::Decoded::Kind::incomplete) return screen;
-  if (decoded.kind == charset::Decoded::Kind::character)
-    screen = character(decoded.character, typed_);
+  if (decoded.kind == utf8::Decoded::Kind::incomplete) return screen;
+  if (decoded.kind == utf8::Decoded::Kind::character) screen = character(decoded.character, typed_);
   typed_.clear();
   return screen;
 }

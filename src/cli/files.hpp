@@ -56,6 +56,10 @@ class InputFile {
   // Opens a file for reading; nothing when it does not open or is a
   // directory, and then error, when given, holds the system's error number.
   static std::optional<InputFile> open(const std::string& path, int* error = nullptr);
+  // Opens a regular file for reading, without waiting; nothing for what
+  // does not open or is no regular file (a directory, a pipe, a terminal,
+  // a device), whose opening or reading may wait for someone else.
+  static std::optional<InputFile> open_regular(const std::string& path);
 
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&&) = delete;

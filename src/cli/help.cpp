@@ -23,8 +23,8 @@ std::string as_typed(std::string_view name, bool utf8) {
   return out;
 }
 
-// A calculator file is converted to PC text; anything else is taken for PC
-// text.
+// By its name, for a file whose bytes cannot be read: a calculator file is
+// converted to PC text; anything else is taken for PC text.
 bool is_calculator_file(std::string_view name) {
   const auto dot = name.find_last_of('.');
   if (dot == std::string_view::npos) return false;
@@ -110,7 +110,7 @@ void answer_bad_option(std::string_view option, const Voice& voice) {
 }
 
 void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
-                 const Voice& voice) {
+                 std::optional<advice::Kind> kind, const Voice& voice) {
   if (parsed.passed_over.empty()) return;
   if (parsed.result.status != Status::no_input) {
     std::string passed;
@@ -132,7 +132,10 @@ void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& 
     // A control character shown as '?' would name another file: no
     // command is given that would not run as it reads.
     if (shown::has_control(args[index], parsed.settings.utf8)) return;
-    if (first) meant.emplace_back(is_calculator_file(file) ? "-ip" : "-ic");
+    if (first) {
+      const bool variable = kind ? *kind == advice::Kind::variable : is_calculator_file(file);
+      meant.emplace_back(variable ? "-ip" : "-ic");
+    }
     meant.emplace_back(args[index]);
   }
   notes::tell(
@@ -163,8 +166,8 @@ namespace {
 // A text refused under -u or -w only for characters the calculator lacks:
 // the same command with -t in place of the -u, or beside the -w, converts it.
 void suggest_nearest(const charset::Problems& problems, std::span<const std::string_view> args,
-                     const Voice& voice) {
-  const auto at = cmdline::utf8_option_at(args);
+                     const cmdline::Reading& reading, const Voice& voice) {
+  const auto at = reading.utf8_at;
   if (problems.undecodable != 0 || !at || args[*at][1] == 't') return;
   // As for every suggested command: none for a name shown with '?'.
   for (const std::string_view arg : args)
@@ -182,10 +185,11 @@ void suggest_nearest(const charset::Problems& problems, std::span<const std::str
 
 }  // namespace
 
-void explain(const Result& result, std::span<const std::string_view> args, const Voice& voice) {
-  notes::tell_why(result, cmdline::utf8_option_at(args).has_value(), voice);
+void explain(const Result& result, std::span<const std::string_view> args,
+             const cmdline::Reading& reading, const Voice& voice) {
+  notes::tell_why(result, reading.utf8_at.has_value(), voice);
   if (const auto* problems = std::get_if<charset::Problems>(&result.detail))
-    suggest_nearest(*problems, args, voice);
+    suggest_nearest(*problems, args, reading, voice);
 }
 
 }  // namespace help

@@ -4,9 +4,11 @@
 // output nor the status.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
+#include "advice.hpp"
 #include "cmdline.hpp"
 #include "report.hpp"
 #include "settings.hpp"
@@ -25,9 +27,11 @@ void print_version(const Voice& voice);
 void answer_bad_option(std::string_view option, const Voice& voice);
 
 // The arguments a run did not use: with -ic or -ip, a note that names them;
-// without, a note with the command that was probably meant.
+// without, a note with the command that was probably meant, whose direction
+// is the first file's kind, as its bytes tell, or where they cannot be read,
+// its extension's.
 void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
-                 const Voice& voice);
+                 std::optional<advice::Kind> kind, const Voice& voice);
 
 // A note for each variable or folder name that the calculator would refuse.
 void note_names(const cmdline::Parsed& parsed, const Voice& voice);
@@ -35,6 +39,7 @@ void note_names(const cmdline::Parsed& parsed, const Voice& voice);
 // Why the run failed, when the message on standard output does not say it
 // (worded by notes::why); for a text whose only fault is characters the
 // calculator lacks, the command that converts it with -t.
-void explain(const Result& result, std::span<const std::string_view> args, const Voice& voice);
+void explain(const Result& result, std::span<const std::string_view> args,
+             const cmdline::Reading& reading, const Voice& voice);
 
 }  // namespace help

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "advice.hpp"
 #include "cmdline.hpp"
 #include "console.hpp"
 #include "convert.hpp"
@@ -47,44 +48,71 @@ void note_lost(const files::LostRights& lost, const std::string& name, const Voi
         voice);
 }
 
-// The whole run, up to its result; every way out passes through here.
-Result run(std::span<const std::string_view> args, const cmdline::LocalCodePage& local,
-           const Voice& voice, bool standard_output_closed) {
-  // The input that the command line finds to open is the one converted.
+// The command line as read, and the input it found to open, which is the
+// one converted.
+struct Given {
+  cmdline::Parsed parsed;
   std::optional<files::InputFile> input;
   FileProblem unreadable{FileProblem::Kind::cannot_read, {}, 0};
-  cmdline::Parsed parsed = cmdline::parse(
+};
+
+Given read_command_line(std::span<const std::string_view> args,
+                        const cmdline::LocalCodePage& local) {
+  Given given;
+  given.parsed = cmdline::parse(
       args,
-      [&input, &unreadable](const std::string& path) {
-        input.reset();
-        if (auto opened = files::InputFile::open(path, &unreadable.error))
-          input.emplace(std::move(*opened));
+      [&given](const std::string& path) {
+        given.input.reset();
+        if (auto opened = files::InputFile::open(path, &given.unreadable.error))
+          given.input.emplace(std::move(*opened));
         else
-          unreadable.path = path;
-        return input.has_value();
+          given.unreadable.path = path;
+        return given.input.has_value();
       },
       local);
+  return given;
+}
+
+// Which way a file converts, by its first bytes as the page tells it;
+// nothing for one that is no regular file or cannot be read.
+std::optional<advice::Kind> kind_of_file(const std::string& path) {
+  auto input = files::InputFile::open_regular(path);
+  if (!input) return std::nullopt;
+  const auto read = input->read_up_to(varfile::signature_size, 0);
+  if (!read) return std::nullopt;
+  return advice::kind_of(read->data());
+}
+
+// The whole run, up to its result; every way out passes through here.
+Result run(std::span<const std::string_view> args, Given& given,
+           const cmdline::LocalCodePage& local, const Voice& voice, bool standard_output_closed) {
+  cmdline::Parsed& parsed = given.parsed;
+  std::optional<files::InputFile>& input = given.input;
   // The output is looked at before anything is printed, even when the
   // command line is refused: when it is standard output itself, every
   // message goes to standard error instead, so none lands in the data.
   files::OutputTarget target = files::OutputTarget::look_at(
       parsed.output_known ? parsed.settings.filename2
-                          : cmdline::output_named(args).value_or(std::string()));
+                          : cmdline::output_named(parsed.reading, args).value_or(std::string()));
   std::optional<int> data;  // standard output, kept for the data
   if (target.is_standard_output()) data = console::hand_standard_output_to_data();
   std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
-  switch (cmdline::asked(args, console::shell())) {
+  switch (cmdline::asked(parsed.reading, args, console::shell())) {
     case cmdline::Asked::help: help::print_help(voice); return {};
     case cmdline::Asked::version: help::print_version(voice); return {};
     case cmdline::Asked::run: break;
   }
-  help::note_unused(args, parsed, voice);
+  // Without -ic and -ip the first file is the one probably meant.
+  std::optional<advice::Kind> kind;
+  if (parsed.result.status == Status::no_input && !parsed.passed_over.empty())
+    kind = kind_of_file(parsed.passed_over.front());
+  help::note_unused(args, parsed, kind, voice);
   if (parsed.result.status == Status::bad_option) {
     auto& bad = std::get<std::string>(parsed.result.detail);
     help::answer_bad_option(bad, voice);
     bad = shown::safely(bad, parsed.settings.utf8);
   }
-  if (parsed.result.status == Status::input_not_found) return error6(std::move(unreadable));
+  if (parsed.result.status == Status::input_not_found) return error6(std::move(given.unreadable));
   if (!parsed.result.ok()) return parsed.result;
   Settings& settings = parsed.settings;
   help::note_names(parsed, voice);
@@ -186,10 +214,11 @@ int main(int argc, char** argv) {
     args.assign(arguments.begin(), arguments.end());
   }
   const cmdline::LocalCodePage local = console::local_code_page();
-  const Voice voice(cmdline::utf8_option_at(args).has_value(), local);
-  const Result result = run(args, local, voice, standard_output_closed);
+  Given given = read_command_line(args, local);
+  const Voice voice(given.parsed.reading.utf8_at.has_value(), local);
+  const Result result = run(args, given, local, voice, standard_output_closed);
   const Status status = report(result, voice);
-  help::explain(result, args, voice);
+  help::explain(result, args, given.parsed.reading, voice);
   console::keep(result);
   if (start != desk::Start::command) close_desk(start, dropped, status, voice);
   return static_cast<int>(status);

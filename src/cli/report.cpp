@@ -2,6 +2,7 @@
 // standard output, as users and scripts of this program have always read it
 // there.
 #include "report.hpp"
+#include "encodings.hpp"
 
 #include <cstdio>
 #include <string>
@@ -44,8 +45,8 @@ void say_problem(const charset::Problem& problem) {
       break;
     case Kind::foreign_mark:
       std::printf("  text is not Windows-1252: the %s byte-order mark %s starts it; run with -u\n",
-                  problem.mark == charset::Encoding::utf8 ? "UTF-8" : "UTF-16",
-                  std::string(charset::mark_bytes(problem.mark)).c_str());
+                  problem.mark == encodings::Encoding::utf8 ? "UTF-8" : "UTF-16",
+                  std::string(encodings::mark_bytes(problem.mark)).c_str());
       break;
     case Kind::no_equivalent:
       std::printf("  character U+%04lX at line %zu, column %zu has no calculator equivalent\n",

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "charset.hpp"
+#include "encodings.hpp"
+#include "utf8.hpp"
 #include "varfile.hpp"
 
 namespace advice {
@@ -30,10 +32,10 @@ Kind kind_of(std::span<const std::uint8_t> file) {
 }
 
 TextOptions text_options(std::span<const std::uint8_t> text) {
-  const auto mark = charset::starting_mark(text);
-  if (mark && mark->encoding != charset::Encoding::utf8) {
+  const auto mark = encodings::starting_mark(text);
+  if (mark && mark->encoding != encodings::Encoding::utf8) {
     // Its line ends are those of its characters.
-    const std::vector<std::uint8_t> utf8 = charset::utf8_twin(text, mark->encoding);
+    const std::vector<std::uint8_t> utf8 = encodings::utf8_twin(text, mark->encoding);
     return {true, false, has_lone_line_feed(utf8), Encoding::utf16};
   }
   text =
@@ -41,10 +43,10 @@ TextOptions text_options(std::span<const std::uint8_t> text) {
   TextOptions options;
   options.lf_line_ends = has_lone_line_feed(text);
   // A UTF-8 mark says UTF-8 whatever follows it; -u then names what does not fit.
-  if (mark || charset::has_utf8_beyond_ascii(text)) {
+  if (mark || utf8::has_beyond_ascii(text)) {
     options.utf8 = true;
     options.encoding = Encoding::utf8;
-  } else if (charset::has_high_bytes(text)) {
+  } else if (utf8::has_high_bytes(text)) {
     options.windows1252 = true;
     options.encoding = Encoding::windows1252;
   }

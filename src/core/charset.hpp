@@ -1,5 +1,9 @@
 // The character set of the TI-89, TI-92 and TI-92 Plus, and the UTF-8 text
-// of PCs: each calculator byte stands for one Unicode character. Pure
+// of PCs: each calculator byte stands for one Unicode character. Here are
+// the table, the composition of a character and its marks, and the
+// conversions with the places of their problems; UTF-8 itself is in
+// utf8.hpp, the other encodings of PC texts in encodings.hpp, and what -t
+// puts in for a character the calculator lacks in nearest.hpp. Pure
 // functions over memory; no I/O.
 #pragma once
 
@@ -11,6 +15,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "encodings.hpp"
+#include "utf8.hpp"
 
 namespace charset {
 
@@ -92,9 +99,6 @@ bool is_mark(char32_t character);
 // The UTF-8 bytes of the character a calculator byte stands for: 1 to 4.
 std::string_view utf8_of(std::uint8_t byte);
 
-// The encodings a PC text may come in.
-enum class Encoding : std::uint8_t { utf8, utf16le, utf16be, windows1252 };
-
 // Why a text cannot be converted, and where: lines and columns count from
 // 1, columns in characters, and bytes that are not UTF-8 count a column for
 // each maximal ill-formed subsequence; in a UTF-16 text a lone surrogate or
@@ -109,9 +113,9 @@ struct Problem {
     foreign_mark,     // a Windows-1252 text that starts with another encoding's mark
   };
   Kind kind = Kind::none;
-  char32_t character = 0;          // for no_equivalent
-  std::uint8_t byte = 0;           // for not_utf8 and not_windows1252: the first byte
-  Encoding mark = Encoding::utf8;  // for foreign_mark: whose mark it is
+  char32_t character = 0;  // for no_equivalent
+  std::uint8_t byte = 0;   // for not_utf8 and not_windows1252: the first byte
+  encodings::Encoding mark = encodings::Encoding::utf8;  // for foreign_mark: whose mark it is
   std::size_t line = 0;
   std::size_t column = 0;
 };
@@ -154,41 +158,16 @@ struct Converted {
 Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                     Lacking lacking = Lacking::refuse);
 
-// The encoding that a byte-order mark at the start of a text names (EF BB
-// BF, FF FE or FE FF), and the mark's size; nothing without one.
-struct ByteOrderMark {
-  Encoding encoding = Encoding::utf8;
-  std::size_t size = 0;
-};
-std::optional<ByteOrderMark> starting_mark(std::span<const std::uint8_t> text);
-
-// The bytes of an encoding's mark, as people read them: "FF FE".
-std::string_view mark_bytes(Encoding encoding);
-
-// A UTF-16 or Windows-1252 text in UTF-8, up to its first zero character
-// (which it keeps, so that a conversion of it ends there too), a UTF-16
-// mark at its start dropped. What is no character of its encoding
-// becomes a byte that is not UTF-8 and stands alone: 0xFF for a lone
-// surrogate or an odd last byte, the byte itself for one that Windows-1252
-// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D). Characters stay one for
-// one, so places in it are places in the text.
-std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding encoding);
-
-// The first bytes of a text that a read cut short, without the character
-// the cut fell in: a UTF-8 sequence, a UTF-16 code unit or surrogate pair.
-std::span<const std::uint8_t> whole_characters(std::span<const std::uint8_t> text,
-                                               Encoding encoding);
-
 // Converts a PC text in the encoding into calculator bytes, as from_utf8
 // converts UTF-8; the problems name what is not of the encoding. A
 // Windows-1252 text may not start with a mark of another encoding.
-Converted from_text(std::span<const std::uint8_t> in, Encoding encoding,
+Converted from_text(std::span<const std::uint8_t> in, encodings::Encoding encoding,
                     std::span<std::uint8_t> out, Lacking lacking = Lacking::refuse);
 
 // Writes the UTF-8 text of calculator bytes into out, which must hold four
 // bytes for each of them; returns the number of bytes written.
 std::size_t to_utf8(std::span<const std::uint8_t> calculator_text, std::uint8_t* out);
-inline constexpr std::size_t max_utf8_per_byte = 4;
+inline constexpr std::size_t max_utf8_per_byte = utf8::max_length;
 
 // A name or description typed on the PC in UTF-8, in calculator bytes,
 // composed as in a text: nothing when it is not UTF-8 or holds a character
@@ -204,30 +183,5 @@ struct NamePrefix {
   std::size_t pc_bytes = 0;
 };
 std::optional<NamePrefix> calculator_prefix(std::string_view utf8, std::size_t max_characters);
-
-// The number of bytes that the first max_characters characters of a UTF-8
-// text take; nothing when those bytes are not UTF-8.
-std::optional<std::size_t> utf8_prefix(std::string_view utf8, std::size_t max_characters);
-
-// One character read from the start of UTF-8 bytes.
-struct Decoded {
-  enum class Kind : std::uint8_t { character, incomplete, invalid };
-  Kind kind = Kind::invalid;
-  char32_t character = 0;
-  // Bytes taken: for what is not a character, the maximal subpart of an
-  // ill-formed sequence (at least one byte), as U+FFFD substitution counts it.
-  std::size_t length = 0;
-};
-Decoded decode_one(std::span<const std::uint8_t> bytes);
-
-// True when the bytes are UTF-8 and hold at least one character beyond ASCII.
-bool has_utf8_beyond_ascii(std::span<const std::uint8_t> bytes);
-
-// True when any byte is above 0x7F.
-bool has_high_bytes(std::span<const std::uint8_t> bytes);
-
-// True when a byte 0x80 to 0x9F stands outside UTF-8 characters: where a
-// Windows text holds its quotation marks and dashes.
-bool has_c1_bytes_outside_utf8(std::span<const std::uint8_t> bytes);
 
 }  // namespace charset

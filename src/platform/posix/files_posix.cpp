@@ -308,6 +308,19 @@ std::optional<InputFile> InputFile::open(const std::string& path, int* error) {
   return InputFile(fd, id_of(st), size);
 }
 
+std::optional<InputFile> InputFile::open_regular(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  // A pipe opened without O_NONBLOCK would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return InputFile(fd, id_of(st), static_cast<std::uint64_t>(st.st_size));
+}
+
 bool InputFile::is_standard_input() const {
   struct stat in {};
   return fstat(STDIN_FILENO, &in) == 0 && id_of(in) == id_;

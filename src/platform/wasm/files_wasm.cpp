@@ -90,6 +90,9 @@ std::optional<InputFile> InputFile::open(const std::string& path, int* error) {
   return InputFile(machine::instance().open(std::move(file)), id, size);
 }
 
+// Every file of the directory is a regular one.
+std::optional<InputFile> InputFile::open_regular(const std::string& path) { return open(path); }
+
 // Standard input is the keys, never a file of the directory.
 bool InputFile::is_standard_input() const { return false; }
 

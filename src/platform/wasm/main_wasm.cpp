@@ -19,6 +19,7 @@
 #include "charset.hpp"
 #include "cmdline.hpp"
 #include "editor.hpp"
+#include "encodings.hpp"
 #include "machine_wasm.hpp"
 #include "notes.hpp"
 #include "status.hpp"
@@ -169,8 +170,8 @@ void failure_fields(Json& json, const Result& result) {
             json.item().raw("{").key("kind").string(problem_name(problem.kind));
             json.key("line").number(problem.line).key("column").number(problem.column);
             json.key("character").number(problem.character).key("byte").number(problem.byte);
-            json.key("mark").string(problem.mark == charset::Encoding::utf8 ? "UTF-8" : "UTF-16");
-            json.key("markBytes").string(charset::mark_bytes(problem.mark)).raw("}");
+            json.key("mark").string(problem.mark == encodings::Encoding::utf8 ? "UTF-8" : "UTF-16");
+            json.key("markBytes").string(encodings::mark_bytes(problem.mark)).raw("}");
           }
           json.raw("]");
         } else if constexpr (std::is_same_v<Detail, FileProblem>) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "keys.hpp"
+#include "utf8.hpp"
 
 namespace console {
 namespace {
@@ -30,24 +31,6 @@ bool is_modifier(std::uint16_t virtual_key) {
 }
 
 constexpr std::uint16_t alt_key = 0x12;
-
-void append_utf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -77,7 +60,7 @@ std::string KeyTranslator::feed(const KeyEvent& event) {
     }
     high_surrogate_ = 0;
     if (utf8_) {
-      append_utf8(character, key);
+      utf8::append(character, key);
     } else if (character < 0x80) {
       key += static_cast<char>(character);
     } else if (const auto bytes = code_page_ ? code_page_(character) : std::nullopt) {

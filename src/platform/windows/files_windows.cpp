@@ -169,6 +169,14 @@ std::optional<InputFile> InputFile::open(const std::string& path, int* error) {
                    sized ? static_cast<std::uint64_t>(size.QuadPart) : 0);
 }
 
+std::optional<InputFile> InputFile::open_regular(const std::string& path) {
+  // Opening CON or NUL does not wait, but reading CON would.
+  auto input = open(path);
+  if (input && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(input->fd_))) != FILE_TYPE_DISK)
+    return std::nullopt;
+  return input;
+}
+
 bool InputFile::is_standard_input() const {
   const auto in = id_of(GetStdHandle(STD_INPUT_HANDLE));
   return in && !(id_ == FileId{}) && *in == id_;

@@ -1,0 +1,148 @@
+#include "encodings.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "utf8.hpp"
+
+namespace encodings {
+namespace {
+
+// The characters of Windows-1252 at 0x80 to 0x9F, where it differs from
+// Latin-1; 0 for the five bytes it leaves undefined.
+constexpr std::uint8_t first_c1 = 0x80;
+constexpr std::array<char32_t, 32> windows1252_c1 = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98
+};
+
+// What a twin holds for what is no character of a UTF-16 text: a byte
+// that UTF-8 never holds.
+constexpr std::uint8_t not_a_character = 0xFF;
+
+}  // namespace
+
+std::optional<ByteOrderMark> starting_mark(std::span<const std::uint8_t> text) {
+  if (text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF)
+    return ByteOrderMark{Encoding::utf8, 3};
+  if (text.size() >= 2 && text[0] == 0xFF && text[1] == 0xFE)
+    return ByteOrderMark{Encoding::utf16le, 2};
+  if (text.size() >= 2 && text[0] == 0xFE && text[1] == 0xFF)
+    return ByteOrderMark{Encoding::utf16be, 2};
+  return std::nullopt;
+}
+
+std::string_view mark_bytes(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::utf8: return "EF BB BF";
+    case Encoding::utf16le: return "FF FE";
+    case Encoding::utf16be: return "FE FF";
+    case Encoding::windows1252: break;
+  }
+  return {};
+}
+
+std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding encoding) {
+  if (encoding == Encoding::utf8) {
+    const auto zero = std::find(text.begin(), text.end(), 0);
+    return {text.begin(), zero == text.end() ? zero : zero + 1};
+  }
+  // A byte of Windows-1252 takes at most three of UTF-8, two of UTF-16
+  // three and four of it four; each character is copied as four bytes.
+  const std::size_t most =
+      encoding == Encoding::windows1252 ? 3 * text.size() : 3 * (text.size() / 2) + 1;
+  std::vector<std::uint8_t> twin(most + utf8::max_length);
+  std::uint8_t* o = twin.data();
+  const auto put = [&o](char32_t character) {
+    if (character < 0x80) {
+      *o++ = static_cast<std::uint8_t>(character);
+      return;
+    }
+    const utf8::Encoded bytes = utf8::encode(character);
+    std::memcpy(o, bytes.bytes.data(), utf8::max_length);
+    o += bytes.size;
+  };
+  const auto done = [&] {
+    twin.resize(static_cast<std::size_t>(o - twin.data()));
+    return std::move(twin);
+  };
+  if (encoding == Encoding::windows1252) {
+    for (const std::uint8_t byte : text) {
+      if (byte == 0) {
+        *o++ = 0;
+        break;
+      }
+      if (byte < first_c1 || byte >= first_c1 + windows1252_c1.size()) {
+        put(byte);
+      } else if (const char32_t character = windows1252_c1[byte - first_c1]) {
+        put(character);
+      } else {
+        *o++ = byte;  // a continuation byte standing alone
+      }
+    }
+    return done();
+  }
+  const bool big_endian = encoding == Encoding::utf16be;
+  const auto unit = [&](std::size_t at) -> char32_t {
+    return big_endian ? char32_t{text[at]} << 8 | text[at + 1]
+                      : char32_t{text[at + 1]} << 8 | text[at];
+  };
+  const auto mark = starting_mark(text);
+  std::size_t at = mark && mark->encoding == encoding ? mark->size : 0;
+  // Four code units at a time while they are ASCII and not zero: the
+  // high byte of each is zero and the low one below 0x80 and not zero.
+  const std::uint64_t not_ascii = big_endian ? 0x80FF80FF80FF80FFu : 0xFF80FF80FF80FF80u;
+  constexpr std::uint64_t ones = 0x0001000100010001u;
+  constexpr std::uint64_t highs = 0x8000800080008000u;
+  const unsigned low_byte = big_endian ? 1 : 0;
+  for (; at + 1 < text.size(); at += 2) {
+    while (std::endian::native == std::endian::little && at + 8 <= text.size()) {
+      std::uint64_t units = 0;
+      std::memcpy(&units, text.data() + at, sizeof units);
+      if ((units & not_ascii) != 0 || ((units - ones) & ~units & highs) != 0) break;
+      for (unsigned k = 0; k < 4; ++k) o[k] = text[at + 2 * k + low_byte];
+      o += 4;
+      at += 8;
+    }
+    if (at + 1 >= text.size()) break;
+    const char32_t first = unit(at);
+    if (first == 0) {
+      *o++ = 0;
+      return done();
+    }
+    if (first < 0xD800 || first >= 0xE000) {
+      put(first);
+      continue;
+    }
+    if (first < 0xDC00 && at + 3 < text.size()) {
+      const char32_t second = unit(at + 2);
+      if (second >= 0xDC00 && second < 0xE000) {
+        put(0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
+        at += 2;
+        continue;
+      }
+    }
+    *o++ = not_a_character;
+  }
+  if (at < text.size()) *o++ = not_a_character;  // an odd last byte
+  return done();
+}
+
+std::span<const std::uint8_t> whole_characters(std::span<const std::uint8_t> text,
+                                               Encoding encoding) {
+  if (encoding == Encoding::windows1252) return text;
+  if (encoding != Encoding::utf8) {
+    std::size_t size = text.size() & ~std::size_t{1};
+    // A high surrogate last: its low one lies beyond.
+    const std::size_t high = encoding == Encoding::utf16be ? 0 : 1;
+    if (size >= 2 && (text[size - 2 + high] & 0xFC) == 0xD8) size -= 2;
+    return text.first(size);
+  }
+  return utf8::whole_characters(text);
+}
+
+}  // namespace encodings
