@@ -15,16 +15,13 @@
 #include "utf8.hpp"
 #include "varfile.hpp"
 #include "varfile_check.hpp"
+#include "voice.hpp"
 
 namespace {
 
 void progress(const char* line) { std::fputs(line, stdout); }
 
-// A hint for people, never a failure: it goes to standard error.
-void note(notes::Kind kind, std::size_t count = 0, std::size_t line = 0, std::size_t column = 0) {
-  notes::tell(notes::counted(kind, count, line, column));
-}
-void note(const notes::Note& record) { notes::tell(record); }
+using notes::counted;
 
 // A read of the input that failed, and why.
 Result read_failed(const Settings& settings, const files::InputFile& input) {
@@ -53,40 +50,53 @@ std::size_t first_lone_line_feed(std::span<const std::uint8_t> text) {
 
 // Hints for a text that would not come out as its writer meant it; the
 // survey of the text tells its line ends and whether it holds high bytes.
-void note_surprises(std::span<const std::uint8_t> text, const kernels::Survey& survey,
-                    const Settings& settings) {
+notes::Found surprises(std::span<const std::uint8_t> text, const kernels::Survey& survey,
+                       const Settings& settings) {
+  notes::Found found;
   if (const auto mark = encodings::starting_mark(text);
       !settings.utf8 && mark && mark->encoding != encodings::Encoding::utf8) {
     // Its bytes say nothing more that helps: a zero byte ends it at once.
-    note(notes::named(notes::Kind::utf16_without_u,
-                      std::string(encodings::mark_bytes(mark->encoding))));
-    return;
+    found.push_back(notes::named(notes::Kind::utf16_without_u,
+                                 std::string(encodings::mark_bytes(mark->encoding))));
+    return found;
   }
   const bool has_line_feeds = survey.cr_lf + survey.lone_lf > 0;
   const bool has_carriage_returns = survey.cr_lf + survey.lone_cr > 0;
   if (!settings.lf_line_ends && has_line_feeds) {
     if (!has_carriage_returns) {
-      note(notes::Kind::lone_line_feeds);
+      found.push_back(counted(notes::Kind::lone_line_feeds));
     } else if (survey.cr_lf > 0 && survey.lone_lf > 0) {
-      note(notes::Kind::mixed_line_ends, 0, first_lone_line_feed(text));
+      found.push_back(counted(notes::Kind::mixed_line_ends, 0, first_lone_line_feed(text)));
     }
   }
   // Bytes above 0x7F are what both notes look for.
-  if (settings.utf8 || !survey.high_bytes) return;
-  if (utf8::has_beyond_ascii(text)) note(notes::Kind::utf8_copied);
-  if (utf8::has_c1_bytes_outside(text)) note(notes::Kind::c1_bytes);
+  if (settings.utf8 || !survey.high_bytes) return found;
+  if (utf8::has_beyond_ascii(text)) found.push_back(counted(notes::Kind::utf8_copied));
+  if (utf8::has_c1_bytes_outside(text)) found.push_back(counted(notes::Kind::c1_bytes));
+  return found;
 }
 
 // What -t did, once, with the place of the first character it replaced.
-void note_replaced(const charset::Converted& converted) {
-  if (converted.replaced == 0) return;
-  note(notes::Kind::replaced, converted.replaced, converted.first_replaced.line,
-       converted.first_replaced.column);
+notes::Found replaced(const charset::Converted& converted) {
+  if (converted.replaced == 0) return {};
+  return {counted(notes::Kind::replaced, converted.replaced, converted.first_replaced.line,
+                  converted.first_replaced.column)};
 }
 
 // Many bytes that are not UTF-8 look like a text in a Windows code page.
-void note_not_utf8(const charset::Problems& problems) {
-  if (problems.not_utf8 > charset::Problems::max_listed) note(notes::Kind::not_utf8_text);
+notes::Found not_utf8(const charset::Problems& problems) {
+  if (problems.not_utf8 > charset::Problems::max_listed)
+    return {counted(notes::Kind::not_utf8_text)};
+  return {};
+}
+
+// Whether -w read what may well be UTF-8 (a refused mark says so itself).
+notes::Found read_as_windows1252(std::span<const std::uint8_t> pc, const Settings& settings) {
+  if (settings.windows1252 && !encodings::starting_mark(pc) &&
+      utf8::has_beyond_ascii(
+          pc.first(static_cast<std::size_t>(std::find(pc.begin(), pc.end(), 0) - pc.begin()))))
+    return {counted(notes::Kind::utf8_read_as_windows1252)};
+  return {};
 }
 
 }  // namespace
@@ -124,7 +134,8 @@ Result output_failed(const files::Failure& failure, const std::string& path, boo
   return error10(std::move(why));
 }
 
-Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output) {
+Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output,
+              const Voice& voice) {
   progress("  Files opened\n");
 
   // The text is read (or converted from UTF-8) to where it stands in the
@@ -160,14 +171,10 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
     converted = charset::from_text(
         pc, encoding, {file.bytes.get() + text_margin, file.capacity - 2 * text_margin},
         settings.nearest ? charset::Lacking::nearest : charset::Lacking::refuse);
-    // Whether it converts or not, -w read what may well be UTF-8 (a
-    // refused mark says so itself).
-    if (settings.windows1252 && !encodings::starting_mark(pc) &&
-        utf8::has_beyond_ascii(
-            pc.first(static_cast<std::size_t>(std::find(pc.begin(), pc.end(), 0) - pc.begin()))))
-      note(notes::Kind::utf8_read_as_windows1252);
+    // Whether it converts or not.
+    notes::tell(read_as_windows1252(pc, settings), voice);
     if (!converted.problems.empty()) {
-      note_not_utf8(converted.problems);
+      notes::tell(not_utf8(converted.problems), voice);
       return error14(std::move(converted.problems));
     }
     // -t drops characters of no width: the bytes read may all go, leaving
@@ -185,8 +192,8 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
   progress("  Determined length of text\n");
   if (plan.error == varfile::EncodeError::position_beyond_text)
     return error12(static_cast<unsigned>(plan.text_length));
-  note_surprises(text.first(plan.pc_size), plan.survey, settings);
-  note_replaced(converted);
+  notes::tell(surprises(text.first(plan.pc_size), plan.survey, settings), voice);
+  notes::tell(replaced(converted), voice);
   // Marks added to lone line ends may need more room than the text had.
   file.reserve(plan.file_size());
   const std::span<std::uint8_t> bytes = file.all().first(plan.file_size());
@@ -245,24 +252,24 @@ class TextWriter {
 
 // Tells what is not so of a file read as a text variable; the text it gave
 // was written all the same.
-void note_findings(const varfile::Findings& found) {
+notes::Found findings(const varfile::Findings& found) {
   using notes::Kind;
   const auto length = static_cast<std::size_t>(found.length);
-  if (found.too_short) {
-    note(Kind::too_short, length);
-    return;
-  }
-  if (found.no_signature) note(Kind::no_signature);
-  if (found.variables) note(Kind::variables, *found.variables);
-  if (found.type) note(Kind::type, *found.type);
-  if (found.sizes) note(Kind::sizes, length);
-  if (found.unterminated) note(Kind::unterminated);
-  if (found.checksum) note(Kind::checksum);
+  if (found.too_short) return {counted(Kind::too_short, length)};
+  notes::Found told;
+  if (found.no_signature) told.push_back(counted(Kind::no_signature));
+  if (found.variables) told.push_back(counted(Kind::variables, *found.variables));
+  if (found.type) told.push_back(counted(Kind::type, *found.type));
+  if (found.sizes) told.push_back(counted(Kind::sizes, length));
+  if (found.unterminated) told.push_back(counted(Kind::unterminated));
+  if (found.checksum) told.push_back(counted(Kind::checksum));
+  return told;
 }
 
 }  // namespace
 
-Result totxt(const Settings& settings, files::InputFile& input, files::OutputFile& output) {
+Result totxt(const Settings& settings, files::InputFile& input, files::OutputFile& output,
+             const Voice& voice) {
   progress("  Files opened\n");
   progress("  Moved to start of text\n");
   progress("  Dumping text to file\n");
@@ -298,8 +305,9 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputFil
     at_end = block->empty();
     check.feed(*block);
   }
-  note_findings(check.finish(decoder.finished(), at_end));
-  if (writer.held_high_bytes()) note(notes::Kind::high_bytes);
+  notes::Found found = findings(check.finish(decoder.finished(), at_end));
+  if (writer.held_high_bytes()) found.push_back(counted(notes::Kind::high_bytes));
+  notes::tell(found, voice);
   progress("  Done\n");
   return {};
 }

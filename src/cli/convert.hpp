@@ -1,18 +1,23 @@
 // The two conversions of a run, between the files named in the settings.
-// Each prints its progress and hands back the run's result; a failure's
-// message is left to the caller.
+// Each prints its progress, tells the notes it found in the run's voice
+// where they arise, and hands back the run's result; a failure's message is
+// left to the caller.
 #pragma once
 
 #include "files.hpp"
 #include "settings.hpp"
 #include "status.hpp"
 
+class Voice;
+
 // PC text to a calculator text variable file, from the input the command
 // line opened to the output it named.
-Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output);
+Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output,
+              const Voice& voice);
 
 // A calculator text variable file to PC text.
-Result totxt(const Settings& settings, files::InputFile& input, files::OutputFile& output);
+Result totxt(const Settings& settings, files::InputFile& input, files::OutputFile& output,
+             const Voice& voice);
 
 // The failure of an output that could not be made, written or put in place,
 // with why; existing tells that the output is a file the run replaces.

@@ -106,16 +106,16 @@ Result run(std::span<const std::string_view> args, Given& given,
   std::optional<advice::Kind> kind;
   if (parsed.result.status == Status::no_input && !parsed.passed_over.empty())
     kind = kind_of_file(parsed.passed_over.front());
-  help::note_unused(args, parsed, kind, voice);
+  notes::note_unused(args, parsed, kind, voice);
   if (parsed.result.status == Status::bad_option) {
     auto& bad = std::get<std::string>(parsed.result.detail);
-    help::answer_bad_option(bad, voice);
+    notes::answer_bad_option(bad, voice);
     bad = shown::safely(bad, parsed.settings.utf8);
   }
   if (parsed.result.status == Status::input_not_found) return error6(std::move(given.unreadable));
   if (!parsed.result.ok()) return parsed.result;
   Settings& settings = parsed.settings;
-  help::note_names(parsed, voice);
+  notes::note_names(parsed, voice);
 
   // One keyboard, made when a key is first needed, keeps the terminal in
   // single-key mode until the last question is answered. The keys never
@@ -162,8 +162,9 @@ Result run(std::span<const std::string_view> args, Given& given,
     note_appeared(failure);
     return output_failed(failure, settings.filename2, target.replaces_file());
   }
-  Result result = settings.direction == Direction::to_calc ? tocalc(settings, *input, *output)
-                                                           : totxt(settings, *input, *output);
+  Result result = settings.direction == Direction::to_calc
+                      ? tocalc(settings, *input, *output, voice)
+                      : totxt(settings, *input, *output, voice);
   note_appeared(output->failure());
   note_lost(output->lost(), output_name, voice);
   return result;
@@ -218,7 +219,7 @@ int main(int argc, char** argv) {
   const Voice voice(given.parsed.reading.utf8_at.has_value(), local);
   const Result result = run(args, given, local, voice, standard_output_closed);
   const Status status = report(result, voice);
-  help::explain(result, args, given.parsed.reading, voice);
+  notes::explain(result, args, given.parsed.reading, voice);
   console::keep(result);
   if (start != desk::Start::command) close_desk(start, dropped, status, voice);
   return static_cast<int>(status);

@@ -7,10 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "advice.hpp"
+#include "cmdline.hpp"
 #include "desk.hpp"
 #include "status.hpp"
 
@@ -80,11 +84,14 @@ std::string_view name_of(Kind kind);
 // The note's line, without "mirvex: note: " and the line end.
 std::string text(const Note& note);
 
-// Writes the note's line on standard error (through the run's voice, for a
-// note that names what people typed), and keeps the record where the
-// platform keeps a run's records.
-void tell(const Note& note);
+// What a step of a run found, in the order its lines are told.
+using Found = std::vector<Note>;
+
+// Writes the note's line on standard error through the run's voice, and
+// keeps the record where the platform keeps a run's records; the notes
+// found, one after the other.
 void tell(const Note& note, const Voice& voice);
+void tell(const Found& found, const Voice& voice);
 
 // Why a run failed, when its message on standard output does not say: a
 // file that could not be read or written, or a name refused. The line
@@ -99,5 +106,25 @@ void tell_why(const Result& result, bool utf8, const Voice& voice);
 // ran (command), in directory when it is not empty.
 void tell_desk(desk::Start start, const std::string& directory, const std::string& command,
                const Voice& voice);
+
+// For an option that asks for the help or the version among others, which
+// is a bad option there: where it works.
+void answer_bad_option(std::string_view option, const Voice& voice);
+
+// The arguments a run did not use: with -ic or -ip, a note that names them;
+// without, a note with the command that was probably meant, whose direction
+// is the first file's kind, as its bytes tell, or where they cannot be read,
+// its extension's.
+void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
+                 std::optional<advice::Kind> kind, const Voice& voice);
+
+// A note for each variable or folder name that the calculator would refuse.
+void note_names(const cmdline::Parsed& parsed, const Voice& voice);
+
+// Why the run failed, when the message on standard output does not say it
+// (worded by why); for a text whose only fault is characters the
+// calculator lacks, the command that converts it with -t.
+void explain(const Result& result, std::span<const std::string_view> args,
+             const cmdline::Reading& reading, const Voice& voice);
 
 }  // namespace notes
