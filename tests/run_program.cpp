@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace testing_support {
 namespace {}  // namespace
@@ -135,7 +137,23 @@ Outcome run_command(const std::vector<std::string>& argv, std::string_view input
 Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
                    const std::filesystem::path& directory, const ChildSetup& setup,
                    const std::string& binary) {
-  return run_command(command(args, binary), input, directory, setup);
+  const std::vector<std::string> argv = command(args, binary);
+  Outcome outcome = run_command(argv, input, directory, setup);
+  // Under Wine a run now and then ends before mirvex.exe starts: status 1
+  // and not even the banner, which mirvex prints first on every run. Such a
+  // run did nothing (and a real status 1 writes no file), so it runs again.
+  const char* runner = std::getenv("MIRVEX_RUNNER");
+  const bool under_runner = runner != nullptr && *runner != '\0';
+  const auto never_started = [](const Outcome& o) {
+    constexpr std::string_view banner = "TI <--> PC text conversion";
+    return o.status == 1 && o.out.find(banner) == std::string::npos &&
+           o.err.find(banner) == std::string::npos;
+  };
+  for (int again = 0; again < 2 && under_runner && never_started(outcome); ++again) {
+    std::fprintf(stderr, "run_mirvex: the runner ended before the program started; again\n");
+    outcome = run_command(argv, input, directory, setup);
+  }
+  return outcome;
 }
 
 std::vector<std::string> program_command(const std::vector<std::string>& args) {
