@@ -204,7 +204,7 @@ void FromUtf16(benchmark::State& state) {
   const std::vector<std::uint8_t> text = utf16_notes();
   std::vector<std::uint8_t> out(text.size());
   for (auto _ : state)
-    benchmark::DoNotOptimize(charset::from_text(text, encodings::Encoding::utf16le, out).written);
+    benchmark::DoNotOptimize(charset::from_text(text, encodings::PcEncoding::utf16le, out).written);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(FromUtf16);
@@ -212,7 +212,7 @@ BENCHMARK(FromUtf16);
 void Utf16Twin(benchmark::State& state) {
   const std::vector<std::uint8_t> text = utf16_notes();
   for (auto _ : state)
-    benchmark::DoNotOptimize(encodings::utf8_twin(text, encodings::Encoding::utf16le).size());
+    benchmark::DoNotOptimize(encodings::utf8_twin(text, encodings::PcEncoding::utf16le).size());
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(Utf16Twin);

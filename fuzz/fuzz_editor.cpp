@@ -39,7 +39,7 @@ struct Line {
         pending += c;
         const auto decoded = utf8::decode_one(
             std::span(reinterpret_cast<const std::uint8_t*>(pending.data()), pending.size()));
-        if (utf8 && decoded.kind == utf8::Decoded::Kind::incomplete) continue;
+        if (utf8 && decoded.kind == utf8::Decoded::Outcome::incomplete) continue;
         put(pending);
       }
     }
@@ -48,7 +48,7 @@ struct Line {
   void put(std::string& cell) {
     const auto decoded = utf8::decode_one(
         std::span(reinterpret_cast<const std::uint8_t*>(cell.data()), cell.size()));
-    if (utf8 && decoded.kind == utf8::Decoded::Kind::character &&
+    if (utf8 && decoded.kind == utf8::Decoded::Outcome::character &&
         charset::is_mark(decoded.character)) {
       check(cursor > 0);
       cells[cursor - 1] += cell;

@@ -57,7 +57,7 @@ void nearest(std::span<const std::uint8_t> in) {
   const auto converted = charset::from_utf8(in, out, charset::Lacking::nearest);
   check(converted.written <= out.size() && converted.read <= in.size());
   for (const charset::Problem& problem : converted.problems.listed)
-    check(problem.kind == charset::Problem::Kind::not_utf8);
+    check(problem.kind == charset::Problem::Cause::not_utf8);
   check(converted.problems.count == converted.problems.not_utf8);
   if (!converted.problems.empty()) return;
   check(converted.replaced == 0 || converted.first_replaced.line >= 1);
@@ -75,8 +75,8 @@ void nearest(std::span<const std::uint8_t> in) {
 // UTF-8 twin gives, problems of the encoding where the twin has bytes that
 // are not UTF-8, at the same places.
 void other_encodings(std::span<const std::uint8_t> in) {
-  for (const auto encoding : {encodings::Encoding::utf16le, encodings::Encoding::utf16be,
-                              encodings::Encoding::windows1252}) {
+  for (const auto encoding : {encodings::PcEncoding::utf16le, encodings::PcEncoding::utf16be,
+                              encodings::PcEncoding::windows1252}) {
     const Bytes twin = encodings::utf8_twin(in, encoding);
     check(twin.size() <= 3 * in.size() + 1);
     // A read cut short loses at most the one character the cut fell in.
@@ -87,9 +87,9 @@ void other_encodings(std::span<const std::uint8_t> in) {
       Bytes expected(out.size());
       const auto converted = charset::from_text(in, encoding, out, lacking);
       const auto mark = encodings::starting_mark(in);
-      if (encoding == encodings::Encoding::windows1252 && mark) {
+      if (encoding == encodings::PcEncoding::windows1252 && mark) {
         check(converted.problems.count == 1 &&
-              converted.problems.listed[0].kind == charset::Problem::Kind::foreign_mark);
+              converted.problems.listed[0].kind == charset::Problem::Cause::foreign_mark);
         continue;
       }
       // A mark before the twin is dropped, so that a character U+FEFF at
@@ -105,9 +105,9 @@ void other_encodings(std::span<const std::uint8_t> in) {
         const charset::Problem& ours = converted.problems.listed[i];
         const charset::Problem& theirs = through.problems.listed[i];
         check(ours.line == theirs.line && ours.column == theirs.column);
-        check((theirs.kind == charset::Problem::Kind::not_utf8) ==
-              (ours.kind == charset::Problem::Kind::not_utf16 ||
-               ours.kind == charset::Problem::Kind::not_windows1252));
+        check((theirs.kind == charset::Problem::Cause::not_utf8) ==
+              (ours.kind == charset::Problem::Cause::not_utf16 ||
+               ours.kind == charset::Problem::Cause::not_windows1252));
       }
     }
   }
@@ -181,17 +181,18 @@ void one_at_a_time(std::span<const std::uint8_t> in) {
     check(decoded.length >= 1 && decoded.length <= utf8::max_length &&
           at + decoded.length <= in.size());
     const std::span<const std::uint8_t> taken = in.subspan(at, decoded.length);
-    if (decoded.kind == utf8::Decoded::Kind::character) {
+    if (decoded.kind == utf8::Decoded::Outcome::character) {
       const utf8::Encoded encoded = utf8::encode(decoded.character);
       check(encoded.size == decoded.length &&
             std::equal(taken.begin(), taken.end(),
                        reinterpret_cast<const std::uint8_t*>(encoded.bytes.data())));
     } else {
       for (std::size_t k = 1; k < decoded.length; ++k) check(utf8::is_continuation(taken[k]));
-      check(decoded.kind == utf8::Decoded::Kind::incomplete || at + decoded.length == in.size() ||
+      check(decoded.kind == utf8::Decoded::Outcome::incomplete ||
+            at + decoded.length == in.size() ||
             utf8::decode_one(in.subspan(at, decoded.length + 1)).kind !=
-                utf8::Decoded::Kind::incomplete);
-      check(decoded.kind != utf8::Decoded::Kind::incomplete || at + decoded.length == in.size());
+                utf8::Decoded::Outcome::incomplete);
+      check(decoded.kind != utf8::Decoded::Outcome::incomplete || at + decoded.length == in.size());
     }
     at += decoded.length;
   }

@@ -16,9 +16,9 @@ TEST(Advice, SignatureAloneMakesAVariable) {
   struct Case {
     const char* why;
     std::string_view file;
-    advice::Kind kind;
+    advice::Content kind;
   };
-  using enum advice::Kind;
+  using enum advice::Content;
   const Case cases[] = {
       {"TI-89", "**TI89**\x01\x00main", variable},
       {"TI-92", "**TI92**", variable},
@@ -39,11 +39,11 @@ TEST(Advice, SignatureAloneMakesAVariable) {
 }
 
 TEST(Advice, TextOptionsFromTheBytes) {
-  using enum advice::Encoding;
+  using enum advice::TextLooks;
   struct Case {
     const char* why;
     std::string_view text;
-    advice::Encoding encoding;  // -u for UTF-8 and UTF-16, -w for Windows-1252
+    advice::TextLooks encoding;  // -u for UTF-8 and UTF-16, -w for Windows-1252
     bool lf_line_ends;
   };
   const Case cases[] = {

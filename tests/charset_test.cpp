@@ -57,7 +57,7 @@ TEST(Charset, CharactersAndTheirBytes) {
     SCOPED_TRACE(static_cast<int>(c.byte));
     EXPECT_EQ(charset::utf8_of(c.byte), c.utf8);
     const Result result = convert(c.utf8);
-    EXPECT_EQ(result.problem.kind, Problem::Kind::none);
+    EXPECT_EQ(result.problem.kind, Problem::Cause::none);
     EXPECT_EQ(result.text, std::string(1, static_cast<char>(c.byte)));
   }
 }
@@ -77,7 +77,7 @@ TEST(Charset, EveryByteComesBackThroughUtf8) {
   out.resize(charset::to_utf8(bytes(all), out.data()));
   EXPECT_EQ(std::string(out.begin(), out.end()), utf8);
   const Result back = convert(utf8, all.size());
-  EXPECT_EQ(back.problem.kind, Problem::Kind::none);
+  EXPECT_EQ(back.problem.kind, Problem::Cause::none);
   EXPECT_EQ(back.text, all);
 }
 
@@ -106,7 +106,7 @@ TEST(Charset, InvalidUtf8IsFoundWhereItBegins) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     const Result result = convert(c.utf8);
-    EXPECT_EQ(result.problem.kind, Problem::Kind::not_utf8);
+    EXPECT_EQ(result.problem.kind, Problem::Cause::not_utf8);
     EXPECT_EQ(result.problem.line, c.line);
     EXPECT_EQ(result.problem.column, c.column);
   }
@@ -140,7 +140,7 @@ TEST(Charset, CharactersTheCalculatorLacksAreNamed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
     const Result result = convert(c.utf8);
-    EXPECT_EQ(result.problem.kind, Problem::Kind::no_equivalent);
+    EXPECT_EQ(result.problem.kind, Problem::Cause::no_equivalent);
     EXPECT_EQ(result.problem.character, c.character);
     EXPECT_EQ(result.problem.line, 1u);
     EXPECT_EQ(result.problem.column, c.column);
@@ -174,7 +174,7 @@ TEST(Charset, EquivalentSpellingsAreOneCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     const Result result = convert(c.utf8);
-    EXPECT_EQ(result.problem.kind, Problem::Kind::none);
+    EXPECT_EQ(result.problem.kind, Problem::Cause::none);
     EXPECT_EQ(result.text, c.text);
   }
 }
@@ -182,9 +182,9 @@ TEST(Charset, EquivalentSpellingsAreOneCharacter) {
 // Every problem is found, in the text's order; bytes that are not UTF-8 are
 // one problem for each maximal ill-formed subsequence.
 TEST(Charset, EveryProblemInOrder) {
-  using Kind = Problem::Kind;
+  using Cause = Problem::Cause;
   struct Found {
-    Kind kind;
+    Cause kind;
     char32_t character;
     std::size_t line;
     std::size_t column;
@@ -197,21 +197,21 @@ TEST(Charset, EveryProblemInOrder) {
   const Case cases[] = {
       {"characters and bytes, in order",
        "\xE2\x98\x83 \xFF\r\n\xC3\xA9\xF0\x9F\x98\x80",
-       {{Kind::no_equivalent, 0x2603, 1, 1},
-        {Kind::not_utf8, 0, 1, 3},
-        {Kind::no_equivalent, 0x1F600, 2, 2}}},
+       {{Cause::no_equivalent, 0x2603, 1, 1},
+        {Cause::not_utf8, 0, 1, 3},
+        {Cause::no_equivalent, 0x1F600, 2, 2}}},
       {"a surrogate is three subsequences",
        "\xED\xA0\x80!",
-       {{Kind::not_utf8, 0, 1, 1}, {Kind::not_utf8, 0, 1, 2}, {Kind::not_utf8, 0, 1, 3}}},
+       {{Cause::not_utf8, 0, 1, 1}, {Cause::not_utf8, 0, 1, 2}, {Cause::not_utf8, 0, 1, 3}}},
       {"a sequence cut short is one, and the next character is read",
        "\xF0\x9F\x98\xC3\xA9\xFF",
-       {{Kind::not_utf8, 0, 1, 1}, {Kind::not_utf8, 0, 1, 3}}},
+       {{Cause::not_utf8, 0, 1, 1}, {Cause::not_utf8, 0, 1, 3}}},
       {"an overlong lead is one byte",
        "\xE0\x80\xAF",
-       {{Kind::not_utf8, 0, 1, 1}, {Kind::not_utf8, 0, 1, 2}, {Kind::not_utf8, 0, 1, 3}}},
+       {{Cause::not_utf8, 0, 1, 1}, {Cause::not_utf8, 0, 1, 2}, {Cause::not_utf8, 0, 1, 3}}},
       {"a mark after bytes that are not UTF-8 has no base",
        "\xFF\xCC\x81",
-       {{Kind::not_utf8, 0, 1, 1}, {Kind::no_equivalent, 0x0301, 1, 2}}},
+       {{Cause::not_utf8, 0, 1, 1}, {Cause::no_equivalent, 0x0301, 1, 2}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -263,10 +263,10 @@ TEST(Charset, TextEndsAtZeroAndLosesItsByteOrderMark) {
     const Result result = convert(c.utf8);
     EXPECT_EQ(result.text, c.text);
     if (c.text.empty()) {
-      EXPECT_EQ(result.problem.kind, Problem::Kind::not_utf8);
+      EXPECT_EQ(result.problem.kind, Problem::Cause::not_utf8);
       EXPECT_EQ(result.problem.column, 1u);
     } else {
-      EXPECT_EQ(result.problem.kind, Problem::Kind::none);
+      EXPECT_EQ(result.problem.kind, Problem::Cause::none);
     }
   }
 }
@@ -274,7 +274,7 @@ TEST(Charset, TextEndsAtZeroAndLosesItsByteOrderMark) {
 TEST(Charset, ConversionStopsWhenTheOutputIsFull) {
   const Result result = convert("\xC3\xA9\xC3\xA9\xC3\xA9\xFF", 2);
   EXPECT_EQ(result.text, "\xE9\xE9");
-  EXPECT_EQ(result.problem.kind, Problem::Kind::none);  // what follows is not looked at
+  EXPECT_EQ(result.problem.kind, Problem::Cause::none);  // what follows is not looked at
 }
 
 TEST(Charset, NamesAndTheirPrefixes) {

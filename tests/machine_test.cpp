@@ -9,7 +9,7 @@
 
 namespace {
 
-using Kind = machine::Place::Kind;
+using Leads = machine::Place::Leads;
 
 TEST(PageMachine, PathsLeadIntoTheOneDirectory) {
   machine::Machine& machine = machine::instance();
@@ -17,28 +17,28 @@ TEST(PageMachine, PathsLeadIntoTheOneDirectory) {
   machine.directory.emplace("notes.txt", machine.new_file());
   struct Case {
     std::string_view path;
-    Kind kind;
-    std::string_view name;  // for Kind::name
+    Leads kind;
+    std::string_view name;  // for Leads::name
   };
   const Case cases[] = {
-      {"notes.txt", Kind::name, "notes.txt"},
-      {"missing.txt", Kind::name, "missing.txt"},  // a name, whether there or not
-      {"./notes.txt", Kind::name, "notes.txt"},
-      {".//./notes.txt", Kind::name, "notes.txt"},
-      {"C:\\DOCS\\LETTER.TXT", Kind::name, "C:\\DOCS\\LETTER.TXT"},  // no directory on POSIX
-      {".", Kind::directory, {}},
-      {"./", Kind::directory, {}},
-      {"./.", Kind::directory, {}},
-      {"..", Kind::directory, {}},
-      {"", Kind::elsewhere, {}},
-      {"/notes.txt", Kind::elsewhere, {}},
-      {"../notes.txt", Kind::elsewhere, {}},
-      {"./../notes.txt", Kind::elsewhere, {}},
-      {"sub/notes.txt", Kind::elsewhere, {}},
-      {"missing.txt/", Kind::elsewhere, {}},
-      {"notes.txt/", Kind::through_file, {}},
-      {"notes.txt/x", Kind::through_file, {}},
-      {"notes.txt/.", Kind::through_file, {}},
+      {"notes.txt", Leads::name, "notes.txt"},
+      {"missing.txt", Leads::name, "missing.txt"},  // a name, whether there or not
+      {"./notes.txt", Leads::name, "notes.txt"},
+      {".//./notes.txt", Leads::name, "notes.txt"},
+      {"C:\\DOCS\\LETTER.TXT", Leads::name, "C:\\DOCS\\LETTER.TXT"},  // no directory on POSIX
+      {".", Leads::directory, {}},
+      {"./", Leads::directory, {}},
+      {"./.", Leads::directory, {}},
+      {"..", Leads::directory, {}},
+      {"", Leads::elsewhere, {}},
+      {"/notes.txt", Leads::elsewhere, {}},
+      {"../notes.txt", Leads::elsewhere, {}},
+      {"./../notes.txt", Leads::elsewhere, {}},
+      {"sub/notes.txt", Leads::elsewhere, {}},
+      {"missing.txt/", Leads::elsewhere, {}},
+      {"notes.txt/", Leads::through_file, {}},
+      {"notes.txt/x", Leads::through_file, {}},
+      {"notes.txt/.", Leads::through_file, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -351,7 +351,7 @@ std::optional<std::string> icu_utf8(const char* encoding, const std::string& byt
   return utf8;
 }
 
-std::string twin(const std::string& text, encodings::Encoding encoding) {
+std::string twin(const std::string& text, encodings::PcEncoding encoding) {
   const auto out = encodings::utf8_twin(
       {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, encoding);
   return {out.begin(), out.end()};
@@ -371,7 +371,7 @@ TEST(UnicodeOracle, EveryWindows1252ByteIsTheCharacterIcuGives) {
   for (unsigned value = 1; value < 256; ++value) {
     SCOPED_TRACE(value);
     const std::string byte(1, static_cast<char>(value));
-    const std::string ours = twin(byte, encodings::Encoding::windows1252);
+    const std::string ours = twin(byte, encodings::PcEncoding::windows1252);
     const auto icu = icu_utf8("windows-1252", byte);
     ASSERT_TRUE(icu.has_value());
     if (undefined.find(byte) != std::string::npos) {
@@ -380,9 +380,9 @@ TEST(UnicodeOracle, EveryWindows1252ByteIsTheCharacterIcuGives) {
       std::uint8_t out[4];
       const auto converted =
           charset::from_text({reinterpret_cast<const std::uint8_t*>(byte.data()), 1},
-                             encodings::Encoding::windows1252, out, charset::Lacking::nearest);
+                             encodings::PcEncoding::windows1252, out, charset::Lacking::nearest);
       ASSERT_EQ(converted.problems.listed.size(), 1u);
-      EXPECT_EQ(converted.problems.listed[0].kind, charset::Problem::Kind::not_windows1252);
+      EXPECT_EQ(converted.problems.listed[0].kind, charset::Problem::Cause::not_windows1252);
       EXPECT_EQ(converted.problems.listed[0].byte, value);
       continue;
     }
@@ -392,7 +392,7 @@ TEST(UnicodeOracle, EveryWindows1252ByteIsTheCharacterIcuGives) {
       std::uint8_t direct[4];
       std::uint8_t through_utf8[4];
       const auto a = charset::from_text({reinterpret_cast<const std::uint8_t*>(byte.data()), 1},
-                                        encodings::Encoding::windows1252, direct, lacking);
+                                        encodings::PcEncoding::windows1252, direct, lacking);
       const auto b = charset::from_utf8(
           {reinterpret_cast<const std::uint8_t*>(icu->data()), icu->size()}, through_utf8, lacking);
       EXPECT_EQ(Bytes(direct, direct + a.written), Bytes(through_utf8, through_utf8 + b.written));
@@ -408,7 +408,8 @@ TEST(UnicodeOracle, EveryUtf16CodeUnitAndPairIsWhatIcuGives) {
   for (const bool big_endian : {false, true}) {
     SCOPED_TRACE(big_endian ? "big-endian" : "little-endian");
     const char* icu_name = big_endian ? "UTF-16BE" : "UTF-16LE";
-    const auto encoding = big_endian ? encodings::Encoding::utf16be : encodings::Encoding::utf16le;
+    const auto encoding =
+        big_endian ? encodings::PcEncoding::utf16be : encodings::PcEncoding::utf16le;
     const std::string mark = unit_bytes(0xFEFF, big_endian);
     // Every code unit but zero, which ends a text, each followed by an 'a'
     // that shows a lone surrogate takes nothing after it.
@@ -493,10 +494,10 @@ TEST(UnicodeOracle, EveryByteSequenceIsReadAsIcuReadsIt) {
             UChar32 icu = 0;
             U8_NEXT(in, at, size, icu);
             const utf8::Decoded ours = utf8::decode_one({in, static_cast<std::size_t>(size)});
-            const bool same = icu >= 0 ? ours.kind == utf8::Decoded::Kind::character &&
+            const bool same = icu >= 0 ? ours.kind == utf8::Decoded::Outcome::character &&
                                              ours.character == static_cast<char32_t>(icu) &&
                                              ours.length == static_cast<std::size_t>(at)
-                                       : ours.kind != utf8::Decoded::Kind::character &&
+                                       : ours.kind != utf8::Decoded::Outcome::character &&
                                              ours.length == static_cast<std::size_t>(at);
             if (!same)
               disagree.add(lead << 24 | second << 16 | third << 8 | fourth,

@@ -50,7 +50,7 @@ LocalPrefix local_prefix(std::string_view utf8, std::size_t max_bytes, const Loc
     const std::string_view rest = utf8.substr(prefix.pc_bytes);
     const auto decoded = utf8::decode_one(
         std::span(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size()));
-    const bool character = decoded.kind == utf8::Decoded::Kind::character;
+    const bool character = decoded.kind == utf8::Decoded::Outcome::character;
     std::string spelled;
     if (character) spelled = local(decoded.character).value_or(std::string());
     const bool exact = !spelled.empty();
@@ -78,7 +78,7 @@ std::size_t character_prefix(std::string_view text, std::size_t count) {
   char32_t last = 0;
   while (at < bytes.size()) {
     const utf8::Decoded decoded = utf8::decode_one(bytes.subspan(at));
-    const bool character = decoded.kind == utf8::Decoded::Kind::character;
+    const bool character = decoded.kind == utf8::Decoded::Outcome::character;
     const bool bar = character && last != 0 && last < 0x80 &&
                      charset::compose(static_cast<std::uint8_t>(last), decoded.character);
     if (!bar) {
@@ -117,14 +117,14 @@ std::optional<std::string> calculator_name(std::string_view typed, bool utf8,
 
 // Why calculator_name refused a name.
 NameProblem refused_name(std::string_view typed, bool utf8, bool derived = false) {
-  using Kind = NameProblem::Kind;
-  Kind kind = Kind::too_long;
+  using Cause = NameProblem::Cause;
+  Cause kind = Cause::too_long;
   if (typed.empty())
-    kind = Kind::empty;
+    kind = Cause::empty;
   else if (utf8 && !utf8::prefix(typed, typed.size()))
-    kind = Kind::not_utf8;
+    kind = Cause::not_utf8;
   else if (utf8 && !charset::to_calculator(typed))
-    kind = Kind::not_calculator;
+    kind = Cause::not_calculator;
   return {kind, shown::safely(typed, utf8), derived};
 }
 
@@ -484,7 +484,7 @@ Parsed parse(std::span<const std::string_view> args,
   // A variable without a name is refused by every calculator.
   if (!to_pc && settings.varname.empty())
     return fail(
-        error5({NameProblem::Kind::empty, shown::safely(settings.filename1, utf8), !v_test}));
+        error5({NameProblem::Cause::empty, shown::safely(settings.filename1, utf8), !v_test}));
   if (!o_test) settings.filename2 = pc_varname + std::string(extension(settings));
   result.typed_varname = std::move(pc_varname);
   result.output_known = true;

@@ -25,7 +25,7 @@ using notes::counted;
 
 // A read of the input that failed, and why.
 Result read_failed(const Settings& settings, const files::InputFile& input) {
-  return error6({FileProblem::Kind::cannot_read, settings.filename1, input.error()});
+  return error6({FileProblem::Cause::cannot_read, settings.filename1, input.error()});
 }
 
 // Blocks of calculator text turned into UTF-8 at a time.
@@ -54,9 +54,9 @@ notes::Found surprises(std::span<const std::uint8_t> text, const kernels::Survey
                        const Settings& settings) {
   notes::Found found;
   if (const auto mark = encodings::starting_mark(text);
-      !settings.utf8 && mark && mark->encoding != encodings::Encoding::utf8) {
+      !settings.utf8 && mark && mark->encoding != encodings::PcEncoding::utf8) {
     // Its bytes say nothing more that helps: a zero byte ends it at once.
-    found.push_back(notes::named(notes::Kind::utf16_without_u,
+    found.push_back(notes::named(notes::Topic::utf16_without_u,
                                  std::string(encodings::mark_bytes(mark->encoding))));
     return found;
   }
@@ -64,29 +64,29 @@ notes::Found surprises(std::span<const std::uint8_t> text, const kernels::Survey
   const bool has_carriage_returns = survey.cr_lf + survey.lone_cr > 0;
   if (!settings.lf_line_ends && has_line_feeds) {
     if (!has_carriage_returns) {
-      found.push_back(counted(notes::Kind::lone_line_feeds));
+      found.push_back(counted(notes::Topic::lone_line_feeds));
     } else if (survey.cr_lf > 0 && survey.lone_lf > 0) {
-      found.push_back(counted(notes::Kind::mixed_line_ends, 0, first_lone_line_feed(text)));
+      found.push_back(counted(notes::Topic::mixed_line_ends, 0, first_lone_line_feed(text)));
     }
   }
   // Bytes above 0x7F are what both notes look for.
   if (settings.utf8 || !survey.high_bytes) return found;
-  if (utf8::has_beyond_ascii(text)) found.push_back(counted(notes::Kind::utf8_copied));
-  if (utf8::has_c1_bytes_outside(text)) found.push_back(counted(notes::Kind::c1_bytes));
+  if (utf8::has_beyond_ascii(text)) found.push_back(counted(notes::Topic::utf8_copied));
+  if (utf8::has_c1_bytes_outside(text)) found.push_back(counted(notes::Topic::c1_bytes));
   return found;
 }
 
 // What -t did, once, with the place of the first character it replaced.
 notes::Found replaced(const charset::Converted& converted) {
   if (converted.replaced == 0) return {};
-  return {counted(notes::Kind::replaced, converted.replaced, converted.first_replaced.line,
+  return {counted(notes::Topic::replaced, converted.replaced, converted.first_replaced.line,
                   converted.first_replaced.column)};
 }
 
 // Many bytes that are not UTF-8 look like a text in a Windows code page.
 notes::Found not_utf8(const charset::Problems& problems) {
   if (problems.not_utf8 > charset::Problems::max_listed)
-    return {counted(notes::Kind::not_utf8_text)};
+    return {counted(notes::Topic::not_utf8_text)};
   return {};
 }
 
@@ -95,7 +95,7 @@ notes::Found read_as_windows1252(std::span<const std::uint8_t> pc, const Setting
   if (settings.windows1252 && !encodings::starting_mark(pc) &&
       utf8::has_beyond_ascii(
           pc.first(static_cast<std::size_t>(std::find(pc.begin(), pc.end(), 0) - pc.begin()))))
-    return {counted(notes::Kind::utf8_read_as_windows1252)};
+    return {counted(notes::Topic::utf8_read_as_windows1252)};
   return {};
 }
 
@@ -103,26 +103,26 @@ notes::Found read_as_windows1252(std::span<const std::uint8_t> pc, const Setting
 
 Result output_failed(const files::Failure& failure, const std::string& path, bool existing) {
   using Step = files::Failure::Step;
-  using Kind = FileProblem::Kind;
-  FileProblem why{Kind::cannot_write, path, failure.error};
+  using Cause = FileProblem::Cause;
+  FileProblem why{Cause::cannot_write, path, failure.error};
   switch (failure.step) {
     // The note on the file that appeared says why (main prints it).
     case Step::appeared: return error10();
-    case Step::is_input: why.kind = Kind::input_itself; break;
+    case Step::is_input: why.kind = Cause::input_itself; break;
     case Step::not_writable:
     case Step::changed:
-    case Step::keep: why.kind = Kind::cannot_replace; break;
+    case Step::keep: why.kind = Cause::cannot_replace; break;
     case Step::create:
     case Step::replace:
-      if (existing) why.kind = Kind::cannot_replace;
+      if (existing) why.kind = Cause::cannot_replace;
       break;
     case Step::spool:
-      why.kind = Kind::temporary_copy;
+      why.kind = Cause::temporary_copy;
       why.path = files::temporary_copy_directory();
       break;
-    case Step::restore: why.kind = Kind::partly_written; break;
-    case Step::replaced: why.kind = Kind::replaced; break;
-    case Step::left: why.kind = Kind::left; break;
+    case Step::restore: why.kind = Cause::partly_written; break;
+    case Step::replaced: why.kind = Cause::replaced; break;
+    case Step::left: why.kind = Cause::left; break;
     case Step::none:
     case Step::examine:
     case Step::directory:
@@ -155,9 +155,9 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
     if (!read) return read_failed(settings, input);
     std::span<const std::uint8_t> pc = read->data();
     // Under -u a UTF-16 text is known by its mark.
-    encodings::Encoding encoding = encodings::Encoding::utf8;
+    encodings::PcEncoding encoding = encodings::PcEncoding::utf8;
     if (settings.windows1252)
-      encoding = encodings::Encoding::windows1252;
+      encoding = encodings::PcEncoding::windows1252;
     else if (const auto mark = encodings::starting_mark(pc))
       encoding = mark->encoding;
     const bool cut = pc.size() > varfile::max_utf8_input_needed;
@@ -253,16 +253,16 @@ class TextWriter {
 // Tells what is not so of a file read as a text variable; the text it gave
 // was written all the same.
 notes::Found findings(const varfile::Findings& found) {
-  using notes::Kind;
+  using notes::Topic;
   const auto length = static_cast<std::size_t>(found.length);
-  if (found.too_short) return {counted(Kind::too_short, length)};
+  if (found.too_short) return {counted(Topic::too_short, length)};
   notes::Found told;
-  if (found.no_signature) told.push_back(counted(Kind::no_signature));
-  if (found.variables) told.push_back(counted(Kind::variables, *found.variables));
-  if (found.type) told.push_back(counted(Kind::type, *found.type));
-  if (found.sizes) told.push_back(counted(Kind::sizes, length));
-  if (found.unterminated) told.push_back(counted(Kind::unterminated));
-  if (found.checksum) told.push_back(counted(Kind::checksum));
+  if (found.no_signature) told.push_back(counted(Topic::no_signature));
+  if (found.variables) told.push_back(counted(Topic::variables, *found.variables));
+  if (found.type) told.push_back(counted(Topic::type, *found.type));
+  if (found.sizes) told.push_back(counted(Topic::sizes, length));
+  if (found.unterminated) told.push_back(counted(Topic::unterminated));
+  if (found.checksum) told.push_back(counted(Topic::checksum));
   return told;
 }
 
@@ -306,7 +306,7 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputFil
     check.feed(*block);
   }
   notes::Found found = findings(check.finish(decoder.finished(), at_end));
-  if (writer.held_high_bytes()) found.push_back(counted(notes::Kind::high_bytes));
+  if (writer.held_high_bytes()) found.push_back(counted(notes::Topic::high_bytes));
   notes::tell(found, voice);
   progress("  Done\n");
   return {};

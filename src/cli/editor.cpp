@@ -41,8 +41,9 @@ std::string DescriptionEditor::key(std::uint8_t code) {
   typed_ += static_cast<char>(code);
   const auto decoded = utf8::decode_one(
       std::span(reinterpret_cast<const std::uint8_t*>(typed_.data()), typed_.size()));
-  if (decoded.kind == utf8::Decoded::Kind::incomplete) return screen;
-  if (decoded.kind == utf8::Decoded::Kind::character) screen = character(decoded.character, typed_);
+  if (decoded.kind == utf8::Decoded::Outcome::incomplete) return screen;
+  if (decoded.kind == utf8::Decoded::Outcome::character)
+    screen = character(decoded.character, typed_);
   typed_.clear();
   return screen;
 }

@@ -72,7 +72,7 @@ std::optional<std::span<std::uint8_t>> BlockReader::next() {
 }
 
 Failure OutputTarget::certain_refusal(const FileId& input) const {
-  if (kind_ != Kind::regular || standard_output_) return {};
+  if (kind_ != Occupant::regular || standard_output_) return {};
   if (id_ == input) return {Failure::Step::is_input, 0};
   if (!writable_) return {Failure::Step::not_writable, access_error_};
   return {};
@@ -122,21 +122,21 @@ bool Spool::copy_to(int fd) const {
 
 std::optional<OutputFile> OutputFile::create(const OutputTarget& target, const FileId& input,
                                              int standard_output, Failure& failure) {
-  using Kind = OutputTarget::Kind;
+  using Occupant = OutputTarget::Occupant;
   using Step = Failure::Step;
   const auto refuse = [&failure](Step step, int error) -> std::optional<OutputFile> {
     failure = {step, error};
     return std::nullopt;
   };
   switch (target.kind_) {
-    case Kind::unusable: return refuse(Step::examine, target.access_error_);
-    case Kind::directory: return refuse(Step::directory, EISDIR);
-    case Kind::dangling_link: return refuse(Step::dangling_link, ENOENT);
-    case Kind::missing:
-    case Kind::regular:
-    case Kind::stream: break;
+    case Occupant::unusable: return refuse(Step::examine, target.access_error_);
+    case Occupant::directory: return refuse(Step::directory, EISDIR);
+    case Occupant::dangling_link: return refuse(Step::dangling_link, ENOENT);
+    case Occupant::missing:
+    case Occupant::regular:
+    case Occupant::stream: break;
   }
-  if (target.kind_ != Kind::missing && target.id_ == input)
+  if (target.kind_ != Occupant::missing && target.id_ == input)
     return refuse(Step::is_input, 0);  // would destroy the input
   if (target.standard_output_) {
     if (standard_output < 0) return refuse(Step::examine, 0);

@@ -157,7 +157,9 @@ class OutputTarget {
   static OutputTarget look_at(const std::string& path);
 
   // An existing regular file that the run would replace, so worth asking about.
-  [[nodiscard]] bool replaces_file() const { return kind_ == Kind::regular && !standard_output_; }
+  [[nodiscard]] bool replaces_file() const {
+    return kind_ == Occupant::regular && !standard_output_;
+  }
   // The very regular file, pipe or socket that standard output writes to;
   // a character device such as /dev/null or a terminal never is.
   [[nodiscard]] bool is_standard_output() const { return standard_output_; }
@@ -167,11 +169,18 @@ class OutputTarget {
 
  private:
   friend class OutputFile;
-  enum class Kind : std::uint8_t { missing, regular, directory, stream, dangling_link, unusable };
+  enum class Occupant : std::uint8_t {
+    missing,
+    regular,
+    directory,
+    stream,
+    dangling_link,
+    unusable
+  };
 
   std::string path_;      // as given
   std::string resolved_;  // the file itself, or where a new file goes
-  Kind kind_ = Kind::unusable;
+  Occupant kind_ = Occupant::unusable;
   FileId id_;
   bool writable_ = false;           // this process may write the existing file
   int access_error_ = 0;            // why it may not be written or looked at

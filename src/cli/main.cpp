@@ -40,11 +40,11 @@ bool overwrite_confirmed(console::Keyboard& keyboard) {
 void note_lost(const files::LostRights& lost, const std::string& name, const Voice& voice) {
   if (lost.capabilities != 0)
     notes::tell(
-        notes::named(notes::Kind::lost_capabilities, name, std::strerror(lost.capabilities)),
+        notes::named(notes::Topic::lost_capabilities, name, std::strerror(lost.capabilities)),
         voice);
   if (lost.special_bits != 0)
     notes::tell(
-        notes::named(notes::Kind::lost_special_bits, name, std::strerror(lost.special_bits)),
+        notes::named(notes::Topic::lost_special_bits, name, std::strerror(lost.special_bits)),
         voice);
 }
 
@@ -53,7 +53,7 @@ void note_lost(const files::LostRights& lost, const std::string& name, const Voi
 struct Given {
   cmdline::Parsed parsed;
   std::optional<files::InputFile> input;
-  FileProblem unreadable{FileProblem::Kind::cannot_read, {}, 0};
+  FileProblem unreadable{FileProblem::Cause::cannot_read, {}, 0};
 };
 
 Given read_command_line(std::span<const std::string_view> args,
@@ -75,7 +75,7 @@ Given read_command_line(std::span<const std::string_view> args,
 
 // Which way a file converts, by its first bytes as the page tells it;
 // nothing for one that is no regular file or cannot be read.
-std::optional<advice::Kind> kind_of_file(const std::string& path) {
+std::optional<advice::Content> kind_of_file(const std::string& path) {
   auto input = files::InputFile::open_regular(path);
   if (!input) return std::nullopt;
   const auto read = input->read_up_to(varfile::signature_size, 0);
@@ -103,7 +103,7 @@ Result run(std::span<const std::string_view> args, Given& given,
     case cmdline::Asked::run: break;
   }
   // Without -ic and -ip the first file is the one probably meant.
-  std::optional<advice::Kind> kind;
+  std::optional<advice::Content> kind;
   if (parsed.result.status == Status::no_input && !parsed.passed_over.empty())
     kind = kind_of_file(parsed.passed_over.front());
   notes::note_unused(args, parsed, kind, voice);
@@ -127,7 +127,7 @@ Result run(std::span<const std::string_view> args, Given& given,
   const auto keys = [&]() -> console::Keyboard& {
     if (keyboard) return *keyboard;
     if (!keyboard.emplace(settings.utf8, keys_from_terminal).has_keys())
-      notes::tell(notes::counted(notes::Kind::no_keys), voice);
+      notes::tell(notes::counted(notes::Topic::no_keys), voice);
     return *keyboard;
   };
   if (settings.ask_description)
@@ -145,16 +145,16 @@ Result run(std::span<const std::string_view> args, Given& given,
     if (const auto refusal = target.certain_refusal(input->id()); refusal.failed())
       return output_failed(refusal, settings.filename2, true);
     if (!overwrite_confirmed(keys()))
-      return error10({FileProblem::Kind::kept, settings.filename2, 0});
+      return error10({FileProblem::Cause::kept, settings.filename2, 0});
   }
   keyboard.reset();
   // The null device put in place of a closed standard output holds no data.
   if (standard_output_closed && files::names_standard_output(settings.filename2))
-    return error10({FileProblem::Kind::standard_output_closed, {}, 0});
+    return error10({FileProblem::Cause::standard_output_closed, {}, 0});
   const std::string output_name = shown::safely(settings.filename2, settings.utf8);
   const auto note_appeared = [&](const files::Failure& failed) {
     if (failed.step == files::Failure::Step::appeared)
-      notes::tell(notes::named(notes::Kind::appeared, output_name), voice);
+      notes::tell(notes::named(notes::Topic::appeared, output_name), voice);
   };
   files::Failure failure;
   auto output = files::OutputFile::create(target, input->id(), data.value_or(-1), failure);

@@ -12,34 +12,34 @@
 
 namespace notes {
 
-std::string_view name_of(Kind kind) {
+std::string_view name_of(Topic kind) {
   switch (kind) {
-    case Kind::lone_line_feeds: return "lone_line_feeds";
-    case Kind::mixed_line_ends: return "mixed_line_ends";
-    case Kind::utf8_copied: return "utf8_copied";
-    case Kind::c1_bytes: return "c1_bytes";
-    case Kind::replaced: return "replaced";
-    case Kind::not_utf8_text: return "not_utf8_text";
-    case Kind::too_short: return "too_short";
-    case Kind::no_signature: return "no_signature";
-    case Kind::variables: return "variables";
-    case Kind::type: return "type";
-    case Kind::sizes: return "sizes";
-    case Kind::unterminated: return "unterminated";
-    case Kind::checksum: return "checksum";
-    case Kind::high_bytes: return "high_bytes";
-    case Kind::variable_name: return "variable_name";
-    case Kind::folder_name: return "folder_name";
-    case Kind::appeared: return "appeared";
-    case Kind::no_keys: return "no_keys";
-    case Kind::passed_over: return "passed_over";
-    case Kind::run_instead: return "run_instead";
-    case Kind::ask_alone: return "ask_alone";
-    case Kind::use_nearest: return "use_nearest";
-    case Kind::lost_capabilities: return "lost_capabilities";
-    case Kind::lost_special_bits: return "lost_special_bits";
-    case Kind::utf16_without_u: return "utf16_without_u";
-    case Kind::utf8_read_as_windows1252: return "utf8_read_as_windows1252";
+    case Topic::lone_line_feeds: return "lone_line_feeds";
+    case Topic::mixed_line_ends: return "mixed_line_ends";
+    case Topic::utf8_copied: return "utf8_copied";
+    case Topic::c1_bytes: return "c1_bytes";
+    case Topic::replaced: return "replaced";
+    case Topic::not_utf8_text: return "not_utf8_text";
+    case Topic::too_short: return "too_short";
+    case Topic::no_signature: return "no_signature";
+    case Topic::variables: return "variables";
+    case Topic::type: return "type";
+    case Topic::sizes: return "sizes";
+    case Topic::unterminated: return "unterminated";
+    case Topic::checksum: return "checksum";
+    case Topic::high_bytes: return "high_bytes";
+    case Topic::variable_name: return "variable_name";
+    case Topic::folder_name: return "folder_name";
+    case Topic::appeared: return "appeared";
+    case Topic::no_keys: return "no_keys";
+    case Topic::passed_over: return "passed_over";
+    case Topic::run_instead: return "run_instead";
+    case Topic::ask_alone: return "ask_alone";
+    case Topic::use_nearest: return "use_nearest";
+    case Topic::lost_capabilities: return "lost_capabilities";
+    case Topic::lost_special_bits: return "lost_special_bits";
+    case Topic::utf16_without_u: return "utf16_without_u";
+    case Topic::utf8_read_as_windows1252: return "utf8_read_as_windows1252";
   }
   return "";
 }
@@ -48,71 +48,71 @@ std::string text(const Note& note) {
   const auto number = [](std::size_t value) { return std::to_string(value); };
   const bool one = note.count == 1;
   switch (note.kind) {
-    case Kind::lone_line_feeds:
+    case Topic::lone_line_feeds:
       return "the lines of this text end in LF alone and become one calculator line; -l keeps them";
-    case Kind::mixed_line_ends:
+    case Topic::mixed_line_ends:
       return "this text mixes CR LF and LF line ends; line " + number(note.line) +
              " is the first to end in LF alone, which joins the next line; -l keeps such lines";
-    case Kind::utf8_copied:
+    case Topic::utf8_copied:
       return "this text holds UTF-8 characters, copied byte for byte; -u converts them";
-    case Kind::c1_bytes:
+    case Topic::c1_bytes:
       return std::string(
                  "this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator shows "
                  "as Greek letters and symbols; a Windows text converts with -w, or is ") +
              console::windows_text_route();
-    case Kind::replaced:
+    case Topic::replaced:
       return number(note.count) + (one ? " character" : " characters") +
              " without a calculator equivalent " + (one ? "was" : "were") + " replaced by " +
              (one ? "its" : "their") + " nearest, " + (one ? "at" : "the first at") + " line " +
              number(note.line) + ", column " + number(note.column);
-    case Kind::not_utf8_text:
+    case Topic::not_utf8_text:
       return std::string(
                  "this text does not look like UTF-8; a Windows text converts with -w, or is ") +
              console::windows_text_route();
-    case Kind::too_short:
+    case Topic::too_short:
       return "this file of " + number(note.count) + (one ? " byte" : " bytes") +
              " is shorter than a variable file can be; its bytes after offset 90 were copied";
-    case Kind::no_signature:
+    case Topic::no_signature:
       return "this file has no **TI89**, **TI92**, **TI92P* or **V200** signature; its bytes after "
              "offset 90 were copied";
-    case Kind::variables:
+    case Topic::variables:
       return "this file holds " + number(note.count) +
              " variables, not one: a group or backup file";
-    case Kind::type: {
+    case Topic::type: {
       char type[8];
       std::snprintf(type, sizeof type, "0x%02zX", note.count);
       return std::string("this variable is of type ") + type + ", not 0x0B text";
     }
-    case Kind::sizes:
+    case Topic::sizes:
       return "the size fields of this file disagree with its length of " + number(note.count) +
              " bytes";
-    case Kind::unterminated:
+    case Topic::unterminated:
       return "the text runs to the end of the file without its zero terminator";
-    case Kind::checksum: return "the checksum of this file does not match its bytes";
-    case Kind::high_bytes:
+    case Topic::checksum: return "the checksum of this file does not match its bytes";
+    case Topic::high_bytes:
       return "this text holds bytes above 0x7F, copied byte for byte; -u writes them as UTF-8";
-    case Kind::variable_name:
-    case Kind::folder_name:
+    case Topic::variable_name:
+    case Topic::folder_name:
       return std::string("the calculator may refuse the ") +
-             (note.kind == Kind::folder_name ? "folder" : "variable") + " name '" + note.name +
+             (note.kind == Topic::folder_name ? "folder" : "variable") + " name '" + note.name +
              "': it takes letters, digits and _, and no digit first; stored as given";
-    case Kind::appeared: return "'" + note.name + "' appeared during the run and is kept";
-    case Kind::no_keys:
+    case Topic::appeared: return "'" + note.name + "' appeared during the run and is kept";
+    case Topic::no_keys:
       return "standard input holds the text and there is no terminal: no key can be read";
-    case Kind::passed_over: return "passed over, one file a run:" + note.name;
-    case Kind::run_instead: return "to convert " + note.name + ", run: " + note.suggestion;
-    case Kind::utf16_without_u:
+    case Topic::passed_over: return "passed over, one file a run:" + note.name;
+    case Topic::run_instead: return "to convert " + note.name + ", run: " + note.suggestion;
+    case Topic::utf16_without_u:
       return "this text is UTF-16 (a byte-order mark " + note.name + " starts it): run with -u";
-    case Kind::utf8_read_as_windows1252:
+    case Topic::utf8_read_as_windows1252:
       return "this text holds UTF-8 characters, read byte for byte as Windows-1252; -u reads UTF-8";
-    case Kind::lost_capabilities:
+    case Topic::lost_capabilities:
       return "'" + note.name + "' is written without its file capabilities: " + note.suggestion;
-    case Kind::lost_special_bits:
+    case Topic::lost_special_bits:
       return "'" + note.name +
              "' is written without its set-user-ID, set-group-ID or sticky bit: " + note.suggestion;
-    case Kind::use_nearest:
+    case Topic::use_nearest:
       return "-t replaces them by their nearest characters: " + note.suggestion;
-    case Kind::ask_alone:
+    case Topic::ask_alone:
       return "for " + note.suggestion + ", run " + note.name + " alone: mirvex " + note.name;
   }
   return "";
@@ -158,21 +158,21 @@ bool asks_alone(std::string_view option) {
 std::string name_why(const Result& result, const NameProblem& why) {
   if (why.derived)
     // The input's spec, from which no name came.
-    return std::string(why.kind == NameProblem::Kind::empty
+    return std::string(why.kind == NameProblem::Cause::empty
                            ? "no variable name comes"
                            : "no variable name the calculator can store comes") +
            " from '" + why.name + "': give one with -v";
   const char* what = result.status == Status::bad_folder ? "folder" : "variable";
   std::string line = std::string("the ") + what + " name";
   switch (why.kind) {
-    case NameProblem::Kind::empty: line += " is empty"; break;
-    case NameProblem::Kind::too_long:
+    case NameProblem::Cause::empty: line += " is empty"; break;
+    case NameProblem::Cause::too_long:
       line += " '" + why.name + "' is longer than 8 characters";
       break;
-    case NameProblem::Kind::not_calculator:
+    case NameProblem::Cause::not_calculator:
       line += " '" + why.name + "' holds a character the calculator lacks";
       break;
-    case NameProblem::Kind::not_utf8: line += " '" + why.name + "' is not UTF-8"; break;
+    case NameProblem::Cause::not_utf8: line += " '" + why.name + "' is not UTF-8"; break;
   }
   return line;
 }
@@ -181,27 +181,27 @@ std::string file_why(const FileProblem& why, bool utf8) {
   const std::string path = shown::safely(why.path, utf8);
   std::string line;
   switch (why.kind) {
-    case FileProblem::Kind::cannot_read: line = "cannot read '" + path + "'"; break;
-    case FileProblem::Kind::cannot_write: line = "cannot write '" + path + "'"; break;
-    case FileProblem::Kind::cannot_replace: line = "cannot replace '" + path + "'"; break;
-    case FileProblem::Kind::kept: line = "'" + path + "' is kept: the answer was not y"; break;
-    case FileProblem::Kind::input_itself: line = "'" + path + "' is the input itself"; break;
-    case FileProblem::Kind::temporary_copy:
+    case FileProblem::Cause::cannot_read: line = "cannot read '" + path + "'"; break;
+    case FileProblem::Cause::cannot_write: line = "cannot write '" + path + "'"; break;
+    case FileProblem::Cause::cannot_replace: line = "cannot replace '" + path + "'"; break;
+    case FileProblem::Cause::kept: line = "'" + path + "' is kept: the answer was not y"; break;
+    case FileProblem::Cause::input_itself: line = "'" + path + "' is the input itself"; break;
+    case FileProblem::Cause::temporary_copy:
       line = "cannot write the temporary copy in '" + path + "'";
       break;
-    case FileProblem::Kind::partly_written:
+    case FileProblem::Cause::partly_written:
       line = "'" + path + "' holds part of the new text: the old text could not be written back";
       break;
-    case FileProblem::Kind::replaced:
+    case FileProblem::Cause::replaced:
       line = "'" + path +
              "' was replaced during the run: the text went to the file it was, which no name "
              "reaches now";
       break;
-    case FileProblem::Kind::left:
+    case FileProblem::Cause::left:
       line = "'" + path +
              "' stays with part of the text in its append-only directory; writing it failed";
       break;
-    case FileProblem::Kind::standard_output_closed: line = "standard output is closed"; break;
+    case FileProblem::Cause::standard_output_closed: line = "standard output is closed"; break;
   }
   if (why.error != 0) line += std::string(": ") + std::strerror(why.error);
   return line;
@@ -236,17 +236,17 @@ void tell_desk(desk::Start start, const std::string& directory, const std::strin
 void answer_bad_option(std::string_view option, const Voice& voice) {
   if (!asks_alone(option)) return;
   const std::string what = option == "--version" ? "the version" : "the help";
-  tell(named(Kind::ask_alone, std::string(option), what), voice);
+  tell(named(Topic::ask_alone, std::string(option), what), voice);
 }
 
 void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
-                 std::optional<advice::Kind> kind, const Voice& voice) {
+                 std::optional<advice::Content> kind, const Voice& voice) {
   if (parsed.passed_over.empty()) return;
   if (parsed.result.status != Status::no_input) {
     std::string passed;
     for (const std::string& argument : parsed.passed_over)
       passed += " '" + shown::safely(argument, parsed.settings.utf8) + "'";
-    tell(named(Kind::passed_over, passed), voice);
+    tell(named(Topic::passed_over, passed), voice);
     return;
   }
   // No -ic and no -ip: the first file is the one to convert, where it
@@ -263,12 +263,12 @@ void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& 
     // command is given that would not run as it reads.
     if (shown::has_control(args[index], parsed.settings.utf8)) return;
     if (first) {
-      const bool variable = kind ? *kind == advice::Kind::variable : is_calculator_file(file);
+      const bool variable = kind ? *kind == advice::Content::variable : is_calculator_file(file);
       meant.emplace_back(variable ? "-ip" : "-ic");
     }
     meant.emplace_back(args[index]);
   }
-  tell(named(Kind::run_instead, file, cmdline::command(meant, console::shell())), voice);
+  tell(named(Topic::run_instead, file, cmdline::command(meant, console::shell())), voice);
 }
 
 void note_names(const cmdline::Parsed& parsed, const Voice& voice) {
@@ -276,11 +276,11 @@ void note_names(const cmdline::Parsed& parsed, const Voice& voice) {
   if (settings.direction != Direction::to_calc) return;
   const struct {
     const char* what;
-    Kind kind;
+    Topic kind;
     const std::string& name;   // as stored
     const std::string& typed;  // as shown
-  } names[] = {{"variable", Kind::variable_name, settings.varname, parsed.typed_varname},
-               {"folder", Kind::folder_name, settings.folname, parsed.typed_folname}};
+  } names[] = {{"variable", Topic::variable_name, settings.varname, parsed.typed_varname},
+               {"folder", Topic::folder_name, settings.folname, parsed.typed_folname}};
   for (const auto& [what, kind, name, typed] : names) {
     if (cmdline::calculator_takes_name(name)) continue;
     tell(named(kind, shown::safely(typed, settings.utf8),
@@ -306,7 +306,7 @@ void suggest_nearest(const charset::Problems& problems, std::span<const std::str
   else
     command.insert(command.begin() + static_cast<std::ptrdiff_t>(*at) + 1,
                    std::string{args[*at][0], 't'});
-  tell(named(Kind::use_nearest, "", cmdline::command(command, console::shell())), voice);
+  tell(named(Topic::use_nearest, "", cmdline::command(command, console::shell())), voice);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class Voice;
 
 namespace notes {
 
-enum class Kind : std::uint8_t {
+enum class Topic : std::uint8_t {
   lone_line_feeds,  // a text whose lines all end in LF alone, without -l
   mixed_line_ends,  // line: the first of CR LF and LF lines to end in LF alone
   utf8_copied,      // UTF-8 characters copied byte for byte, without -u
@@ -52,7 +52,7 @@ enum class Kind : std::uint8_t {
 };
 
 struct Note {
-  Kind kind = Kind::lone_line_feeds;
+  Topic kind = Topic::lone_line_feeds;
   std::size_t count = 0;
   std::size_t line = 0;
   std::size_t column = 0;
@@ -61,7 +61,7 @@ struct Note {
 };
 
 // A note of numbers, and a note of names.
-inline Note counted(Kind kind, std::size_t count = 0, std::size_t line = 0,
+inline Note counted(Topic kind, std::size_t count = 0, std::size_t line = 0,
                     std::size_t column = 0) {
   Note note;
   note.kind = kind;
@@ -70,7 +70,7 @@ inline Note counted(Kind kind, std::size_t count = 0, std::size_t line = 0,
   note.column = column;
   return note;
 }
-inline Note named(Kind kind, std::string name, std::string suggestion = {}) {
+inline Note named(Topic kind, std::string name, std::string suggestion = {}) {
   Note note;
   note.kind = kind;
   note.name = std::move(name);
@@ -79,7 +79,7 @@ inline Note named(Kind kind, std::string name, std::string suggestion = {}) {
 }
 
 // The kind's name as the page reads it ("lone_line_feeds").
-std::string_view name_of(Kind kind);
+std::string_view name_of(Topic kind);
 
 // The note's line, without "mirvex: note: " and the line end.
 std::string text(const Note& note);
@@ -116,7 +116,7 @@ void answer_bad_option(std::string_view option, const Voice& voice);
 // is the first file's kind, as its bytes tell, or where they cannot be read,
 // its extension's.
 void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
-                 std::optional<advice::Kind> kind, const Voice& voice);
+                 std::optional<advice::Content> kind, const Voice& voice);
 
 // A note for each variable or folder name that the calculator would refuse.
 void note_names(const cmdline::Parsed& parsed, const Voice& voice);

@@ -30,25 +30,25 @@ void say(const char* message) { std::fputs(message, stdout); }
 
 // One problem of a text, with its place.
 void say_problem(const charset::Problem& problem) {
-  using Kind = charset::Problem::Kind;
+  using Cause = charset::Problem::Cause;
   switch (problem.kind) {
-    case Kind::none: break;
-    case Kind::not_utf8:
+    case Cause::none: break;
+    case Cause::not_utf8:
       std::printf("  text is not UTF-8 at line %zu, column %zu\n", problem.line, problem.column);
       break;
-    case Kind::not_utf16:
+    case Cause::not_utf16:
       std::printf("  text is not UTF-16 at line %zu, column %zu\n", problem.line, problem.column);
       break;
-    case Kind::not_windows1252:
+    case Cause::not_windows1252:
       std::printf("  byte 0x%02X at line %zu, column %zu is not a Windows-1252 character\n",
                   static_cast<unsigned>(problem.byte), problem.line, problem.column);
       break;
-    case Kind::foreign_mark:
+    case Cause::foreign_mark:
       std::printf("  text is not Windows-1252: the %s byte-order mark %s starts it; run with -u\n",
-                  problem.mark == encodings::Encoding::utf8 ? "UTF-8" : "UTF-16",
+                  problem.mark == encodings::PcEncoding::utf8 ? "UTF-8" : "UTF-16",
                   std::string(encodings::mark_bytes(problem.mark)).c_str());
       break;
-    case Kind::no_equivalent:
+    case Cause::no_equivalent:
       std::printf("  character U+%04lX at line %zu, column %zu has no calculator equivalent\n",
                   static_cast<unsigned long>(problem.character), problem.line, problem.column);
       break;

@@ -27,16 +27,16 @@ bool has_lone_line_feed(std::span<const std::uint8_t> text) {
 
 }  // namespace
 
-Kind kind_of(std::span<const std::uint8_t> file) {
-  return varfile::is_signature(file) ? Kind::variable : Kind::text;
+Content kind_of(std::span<const std::uint8_t> file) {
+  return varfile::is_signature(file) ? Content::variable : Content::text;
 }
 
 TextOptions text_options(std::span<const std::uint8_t> text) {
   const auto mark = encodings::starting_mark(text);
-  if (mark && mark->encoding != encodings::Encoding::utf8) {
+  if (mark && mark->encoding != encodings::PcEncoding::utf8) {
     // Its line ends are those of its characters.
     const std::vector<std::uint8_t> utf8 = encodings::utf8_twin(text, mark->encoding);
-    return {true, false, has_lone_line_feed(utf8), Encoding::utf16};
+    return {true, false, has_lone_line_feed(utf8), TextLooks::utf16};
   }
   text =
       text.first(static_cast<std::size_t>(std::find(text.begin(), text.end(), 0) - text.begin()));
@@ -45,10 +45,10 @@ TextOptions text_options(std::span<const std::uint8_t> text) {
   // A UTF-8 mark says UTF-8 whatever follows it; -u then names what does not fit.
   if (mark || utf8::has_beyond_ascii(text)) {
     options.utf8 = true;
-    options.encoding = Encoding::utf8;
+    options.encoding = TextLooks::utf8;
   } else if (utf8::has_high_bytes(text)) {
     options.windows1252 = true;
-    options.encoding = Encoding::windows1252;
+    options.encoding = TextLooks::windows1252;
   }
   return options;
 }

@@ -10,14 +10,14 @@
 
 namespace advice {
 
-enum class Kind : std::uint8_t { text, variable };
+enum class Content : std::uint8_t { text, variable };
 
 // A file that begins with the signature of a model is a calculator
 // variable and converts to the PC; anything else is a PC text.
-Kind kind_of(std::span<const std::uint8_t> file);
+Content kind_of(std::span<const std::uint8_t> file);
 
 // What a text's bytes show it to be.
-enum class Encoding : std::uint8_t {
+enum class TextLooks : std::uint8_t {
   ascii,        // nothing beyond ASCII: every option reads it alike
   utf8,         // UTF-8 characters beyond ASCII, or its byte-order mark
   utf16,        // a UTF-16 byte-order mark, either byte order
@@ -28,7 +28,7 @@ struct TextOptions {
   bool utf8 = false;          // -u: a UTF-8 or UTF-16 text
   bool windows1252 = false;   // -w: a Windows-1252 text
   bool lf_line_ends = false;  // -l: at least one of its lines ends in LF alone
-  Encoding encoding = Encoding::ascii;
+  TextLooks encoding = TextLooks::ascii;
 };
 
 // For a PC text, as far as a conversion reads it: up to its first zero

@@ -260,7 +260,7 @@ class Converter {
   bool mark_at(std::size_t at) const {
     if (in_[at] < first_mark_lead) return false;
     const Decoded decoded = decode_one(in_.subspan(at));
-    return decoded.kind == Decoded::Kind::character && is_mark(decoded.character);
+    return decoded.kind == Decoded::Outcome::character && is_mark(decoded.character);
   }
 
   // True when a printable ASCII character stands before i_, which the runs
@@ -272,15 +272,16 @@ class Converter {
   // Converts the character at i_ together with the marks after it.
   void sequence() {
     Decoded decoded = decode_one(in_.subspan(i_));
-    if (decoded.kind == Decoded::Kind::character && is_mark(decoded.character) && follows_base()) {
+    if (decoded.kind == Decoded::Outcome::character && is_mark(decoded.character) &&
+        follows_base()) {
       // The mark belongs to the ASCII character a run put out before it.
       --i_;
       --w_;
       decoded = decode_one(in_.subspan(i_));
     }
-    if (decoded.kind != Decoded::Kind::character) {
+    if (decoded.kind != Decoded::Outcome::character) {
       // Decoding goes on after the maximal ill-formed subsequence.
-      problem(Problem::Kind::not_utf8, 0, i_);
+      problem(Problem::Cause::not_utf8, 0, i_);
       i_ += decoded.length;
       return;
     }
@@ -292,7 +293,7 @@ class Converter {
     std::array<std::size_t, 2> where{};  // and their offsets
     while (takes_marks(base) && end < in_.size() && in_[end] >= first_mark_lead) {
       const Decoded next = decode_one(in_.subspan(end));
-      if (next.kind != Decoded::Kind::character || !is_mark(next.character)) break;
+      if (next.kind != Decoded::Outcome::character || !is_mark(next.character)) break;
       if (marks < first.size()) {
         first[marks] = next.character;
         where[marks] = end;
@@ -315,14 +316,14 @@ class Converter {
     // Taken as written: the first code point without a byte is named, an x
     // or y taking its overline or macron as today.
     if (!calculator_byte(base)) {
-      problem(Problem::Kind::no_equivalent, base, begin);
+      problem(Problem::Cause::no_equivalent, base, begin);
       return;
     }
     const std::size_t k = (base == 'x' || base == 'y') &&
                                   (first[0] == combining_overline || first[0] == combining_macron)
                               ? 1
                               : 0;
-    problem(Problem::Kind::no_equivalent, first[k], where[k]);
+    problem(Problem::Cause::no_equivalent, first[k], where[k]);
   }
 
   // The byte of a character and at most one mark after it, composed.
@@ -379,10 +380,10 @@ class Converter {
   }
 
   // Counts a problem, and names the first ones with their places.
-  void problem(Problem::Kind kind, char32_t character, std::size_t at) {
+  void problem(Problem::Cause kind, char32_t character, std::size_t at) {
     Problems& problems = result_.problems;
     ++problems.count;
-    if (kind == Problem::Kind::not_utf8) {
+    if (kind == Problem::Cause::not_utf8) {
       ++problems.not_utf8;
       ++problems.undecodable;
     }
@@ -390,7 +391,7 @@ class Converter {
       Problem found = places_.at(at);
       found.kind = kind;
       found.character = character;
-      if (kind == Problem::Kind::not_utf8) found.byte = in_[at];
+      if (kind == Problem::Cause::not_utf8) found.byte = in_[at];
       problems.listed.push_back(found);
     }
   }
@@ -449,14 +450,14 @@ Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
   return convert(in, out, true, lacking);
 }
 
-Converted from_text(std::span<const std::uint8_t> in, encodings::Encoding encoding,
+Converted from_text(std::span<const std::uint8_t> in, encodings::PcEncoding encoding,
                     std::span<std::uint8_t> out, Lacking lacking) {
-  if (encoding == encodings::Encoding::utf8) return from_utf8(in, out, lacking);
-  if (encoding == encodings::Encoding::windows1252) {
+  if (encoding == encodings::PcEncoding::utf8) return from_utf8(in, out, lacking);
+  if (encoding == encodings::PcEncoding::windows1252) {
     if (const auto mark = encodings::starting_mark(in)) {
       Converted refused;
       Problem found;
-      found.kind = Problem::Kind::foreign_mark;
+      found.kind = Problem::Cause::foreign_mark;
       found.mark = mark->encoding;
       found.line = 1;
       found.column = 1;
@@ -470,9 +471,10 @@ Converted from_text(std::span<const std::uint8_t> in, encodings::Encoding encodi
   Converted converted = convert(twin, out, false, lacking);
   // What is not UTF-8 in the twin is what is not of the text's encoding.
   for (Problem& problem : converted.problems.listed) {
-    if (problem.kind == Problem::Kind::not_utf8)
-      problem.kind = encoding == encodings::Encoding::windows1252 ? Problem::Kind::not_windows1252
-                                                                  : Problem::Kind::not_utf16;
+    if (problem.kind == Problem::Cause::not_utf8)
+      problem.kind = encoding == encodings::PcEncoding::windows1252
+                         ? Problem::Cause::not_windows1252
+                         : Problem::Cause::not_utf16;
   }
   converted.problems.not_utf8 = 0;
   return converted;

@@ -104,7 +104,7 @@ std::string_view utf8_of(std::uint8_t byte);
 // each maximal ill-formed subsequence; in a UTF-16 text a lone surrogate or
 // an odd last byte counts one.
 struct Problem {
-  enum class Kind : std::uint8_t {
+  enum class Cause : std::uint8_t {
     none,
     not_utf8,
     no_equivalent,
@@ -112,10 +112,10 @@ struct Problem {
     not_windows1252,  // one of the five bytes Windows-1252 leaves undefined
     foreign_mark,     // a Windows-1252 text that starts with another encoding's mark
   };
-  Kind kind = Kind::none;
+  Cause kind = Cause::none;
   char32_t character = 0;  // for no_equivalent
   std::uint8_t byte = 0;   // for not_utf8 and not_windows1252: the first byte
-  encodings::Encoding mark = encodings::Encoding::utf8;  // for foreign_mark: whose mark it is
+  encodings::PcEncoding mark = encodings::PcEncoding::utf8;  // for foreign_mark: whose mark it is
   std::size_t line = 0;
   std::size_t column = 0;
 };
@@ -161,7 +161,7 @@ Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
 // Converts a PC text in the encoding into calculator bytes, as from_utf8
 // converts UTF-8; the problems name what is not of the encoding. A
 // Windows-1252 text may not start with a mark of another encoding.
-Converted from_text(std::span<const std::uint8_t> in, encodings::Encoding encoding,
+Converted from_text(std::span<const std::uint8_t> in, encodings::PcEncoding encoding,
                     std::span<std::uint8_t> out, Lacking lacking = Lacking::refuse);
 
 // Writes the UTF-8 text of calculator bytes into out, which must hold four

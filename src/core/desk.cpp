@@ -21,7 +21,7 @@ Dropped dropped(std::string_view path, std::span<const std::uint8_t> bytes) {
     run.directory = path.substr(0, separator + 1);
     name = path.substr(separator + 1);
   }
-  if (advice::kind_of(bytes) == advice::Kind::variable) {
+  if (advice::kind_of(bytes) == advice::Content::variable) {
     run.args = {"-ip", std::string(name), "-u"};
     return run;
   }

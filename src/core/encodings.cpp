@@ -28,33 +28,33 @@ constexpr std::uint8_t not_a_character = 0xFF;
 
 std::optional<ByteOrderMark> starting_mark(std::span<const std::uint8_t> text) {
   if (text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF)
-    return ByteOrderMark{Encoding::utf8, 3};
+    return ByteOrderMark{PcEncoding::utf8, 3};
   if (text.size() >= 2 && text[0] == 0xFF && text[1] == 0xFE)
-    return ByteOrderMark{Encoding::utf16le, 2};
+    return ByteOrderMark{PcEncoding::utf16le, 2};
   if (text.size() >= 2 && text[0] == 0xFE && text[1] == 0xFF)
-    return ByteOrderMark{Encoding::utf16be, 2};
+    return ByteOrderMark{PcEncoding::utf16be, 2};
   return std::nullopt;
 }
 
-std::string_view mark_bytes(Encoding encoding) {
+std::string_view mark_bytes(PcEncoding encoding) {
   switch (encoding) {
-    case Encoding::utf8: return "EF BB BF";
-    case Encoding::utf16le: return "FF FE";
-    case Encoding::utf16be: return "FE FF";
-    case Encoding::windows1252: break;
+    case PcEncoding::utf8: return "EF BB BF";
+    case PcEncoding::utf16le: return "FF FE";
+    case PcEncoding::utf16be: return "FE FF";
+    case PcEncoding::windows1252: break;
   }
   return {};
 }
 
-std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding encoding) {
-  if (encoding == Encoding::utf8) {
+std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, PcEncoding encoding) {
+  if (encoding == PcEncoding::utf8) {
     const auto zero = std::find(text.begin(), text.end(), 0);
     return {text.begin(), zero == text.end() ? zero : zero + 1};
   }
   // A byte of Windows-1252 takes at most three of UTF-8, two of UTF-16
   // three and four of it four; each character is copied as four bytes.
   const std::size_t most =
-      encoding == Encoding::windows1252 ? 3 * text.size() : 3 * (text.size() / 2) + 1;
+      encoding == PcEncoding::windows1252 ? 3 * text.size() : 3 * (text.size() / 2) + 1;
   std::vector<std::uint8_t> twin(most + utf8::max_length);
   std::uint8_t* o = twin.data();
   const auto put = [&o](char32_t character) {
@@ -70,7 +70,7 @@ std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding
     twin.resize(static_cast<std::size_t>(o - twin.data()));
     return std::move(twin);
   };
-  if (encoding == Encoding::windows1252) {
+  if (encoding == PcEncoding::windows1252) {
     for (const std::uint8_t byte : text) {
       if (byte == 0) {
         *o++ = 0;
@@ -86,7 +86,7 @@ std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding
     }
     return done();
   }
-  const bool big_endian = encoding == Encoding::utf16be;
+  const bool big_endian = encoding == PcEncoding::utf16be;
   const auto unit = [&](std::size_t at) -> char32_t {
     return big_endian ? char32_t{text[at]} << 8 | text[at + 1]
                       : char32_t{text[at + 1]} << 8 | text[at];
@@ -133,12 +133,12 @@ std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding
 }
 
 std::span<const std::uint8_t> whole_characters(std::span<const std::uint8_t> text,
-                                               Encoding encoding) {
-  if (encoding == Encoding::windows1252) return text;
-  if (encoding != Encoding::utf8) {
+                                               PcEncoding encoding) {
+  if (encoding == PcEncoding::windows1252) return text;
+  if (encoding != PcEncoding::utf8) {
     std::size_t size = text.size() & ~std::size_t{1};
     // A high surrogate last: its low one lies beyond.
-    const std::size_t high = encoding == Encoding::utf16be ? 0 : 1;
+    const std::size_t high = encoding == PcEncoding::utf16be ? 0 : 1;
     if (size >= 2 && (text[size - 2 + high] & 0xFC) == 0xD8) size -= 2;
     return text.first(size);
   }

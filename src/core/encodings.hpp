@@ -12,18 +12,18 @@
 
 namespace encodings {
 
-enum class Encoding : std::uint8_t { utf8, utf16le, utf16be, windows1252 };
+enum class PcEncoding : std::uint8_t { utf8, utf16le, utf16be, windows1252 };
 
 // The encoding that a byte-order mark at the start of a text names (EF BB
 // BF, FF FE or FE FF), and the mark's size; nothing without one.
 struct ByteOrderMark {
-  Encoding encoding = Encoding::utf8;
+  PcEncoding encoding = PcEncoding::utf8;
   std::size_t size = 0;
 };
 std::optional<ByteOrderMark> starting_mark(std::span<const std::uint8_t> text);
 
 // The bytes of an encoding's mark, as people read them: "FF FE".
-std::string_view mark_bytes(Encoding encoding);
+std::string_view mark_bytes(PcEncoding encoding);
 
 // A UTF-16 or Windows-1252 text in UTF-8, up to its first zero character
 // (which it keeps, so that a conversion of it ends there too), a UTF-16
@@ -32,11 +32,11 @@ std::string_view mark_bytes(Encoding encoding);
 // surrogate or an odd last byte, the byte itself for one that Windows-1252
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D). Characters stay one for
 // one, so places in it are places in the text.
-std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, Encoding encoding);
+std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, PcEncoding encoding);
 
 // The first bytes of a text that a read cut short, without the character
 // the cut fell in: a UTF-8 sequence, a UTF-16 code unit or surrogate pair.
 std::span<const std::uint8_t> whole_characters(std::span<const std::uint8_t> text,
-                                               Encoding encoding);
+                                               PcEncoding encoding);
 
 }  // namespace encodings

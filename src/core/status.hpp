@@ -31,7 +31,7 @@ enum class Status : int {
 // Why a file could not be used (input_not_found, output_error): told on
 // standard error, since the message on standard output does not say.
 struct FileProblem {
-  enum class Kind : std::uint8_t {
+  enum class Cause : std::uint8_t {
     cannot_read,             // the input
     cannot_write,            // a new output, a device, or a write to any output
     cannot_replace,          // an existing file that may not be replaced
@@ -43,7 +43,7 @@ struct FileProblem {
     left,                    // a new file that failed in an append-only directory, where it stays
     standard_output_closed,  // the output is standard output, closed when the run began
   };
-  Kind kind = Kind::cannot_write;
+  Cause kind = Cause::cannot_write;
   std::string path;  // as given on the command line
   int error = 0;     // the system's error number (errno); 0 when it gave none
 };
@@ -51,13 +51,13 @@ struct FileProblem {
 // Why a variable or folder name cannot be stored (bad_variable,
 // bad_folder): told on standard error, as the message does not say it.
 struct NameProblem {
-  enum class Kind : std::uint8_t {
+  enum class Cause : std::uint8_t {
     empty,
     too_long,        // more than 8 calculator characters
     not_calculator,  // under -u: a character the calculator lacks
     not_utf8,        // under -u
   };
-  Kind kind = Kind::empty;
+  Cause kind = Cause::empty;
   std::string name;  // as typed, or the input's spec for a derived name
   bool derived = false;
 };

@@ -28,13 +28,13 @@ bool walk_beyond_ascii(std::span<const std::uint8_t> bytes, Step step) {
 Decoded decode_one(std::span<const std::uint8_t> bytes) {
   Decoded result;
   if (bytes.empty()) {
-    result.kind = Decoded::Kind::incomplete;
+    result.kind = Decoded::Outcome::incomplete;
     return result;
   }
   const std::uint8_t lead = bytes[0];
   result.length = 1;
   if (lead < 0x80) {
-    result.kind = Decoded::Kind::character;
+    result.kind = Decoded::Outcome::character;
     result.character = lead;
     return result;
   }
@@ -64,7 +64,7 @@ Decoded decode_one(std::span<const std::uint8_t> bytes) {
     // What was read so far is the maximal subpart of an ill-formed sequence.
     result.length = k;
     if (k >= bytes.size()) {
-      result.kind = Decoded::Kind::incomplete;
+      result.kind = Decoded::Outcome::incomplete;
       return result;
     }
     const std::uint8_t next = bytes[k];
@@ -73,7 +73,7 @@ Decoded decode_one(std::span<const std::uint8_t> bytes) {
     if (next < low || next > high) return result;
     character = character << 6 | (next & 0x3Fu);
   }
-  result.kind = Decoded::Kind::character;
+  result.kind = Decoded::Outcome::character;
   result.character = character;
   result.length = length;
   return result;
@@ -85,7 +85,7 @@ std::optional<std::size_t> prefix(std::string_view text, std::size_t max_charact
   std::size_t length = 0;
   for (std::size_t taken = 0; taken < max_characters && length < in.size(); ++taken) {
     const Decoded decoded = decode_one(in.subspan(length));
-    if (decoded.kind != Decoded::Kind::character) return std::nullopt;
+    if (decoded.kind != Decoded::Outcome::character) return std::nullopt;
     length += decoded.length;
   }
   return length;
@@ -97,7 +97,7 @@ std::span<const std::uint8_t> whole_characters(std::span<const std::uint8_t> tex
   while (lead > 0 && text.size() - lead < 4 && is_continuation(text[lead - 1])) --lead;
   if (lead == 0) return text;
   --lead;
-  if (decode_one(text.subspan(lead)).kind == Decoded::Kind::incomplete) return text.first(lead);
+  if (decode_one(text.subspan(lead)).kind == Decoded::Outcome::incomplete) return text.first(lead);
   return text;
 }
 
@@ -109,7 +109,7 @@ bool has_c1_bytes_outside(std::span<const std::uint8_t> bytes) {
   if (!has_high_bytes(bytes)) return false;
   return !walk_beyond_ascii(bytes, [bytes](std::size_t at) -> std::optional<std::size_t> {
     const Decoded decoded = decode_one(bytes.subspan(at));
-    if (decoded.kind != Decoded::Kind::character) {
+    if (decoded.kind != Decoded::Outcome::character) {
       for (std::size_t k = at; k < at + decoded.length; ++k)
         if (bytes[k] >= 0x80 && bytes[k] <= 0x9F) return std::nullopt;
     }
@@ -124,7 +124,7 @@ bool has_beyond_ascii(std::span<const std::uint8_t> bytes) {
         is_continuation(bytes[at + 1]))
       return 2;  // the common case, told without decoding
     const Decoded decoded = decode_one(bytes.subspan(at));
-    if (decoded.kind != Decoded::Kind::character) return std::nullopt;
+    if (decoded.kind != Decoded::Outcome::character) return std::nullopt;
     return decoded.length;
   });
 }

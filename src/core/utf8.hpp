@@ -18,8 +18,8 @@ inline constexpr std::size_t max_length = 4;
 
 // One character read from the start of UTF-8 bytes.
 struct Decoded {
-  enum class Kind : std::uint8_t { character, incomplete, invalid };
-  Kind kind = Kind::invalid;
+  enum class Outcome : std::uint8_t { character, incomplete, invalid };
+  Outcome kind = Outcome::invalid;
   char32_t character = 0;
   // Bytes taken: for what is not a character, the maximal subpart of an
   // ill-formed sequence (at least one byte), as U+FFFD substitution counts it.

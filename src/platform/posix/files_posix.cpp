@@ -237,7 +237,7 @@ OutputTarget OutputTarget::look_at(const std::string& path) {
   if (lstat(path.c_str(), &st) != 0) {
     target.access_error_ = errno;
     if (errno == ENOENT) {
-      target.kind_ = Kind::missing;  // a new file
+      target.kind_ = Occupant::missing;  // a new file
       target.resolved_ = path;
     }
     return target;
@@ -247,24 +247,24 @@ OutputTarget OutputTarget::look_at(const std::string& path) {
   if (stat(path.c_str(), &st) != 0) {
     target.access_error_ = errno;
     // A link to nothing: no file is created through it, as cp refuses to.
-    if (link && errno == ENOENT) target.kind_ = Kind::dangling_link;
+    if (link && errno == ENOENT) target.kind_ = Occupant::dangling_link;
     return target;
   }
   // Owner, group, mode and links are read again from the file itself when
   // it is written: only what tells it apart is kept here.
   target.id_ = id_of(st);
   if (S_ISDIR(st.st_mode)) {
-    target.kind_ = Kind::directory;
+    target.kind_ = Occupant::directory;
     return target;
   }
   target.standard_output_ = same_as_standard_output(st);
   if (!S_ISREG(st.st_mode)) {
     // A device, a pipe or a terminal, written where it is.
-    target.kind_ = Kind::stream;
+    target.kind_ = Occupant::stream;
     target.platform_.descriptor = descriptor_named(path);
     return target;
   }
-  target.kind_ = Kind::regular;
+  target.kind_ = Occupant::regular;
   if (target.standard_output_) return target;
   // Opened through the path as the system allows, for writing if this
   // process may; then named from the file that was opened.
@@ -277,13 +277,13 @@ OutputTarget OutputTarget::look_at(const std::string& path) {
   }
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     target.access_error_ = errno;
-    target.kind_ = Kind::unusable;
+    target.kind_ = Occupant::unusable;
   } else {
     target.id_ = id_of(st);
     if (auto name = name_of_open_file(fd, path, target.id_)) {
       target.resolved_ = std::move(*name);
     } else {
-      target.kind_ = Kind::unusable;  // no name to put a replacement under
+      target.kind_ = Occupant::unusable;  // no name to put a replacement under
     }
   }
   ::close(fd);
@@ -328,13 +328,13 @@ bool InputFile::is_standard_input() const {
 
 std::optional<OutputFile> OutputFile::open_destination(const OutputTarget& target,
                                                        Failure& failure) {
-  using Kind = OutputTarget::Kind;
+  using Occupant = OutputTarget::Occupant;
   using Step = Failure::Step;
   const auto refuse = [&failure](Step step, int error) -> std::optional<OutputFile> {
     failure = {step, error};
     return std::nullopt;
   };
-  if (target.kind_ == Kind::stream) {
+  if (target.kind_ == Occupant::stream) {
     // A device, a pipe or a terminal cannot be replaced; it is written in place.
     int fd = ::open(target.path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     // A socket does not open by name; its descriptor is copied instead.
@@ -349,7 +349,7 @@ std::optional<OutputFile> OutputFile::open_destination(const OutputTarget& targe
   if (directory < 0) return refuse(Step::create, errno);
   const std::string name = base_of(target.resolved_);
   const bool adds_only = append_only(directory);
-  if (target.kind_ == Kind::missing) {
+  if (target.kind_ == Occupant::missing) {
     if (adds_only) {
       // Nothing made here could be renamed or removed: the file is made
       // under its own name, only where none is.

@@ -51,22 +51,22 @@ OutputTarget OutputTarget::look_at(const std::string& path) {
   }
   const Place place = machine::resolve(path);
   switch (place.kind) {
-    case Place::Kind::elsewhere:
+    case Place::Leads::elsewhere:
       // Not there, as a file in a directory that is not there: creating it fails.
-      target.kind_ = Kind::missing;
+      target.kind_ = Occupant::missing;
       target.resolved_ = path;
       target.access_error_ = ENOENT;
       break;
-    case Place::Kind::through_file: target.access_error_ = ENOTDIR; break;
-    case Place::Kind::directory: target.kind_ = Kind::directory; break;
-    case Place::Kind::name:
+    case Place::Leads::through_file: target.access_error_ = ENOTDIR; break;
+    case Place::Leads::directory: target.kind_ = Occupant::directory; break;
+    case Place::Leads::name:
       target.resolved_ = place.name;
       if (const auto file = find(place.name)) {
-        target.kind_ = Kind::regular;
+        target.kind_ = Occupant::regular;
         target.id_ = id_of(*file);
         target.writable_ = true;
       } else {
-        target.kind_ = Kind::missing;
+        target.kind_ = Occupant::missing;
         target.access_error_ = ENOENT;
       }
       break;
@@ -77,12 +77,12 @@ OutputTarget OutputTarget::look_at(const std::string& path) {
 std::optional<InputFile> InputFile::open(const std::string& path, int* error) {
   using machine::Place;
   const Place place = machine::resolve(path);
-  auto file = place.kind == Place::Kind::name ? find(place.name) : nullptr;
+  auto file = place.kind == Place::Leads::name ? find(place.name) : nullptr;
   if (!file) {
     if (error != nullptr)
-      *error = place.kind == Place::Kind::directory      ? EISDIR
-               : place.kind == Place::Kind::through_file ? ENOTDIR
-                                                         : ENOENT;
+      *error = place.kind == Place::Leads::directory      ? EISDIR
+               : place.kind == Place::Leads::through_file ? ENOTDIR
+                                                          : ENOENT;
     return std::nullopt;
   }
   const FileId id = id_of(*file);
@@ -98,10 +98,10 @@ bool InputFile::is_standard_input() const { return false; }
 
 std::optional<OutputFile> OutputFile::open_destination(const OutputTarget& target,
                                                        Failure& failure) {
-  using Kind = OutputTarget::Kind;
+  using Occupant = OutputTarget::Occupant;
   // The output is made under a name of its own and renamed into place once
   // complete, as on disk, so a failed run leaves the directory as it was.
-  if (machine::resolve(target.resolved_).kind != machine::Place::Kind::name) {
+  if (machine::resolve(target.resolved_).kind != machine::Place::Leads::name) {
     failure = {Failure::Step::create, ENOENT};
     return std::nullopt;
   }
@@ -112,7 +112,7 @@ std::optional<OutputFile> OutputFile::open_destination(const OutputTarget& targe
   auto file = machine.new_file();
   machine.directory.emplace(temporary, file);
   return OutputFile(machine.open(std::move(file)), -1, target.resolved_, std::move(temporary),
-                    target.kind_ == Kind::regular ? Way::rename_over : Way::rename_new);
+                    target.kind_ == Occupant::regular ? Way::rename_over : Way::rename_new);
 }
 
 namespace platform {

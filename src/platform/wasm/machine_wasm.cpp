@@ -25,7 +25,7 @@ Machine& instance() {
 }
 
 Place resolve(std::string_view path) {
-  using enum Place::Kind;
+  using enum Place::Leads;
   // Only the one directory exists: an absolute path leads elsewhere.
   if (path.empty() || path.front() == '/') return {elsewhere, {}};
   const auto& files = instance().directory;

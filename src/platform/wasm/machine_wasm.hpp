@@ -55,9 +55,9 @@ Machine& instance();
 // there (any other directory: ENOENT), or through a file as if it were a
 // directory (ENOTDIR).
 struct Place {
-  enum class Kind : std::uint8_t { name, directory, elsewhere, through_file };
-  Kind kind = Kind::elsewhere;
-  std::string_view name;  // for Kind::name
+  enum class Leads : std::uint8_t { name, directory, elsewhere, through_file };
+  Leads kind = Leads::elsewhere;
+  std::string_view name;  // for Leads::name
 };
 Place resolve(std::string_view path);
 

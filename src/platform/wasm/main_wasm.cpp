@@ -115,43 +115,43 @@ std::string_view status_name(Status status) {
 
 // The names of the kinds, as the page reads them; a switch without a
 // default, so that a kind added is named here too.
-std::string_view problem_name(charset::Problem::Kind kind) {
-  using Kind = charset::Problem::Kind;
+std::string_view problem_name(charset::Problem::Cause kind) {
+  using Cause = charset::Problem::Cause;
   switch (kind) {
-    case Kind::none: return "none";
-    case Kind::not_utf8: return "not_utf8";
-    case Kind::no_equivalent: return "no_equivalent";
-    case Kind::not_utf16: return "not_utf16";
-    case Kind::not_windows1252: return "not_windows1252";
-    case Kind::foreign_mark: return "foreign_mark";
+    case Cause::none: return "none";
+    case Cause::not_utf8: return "not_utf8";
+    case Cause::no_equivalent: return "no_equivalent";
+    case Cause::not_utf16: return "not_utf16";
+    case Cause::not_windows1252: return "not_windows1252";
+    case Cause::foreign_mark: return "foreign_mark";
   }
   return "";
 }
 
-std::string_view file_problem_name(FileProblem::Kind kind) {
-  using Kind = FileProblem::Kind;
+std::string_view file_problem_name(FileProblem::Cause kind) {
+  using Cause = FileProblem::Cause;
   switch (kind) {
-    case Kind::cannot_read: return "cannot_read";
-    case Kind::cannot_write: return "cannot_write";
-    case Kind::cannot_replace: return "cannot_replace";
-    case Kind::kept: return "kept";
-    case Kind::input_itself: return "input_itself";
-    case Kind::temporary_copy: return "temporary_copy";
-    case Kind::partly_written: return "partly_written";
-    case Kind::replaced: return "replaced";
-    case Kind::left: return "left";
-    case Kind::standard_output_closed: return "standard_output_closed";
+    case Cause::cannot_read: return "cannot_read";
+    case Cause::cannot_write: return "cannot_write";
+    case Cause::cannot_replace: return "cannot_replace";
+    case Cause::kept: return "kept";
+    case Cause::input_itself: return "input_itself";
+    case Cause::temporary_copy: return "temporary_copy";
+    case Cause::partly_written: return "partly_written";
+    case Cause::replaced: return "replaced";
+    case Cause::left: return "left";
+    case Cause::standard_output_closed: return "standard_output_closed";
   }
   return "";
 }
 
-std::string_view name_problem_name(NameProblem::Kind kind) {
-  using Kind = NameProblem::Kind;
+std::string_view name_problem_name(NameProblem::Cause kind) {
+  using Cause = NameProblem::Cause;
   switch (kind) {
-    case Kind::empty: return "empty";
-    case Kind::too_long: return "too_long";
-    case Kind::not_calculator: return "not_calculator";
-    case Kind::not_utf8: return "not_utf8";
+    case Cause::empty: return "empty";
+    case Cause::too_long: return "too_long";
+    case Cause::not_calculator: return "not_calculator";
+    case Cause::not_utf8: return "not_utf8";
   }
   return "";
 }
@@ -170,7 +170,8 @@ void failure_fields(Json& json, const Result& result) {
             json.item().raw("{").key("kind").string(problem_name(problem.kind));
             json.key("line").number(problem.line).key("column").number(problem.column);
             json.key("character").number(problem.character).key("byte").number(problem.byte);
-            json.key("mark").string(problem.mark == encodings::Encoding::utf8 ? "UTF-8" : "UTF-16");
+            json.key("mark").string(problem.mark == encodings::PcEncoding::utf8 ? "UTF-8"
+                                                                                : "UTF-16");
             json.key("markBytes").string(encodings::mark_bytes(problem.mark)).raw("}");
           }
           json.raw("]");
@@ -294,7 +295,7 @@ __attribute__((export_name("mirvex_file_size"))) std::size_t mirvex_file_size(st
 // for a PC text.
 __attribute__((export_name("mirvex_kind"))) int mirvex_kind(const std::uint8_t* data,
                                                             std::size_t size) {
-  return advice::kind_of(bytes_at(data, size)) == advice::Kind::variable ? 1 : 0;
+  return advice::kind_of(bytes_at(data, size)) == advice::Content::variable ? 1 : 0;
 }
 
 // The -u (1), -l (2) and -w (4) that a run's notes would suggest for a PC

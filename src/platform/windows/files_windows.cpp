@@ -117,7 +117,7 @@ OutputTarget OutputTarget::look_at(const std::string& path) {
   if (existing == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      target.kind_ = Kind::missing;
+      target.kind_ = Occupant::missing;
       target.resolved_ = full_path(path);
     }
     return target;
@@ -128,17 +128,17 @@ OutputTarget OutputTarget::look_at(const std::string& path) {
   if (GetFileType(existing) == FILE_TYPE_DISK) {
     target.resolved_ = final_path(existing, full_path(path));
     target.kind_ = described && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                       ? Kind::directory
-                       : Kind::regular;
+                       ? Occupant::directory
+                       : Occupant::regular;
   } else {
-    target.kind_ = Kind::stream;
+    target.kind_ = Occupant::stream;
   }
   const DWORD type = GetFileType(existing);
   CloseHandle(existing);
   target.id_ = id.value_or(FileId{});
   target.platform_.attributes = described ? info.dwFileAttributes : 0;
   // A read-only file is not replaced, nor one this process may not write.
-  if (target.kind_ == Kind::regular) {
+  if (target.kind_ == Occupant::regular) {
     const HANDLE writable = CreateFileW(widen(target.resolved_).c_str(), GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -184,8 +184,8 @@ bool InputFile::is_standard_input() const {
 
 std::optional<OutputFile> OutputFile::open_destination(const OutputTarget& target,
                                                        Failure& failure) {
-  using Kind = OutputTarget::Kind;
-  if (target.kind_ == Kind::stream) {
+  using Occupant = OutputTarget::Occupant;
+  if (target.kind_ == Occupant::stream) {
     // A device such as NUL or CON cannot be replaced; it is written in place.
     const int fd = _wopen(widen(target.path_).c_str(), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
@@ -194,7 +194,7 @@ std::optional<OutputFile> OutputFile::open_destination(const OutputTarget& targe
     }
     return OutputFile(fd, -1, target.path_, {}, Way::in_place);
   }
-  const Way way = target.kind_ == Kind::regular ? Way::rename_over : Way::rename_new;
+  const Way way = target.kind_ == Occupant::regular ? Way::rename_over : Way::rename_new;
 
   std::string temporary = directory_of(target.resolved_) + "\\.mirvex-";
   const int fd = create_unique(temporary, _O_WRONLY);
