@@ -322,7 +322,7 @@ TEST(LocalCodePage, EchoedAndShown) {
 // The help and the version are asked for alone; /? only in cmd.
 TEST(Asked, HelpAndVersionStandAlone) {
   using cmdline::Asked;
-  using cmdline::Shell;
+  using shell::Shell;
   struct Case {
     std::vector<std::string_view> args;
     Asked posix;
@@ -398,13 +398,13 @@ TEST(Command, QuotedForTheShell) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);
-    EXPECT_EQ(cmdline::quoted(c.arg, cmdline::Shell::posix), c.posix);
-    EXPECT_EQ(cmdline::quoted(c.arg, cmdline::Shell::cmd), c.cmd);
+    EXPECT_EQ(shell::quoted(c.arg, shell::Shell::posix), c.posix);
+    EXPECT_EQ(shell::quoted(c.arg, shell::Shell::cmd), c.cmd);
   }
   const std::vector<std::string> args = {"-ic", "my notes.txt", "-u"};
-  EXPECT_EQ(cmdline::command(args, cmdline::Shell::posix), "mirvex -ic 'my notes.txt' -u");
-  EXPECT_EQ(cmdline::command(args, cmdline::Shell::cmd), "mirvex -ic \"my notes.txt\" -u");
-  EXPECT_EQ(cmdline::command({}, cmdline::Shell::cmd), "mirvex");
+  EXPECT_EQ(shell::command(args, shell::Shell::posix), "mirvex -ic 'my notes.txt' -u");
+  EXPECT_EQ(shell::command(args, shell::Shell::cmd), "mirvex -ic \"my notes.txt\" -u");
+  EXPECT_EQ(shell::command({}, shell::Shell::cmd), "mirvex");
 }
 
 // Each argument's role, read once: the parse, the names' encoding, the

@@ -33,7 +33,7 @@ cmdline::LocalCodePage local_code_page();
 bool write_console(std::FILE* stream, std::string_view utf8);
 
 // The shell people type commands into here.
-cmdline::Shell shell();
+shell::Shell shell();
 
 // How a text in a Windows code page becomes UTF-8 first, in the words of
 // this platform: iconv on POSIX, Notepad on Windows.

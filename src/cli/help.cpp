@@ -8,7 +8,7 @@
 namespace help {
 
 void print_help(const Voice& voice) {
-  const bool cmd = console::shell() == cmdline::Shell::cmd;
+  const bool cmd = console::shell() == shell::Shell::cmd;
   voice.out("mirvex " + std::string(mirvex_version) +
             ": converts PC text files to TI-89 (and TI-89 Titanium), TI-92,\n"
             "TI-92 Plus and Voyage 200 text variables and back.\n"

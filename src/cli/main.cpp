@@ -189,7 +189,7 @@ void close_desk(desk::Start start, const desk::Dropped& ran, Status status, cons
     voice.out("\n");
   notes::tell_desk(
       start, ran.directory,
-      start == desk::Start::dropped ? cmdline::command(ran.args, console::shell()) : std::string(),
+      start == desk::Start::dropped ? shell::command(ran.args, console::shell()) : std::string(),
       voice);
   console::Keyboard keyboard(false, false);
   keyboard.getch();

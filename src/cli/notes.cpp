@@ -12,38 +12,6 @@
 
 namespace notes {
 
-std::string_view name_of(Topic kind) {
-  switch (kind) {
-    case Topic::lone_line_feeds: return "lone_line_feeds";
-    case Topic::mixed_line_ends: return "mixed_line_ends";
-    case Topic::utf8_copied: return "utf8_copied";
-    case Topic::c1_bytes: return "c1_bytes";
-    case Topic::replaced: return "replaced";
-    case Topic::not_utf8_text: return "not_utf8_text";
-    case Topic::too_short: return "too_short";
-    case Topic::no_signature: return "no_signature";
-    case Topic::variables: return "variables";
-    case Topic::type: return "type";
-    case Topic::sizes: return "sizes";
-    case Topic::unterminated: return "unterminated";
-    case Topic::checksum: return "checksum";
-    case Topic::high_bytes: return "high_bytes";
-    case Topic::variable_name: return "variable_name";
-    case Topic::folder_name: return "folder_name";
-    case Topic::appeared: return "appeared";
-    case Topic::no_keys: return "no_keys";
-    case Topic::passed_over: return "passed_over";
-    case Topic::run_instead: return "run_instead";
-    case Topic::ask_alone: return "ask_alone";
-    case Topic::use_nearest: return "use_nearest";
-    case Topic::lost_capabilities: return "lost_capabilities";
-    case Topic::lost_special_bits: return "lost_special_bits";
-    case Topic::utf16_without_u: return "utf16_without_u";
-    case Topic::utf8_read_as_windows1252: return "utf8_read_as_windows1252";
-  }
-  return "";
-}
-
 std::string text(const Note& note) {
   const auto number = [](std::size_t value) { return std::to_string(value); };
   const bool one = note.count == 1;
@@ -268,7 +236,7 @@ void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& 
     }
     meant.emplace_back(args[index]);
   }
-  tell(named(Topic::run_instead, file, cmdline::command(meant, console::shell())), voice);
+  tell(named(Topic::run_instead, file, shell::command(meant, console::shell())), voice);
 }
 
 void note_names(const cmdline::Parsed& parsed, const Voice& voice) {
@@ -306,7 +274,7 @@ void suggest_nearest(const charset::Problems& problems, std::span<const std::str
   else
     command.insert(command.begin() + static_cast<std::ptrdiff_t>(*at) + 1,
                    std::string{args[*at][0], 't'});
-  tell(named(Topic::use_nearest, "", cmdline::command(command, console::shell())), voice);
+  tell(named(Topic::use_nearest, "", shell::command(command, console::shell())), voice);
 }
 
 }  // namespace

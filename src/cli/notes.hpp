@@ -1,7 +1,6 @@
-// The notes of a run: hints for people on standard error, which never
-// change the status. Each is a record, a kind and its fields, and its line
-// is worded from the record alone, so that a caller reading the records
-// (the page) and a person reading the line are told the same.
+// The notes of a run told: each record's line on standard error, through
+// the run's voice, worded from the record alone, so that a caller reading
+// the records (the page) and a person reading the line are told the same.
 #pragma once
 
 #include <cstddef>
@@ -16,76 +15,15 @@
 #include "advice.hpp"
 #include "cmdline.hpp"
 #include "desk.hpp"
+#include "note.hpp"
 #include "status.hpp"
 
 class Voice;
 
 namespace notes {
 
-enum class Topic : std::uint8_t {
-  lone_line_feeds,  // a text whose lines all end in LF alone, without -l
-  mixed_line_ends,  // line: the first of CR LF and LF lines to end in LF alone
-  utf8_copied,      // UTF-8 characters copied byte for byte, without -u
-  c1_bytes,         // bytes 0x80 to 0x9F outside UTF-8, without -u
-  replaced,         // count characters replaced under -t, the first at line, column
-  not_utf8_text,    // many bytes that are not UTF-8
-  too_short,        // count: the bytes of a file too short to be a variable's
-  no_signature,     // no signature of a model
-  variables,        // count: the variables of a group or backup file
-  type,             // count: the type byte of a variable that is not text
-  sizes,            // count: the file's length, which its size fields disagree with
-  unterminated,     // no zero after the text
-  checksum,         // the checksum does not match
-  high_bytes,       // bytes above 0x7F copied, without -u
-  variable_name,    // name: a variable name the calculator may refuse; suggestion: one it takes
-  folder_name,      // name, suggestion: the same for a folder name
-  appeared,         // name: the output that appeared during the run and is kept
-  no_keys,          // standard input holds the text, and there is no terminal
-  passed_over,      // name: the arguments passed over, each quoted
-  run_instead,      // name: the file to convert; suggestion: the command for it
-  ask_alone,        // name: --help, -h or --version among other arguments; suggestion: what it asks
-  use_nearest,      // suggestion: the command with -t for a text refused for characters it lacks
-  lost_capabilities,  // name: the output written without its file capabilities; suggestion: why
-  lost_special_bits,  // name: the same for set-user-ID, set-group-ID and sticky; suggestion: why
-  utf16_without_u,    // name: the byte-order mark of a UTF-16 text converted without -u
-  utf8_read_as_windows1252,  // UTF-8 characters read byte for byte under -w
-};
-
-struct Note {
-  Topic kind = Topic::lone_line_feeds;
-  std::size_t count = 0;
-  std::size_t line = 0;
-  std::size_t column = 0;
-  std::string name;        // as the line echoes it
-  std::string suggestion;  // a name or a command to use instead
-};
-
-// A note of numbers, and a note of names.
-inline Note counted(Topic kind, std::size_t count = 0, std::size_t line = 0,
-                    std::size_t column = 0) {
-  Note note;
-  note.kind = kind;
-  note.count = count;
-  note.line = line;
-  note.column = column;
-  return note;
-}
-inline Note named(Topic kind, std::string name, std::string suggestion = {}) {
-  Note note;
-  note.kind = kind;
-  note.name = std::move(name);
-  note.suggestion = std::move(suggestion);
-  return note;
-}
-
-// The kind's name as the page reads it ("lone_line_feeds").
-std::string_view name_of(Topic kind);
-
 // The note's line, without "mirvex: note: " and the line end.
 std::string text(const Note& note);
-
-// What a step of a run found, in the order its lines are told.
-using Found = std::vector<Note>;
 
 // Writes the note's line on standard error through the run's voice, and
 // keeps the record where the platform keeps a run's records; the notes

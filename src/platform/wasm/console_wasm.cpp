@@ -20,7 +20,7 @@ cmdline::LocalCodePage local_code_page() { return {}; }
 
 bool write_console(std::FILE* /*stream*/, std::string_view /*utf8*/) { return false; }
 
-cmdline::Shell shell() { return cmdline::Shell::posix; }
+shell::Shell shell() { return shell::Shell::posix; }
 
 const char* windows_text_route() {
   return "converted first with iconv -f CP1252 -t UTF-8, then with -t";

@@ -61,7 +61,7 @@ bool write_console(std::FILE* stream, std::string_view utf8) {
                                        &written, nullptr) != 0;
 }
 
-cmdline::Shell shell() { return cmdline::Shell::cmd; }
+shell::Shell shell() { return shell::Shell::cmd; }
 
 const char* windows_text_route() {
   return "saved first as UTF-8 (in Notepad: Save as, Encoding UTF-8), then converted with -t";

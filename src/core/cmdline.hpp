@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "settings.hpp"
+#include "shell.hpp"
 #include "status.hpp"
 
 namespace cmdline {
@@ -25,10 +26,6 @@ inline constexpr std::size_t max_short_name = 13;
 // stands for its bytes in the ANSI code page, as it always did there: this
 // gives the exact bytes of one character, nothing when it has none.
 using LocalCodePage = std::function<std::optional<std::string>(char32_t)>;
-
-// The shell people type commands into: a POSIX shell, or cmd on Windows,
-// where /? asks for the help and arguments are quoted in double quotes.
-enum class Shell : std::uint8_t { posix, cmd };
 
 // What a command line asks for: a run, or, standing alone, the help (-h,
 // --help, /? in cmd) or the version (--version).
@@ -55,9 +52,9 @@ struct Reading {
 Reading read(std::span<const std::string_view> args,
              const std::function<bool(const std::string&)>& input_readable);
 
-Asked asked(const Reading& reading, std::span<const std::string_view> args, Shell shell);
+Asked asked(const Reading& reading, std::span<const std::string_view> args, shell::Shell shell);
 // The same, for arguments where no file is named like an option.
-Asked asked(std::span<const std::string_view> args, Shell shell);
+Asked asked(std::span<const std::string_view> args, shell::Shell shell);
 
 struct Parsed {
   Result result;      // the first failure from the left, or ok
@@ -89,13 +86,6 @@ Parsed parse(std::span<const std::string_view> args,
 // Where -u, or -t which turns it on, or -w stands among the arguments, as
 // read where no file is named like an option: nothing when none is given.
 std::optional<std::size_t> utf8_option_at(std::span<const std::string_view> args);
-
-// An argument as the shell reads it back: quoted when it holds more than
-// the characters that need no quoting.
-std::string quoted(std::string_view arg, Shell shell);
-
-// The command that runs mirvex with these arguments, for people to type.
-std::string command(std::span<const std::string> args, Shell shell);
 
 // Whether the calculator takes a variable or folder name (its calculator
 // bytes): letters, among them the Greek and accented ones of its character
