@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "cli_fixtures.hpp"
+#include "group.hpp"
 #include "ordinary_user.hpp"
 #include "run_program.hpp"
 #include "stalled_input.hpp"
@@ -266,11 +267,14 @@ TEST(ReplacedDuringTheRun, TheOtherProgramsFileIsKept) {
                        way == Way::renamed ? strace : user->program);
     const std::string head = banner + "Converting from notes.txt to out.txt\n" + question + "y\n" +
                              "  Files opened\n  Moved to start of text\n  Dumping text to file\n";
+    // The run reads the bytes that tell a group from one variable before
+    // it names its output.
+    input.send(variable.substr(0, group_file::least_size));
     ASSERT_TRUE(run.read_until(head)) << run.out();
     dir.write("theirs.txt", "theirs");
     ASSERT_EQ(chmod((dir / "theirs.txt").c_str(), 0600), 0);
     fs::rename(dir / "theirs.txt", dir / "out.txt");
-    input.finish(variable);
+    input.finish(variable.substr(group_file::least_size));
     EXPECT_EQ(run.wait(), 3);
     EXPECT_EQ(run.out(), head + create_error);
     EXPECT_EQ(dir.read("out.txt"), "theirs");

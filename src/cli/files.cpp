@@ -13,16 +13,50 @@
 namespace files {
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), id_(other.id_), size_(other.size_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      id_(other.id_),
+      size_(other.size_),
+      error_(other.error_),
+      ahead_(std::move(other.ahead_)) {}
 
 InputFile::~InputFile() {
   if (fd_ >= 0) platform::close_file(fd_);
 }
 
 std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> buffer) {
-  const auto got = platform::read_some(fd_, buffer);
-  if (!got) error_ = errno;
-  return got;
+  // What peek read comes first, and the read goes on after it into the
+  // same buffer, so that the block keeps the place the caller chose for it.
+  const std::size_t given = std::min(ahead_.size(), buffer.size());
+  if (given > 0) {
+    std::copy_n(ahead_.begin(), given, buffer.begin());
+    ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(given));
+    if (given == buffer.size() || !ahead_.empty()) return given;
+  }
+  const auto got = platform::read_some(fd_, buffer.subspan(given));
+  if (!got) {
+    error_ = errno;
+    // The bytes given are this read's; the error comes again with the next.
+    if (given > 0) return given;
+    return std::nullopt;
+  }
+  return given + *got;
+}
+
+std::optional<std::span<const std::uint8_t>> InputFile::peek(std::size_t count) {
+  ahead_.resize(count);
+  std::size_t size = 0;
+  while (size < count) {
+    const auto got = platform::read_some(fd_, std::span(ahead_).subspan(size));
+    if (!got) {
+      error_ = errno;
+      ahead_.clear();
+      return std::nullopt;
+    }
+    if (*got == 0) break;
+    size += *got;
+  }
+  ahead_.resize(size);
+  return std::span<const std::uint8_t>(ahead_);
 }
 
 void Buffer::reserve(std::size_t wanted) {

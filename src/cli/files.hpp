@@ -71,6 +71,10 @@ class InputFile {
   [[nodiscard]] bool is_standard_input() const;
   // Reads into the buffer; the number of bytes read, 0 at the end, nothing on error.
   std::optional<std::size_t> read(std::span<std::uint8_t> buffer);
+  // The file's first bytes, up to count, fewer at its end, read ahead: the
+  // reads that follow give them first. Nothing on error. Called before any
+  // read, once.
+  std::optional<std::span<const std::uint8_t>> peek(std::size_t count);
   // Reads up to limit bytes, fewer at the end of the file, into a buffer
   // that keeps margin bytes free before them and after them for what the
   // caller builds around them. The buffer is sized from the file's size
@@ -85,6 +89,7 @@ class InputFile {
   FileId id_;
   std::uint64_t size_ = 0;  // of a regular file; 0 when unknown
   int error_ = 0;
+  std::vector<std::uint8_t> ahead_;  // read by peek, not yet by read
 };
 
 // A file read in blocks of 1 MiB, each where the kernel copies fastest: on
@@ -166,6 +171,8 @@ class OutputTarget {
   // A refusal known before anything is asked: the output is the input
   // itself, or an existing file this process may not write.
   [[nodiscard]] Failure certain_refusal(const FileId& input) const;
+  // A directory, reached through any links.
+  [[nodiscard]] bool is_directory() const { return kind_ == Occupant::directory; }
 
  private:
   friend class OutputFile;
@@ -218,6 +225,13 @@ bool names_standard_output(std::string_view path);
 
 // The directory that large copies kept aside are written in ($TMPDIR).
 std::string temporary_copy_directory();
+
+// The path of the file name within the directory, both as given.
+std::string path_in(const std::string& directory, const std::string& name);
+
+// Whether the file system compares names without regard to case, as
+// Windows and macOS do by default.
+bool names_ignore_case();
 
 class OutputFile {
  public:

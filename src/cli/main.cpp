@@ -17,6 +17,7 @@
 #include "desk.hpp"
 #include "editor.hpp"
 #include "files.hpp"
+#include "group_run.hpp"
 #include "help.hpp"
 #include "notes.hpp"
 #include "report.hpp"
@@ -34,18 +35,6 @@ bool overwrite_confirmed(console::Keyboard& keyboard) {
   const char answer = (key == 'y' || key == 'Y') ? static_cast<char>(*key) : 'n';
   std::printf("%c\n", answer);
   return answer != 'n';
-}
-
-// Notes on rights that the replaced file could not keep.
-void note_lost(const files::LostRights& lost, const std::string& name, const Voice& voice) {
-  if (lost.capabilities != 0)
-    notes::tell(
-        notes::named(notes::Topic::lost_capabilities, name, std::strerror(lost.capabilities)),
-        voice);
-  if (lost.special_bits != 0)
-    notes::tell(
-        notes::named(notes::Topic::lost_special_bits, name, std::strerror(lost.special_bits)),
-        voice);
 }
 
 // The command line as read, and the input it found to open, which is the
@@ -130,6 +119,13 @@ Result run(std::span<const std::string_view> args, Given& given,
       notes::tell(notes::counted(notes::Topic::no_keys), voice);
     return *keyboard;
   };
+  if (settings.direction == Direction::to_pc) {
+    // A group's texts go each into a file of its own.
+    const group_run::Lent lent{local, [&] { return overwrite_confirmed(keys()); }};
+    const auto directory =
+        parsed.reading.output_at ? std::optional(settings.filename2) : std::nullopt;
+    if (auto group = group_run::to_pc(settings, directory, *input, lent, voice)) return *group;
+  }
   if (settings.ask_description)
     settings.description = editor::edit_description(keys(), settings.utf8);
 
@@ -166,7 +162,7 @@ Result run(std::span<const std::string_view> args, Given& given,
                       ? tocalc(settings, *input, *output, voice)
                       : totxt(settings, *input, *output, voice);
   note_appeared(output->failure());
-  note_lost(output->lost(), output_name, voice);
+  notes::tell_lost(output->lost(), output_name, voice);
   return result;
 }
 

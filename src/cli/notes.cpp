@@ -7,6 +7,7 @@
 
 #include "charset.hpp"
 #include "console.hpp"
+#include "files.hpp"
 #include "shown.hpp"
 #include "voice.hpp"
 
@@ -82,6 +83,29 @@ std::string text(const Note& note) {
       return "-t replaces them by their nearest characters: " + note.suggestion;
     case Topic::ask_alone:
       return "for " + note.suggestion + ", run " + note.name + " alone: mirvex " + note.name;
+    case Topic::not_text_variable: {
+      if (note.suggestion.empty()) {
+        char type[8];
+        std::snprintf(type, sizeof type, "0x%02zX", note.count);
+        return "'" + note.name + "' is a variable of type " + type + ", not a text: passed over";
+      }
+      // A mass noun takes no article.
+      const char first = note.suggestion.front();
+      const std::string article = note.suggestion == "data" ? ""
+                                  : std::string_view("aeiou").find(first) != std::string_view::npos
+                                      ? "an "
+                                      : "a ";
+      return "'" + note.name + "' is " + article + note.suggestion + ", not a text: passed over";
+    }
+    case Topic::variable_sizes:
+      return "the size field of '" + note.name + "' disagrees with its data of " +
+             number(note.count) + (one ? " byte" : " bytes");
+    case Topic::variable_unterminated:
+      return "the text of '" + note.name +
+             "' runs to the end of its data without its zero terminator";
+    case Topic::variable_checksum:
+      return "the checksum of '" + note.name + "' does not match its bytes";
+    case Topic::group_names: return "the variables of the group:" + note.name;
   }
   return "";
 }
@@ -170,6 +194,9 @@ std::string file_why(const FileProblem& why, bool utf8) {
              "' stays with part of the text in its append-only directory; writing it failed";
       break;
     case FileProblem::Cause::standard_output_closed: line = "standard output is closed"; break;
+    case FileProblem::Cause::not_a_directory:
+      line = "'" + path + "' is not a directory: the texts of a group go into one";
+      break;
   }
   if (why.error != 0) line += std::string(": ") + std::strerror(why.error);
   return line;
@@ -185,6 +212,13 @@ std::optional<std::string> why(const Result& result, bool utf8) {
 
 void tell_why(const Result& result, bool utf8, const Voice& voice) {
   if (const auto line = why(result, utf8)) voice.err("mirvex: " + *line + "\n");
+}
+
+void tell_lost(const files::LostRights& lost, const std::string& name, const Voice& voice) {
+  if (lost.capabilities != 0)
+    tell(named(Topic::lost_capabilities, name, std::strerror(lost.capabilities)), voice);
+  if (lost.special_bits != 0)
+    tell(named(Topic::lost_special_bits, name, std::strerror(lost.special_bits)), voice);
 }
 
 void tell_desk(desk::Start start, const std::string& directory, const std::string& command,

@@ -30,6 +30,11 @@ std::string_view name_of(Topic kind) {
     case Topic::lost_special_bits: return "lost_special_bits";
     case Topic::utf16_without_u: return "utf16_without_u";
     case Topic::utf8_read_as_windows1252: return "utf8_read_as_windows1252";
+    case Topic::not_text_variable: return "not_text_variable";
+    case Topic::variable_sizes: return "variable_sizes";
+    case Topic::variable_unterminated: return "variable_unterminated";
+    case Topic::variable_checksum: return "variable_checksum";
+    case Topic::group_names: return "group_names";
   }
   return "";
 }

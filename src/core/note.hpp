@@ -39,6 +39,15 @@ enum class Topic : std::uint8_t {
   lost_special_bits,  // name: the same for set-user-ID, set-group-ID and sticky; suggestion: why
   utf16_without_u,    // name: the byte-order mark of a UTF-16 text converted without -u
   utf8_read_as_windows1252,  // UTF-8 characters read byte for byte under -w
+  // In a group, name: a variable as folder\name.
+  not_text_variable,  // name, count: a variable of that type, passed over; suggestion: its type's
+                      // name
+  variable_sizes,     // name, count: a text whose size field disagrees with its data of count bytes
+  variable_unterminated,  // name: a text with no zero within its data
+  variable_checksum,      // name: a text whose checksum does not match its bytes
+  // names: each file of a group written with -ic with the name of its
+  // variable, as " 'file' as name" after one another
+  group_names,
 };
 
 struct Note {

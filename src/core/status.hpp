@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "charset.hpp"
+#include "group.hpp"
 
 // Exit statuses; each failure has its own, and they reach main unchanged.
 enum class Status : int {
@@ -26,6 +27,7 @@ enum class Status : int {
   bad_position = 11,
   position_beyond_text = 12,
   not_calculator_text = 13,
+  unusable_group = 14,  // a group file that holds no text, or whose table is damaged
 };
 
 // Why a file could not be used (input_not_found, output_error): told on
@@ -42,6 +44,7 @@ struct FileProblem {
     replaced,                // the file was replaced during its rewrite, which went to the old one
     left,                    // a new file that failed in an append-only directory, where it stays
     standard_output_closed,  // the output is standard output, closed when the run began
+    not_a_directory,         // the texts of a group go into a directory, and this is none
   };
   Cause kind = Cause::cannot_write;
   std::string path;  // as given on the command line
@@ -62,14 +65,24 @@ struct NameProblem {
   bool derived = false;
 };
 
+// What -ip of a group did: the texts written, those kept since the answer
+// was not y, and the variables that are no text.
+struct GroupDone {
+  std::size_t written = 0;
+  std::size_t kept = 0;
+  std::size_t passed_over = 0;
+};
+
 struct Result {
   Status status = Status::ok;
   // What the message names: the refused argument (bad_option), the text's
   // length (position_beyond_text), or where a UTF-8 text fails
   // (not_calculator_text); and why a file or a name failed
   // (input_not_found, output_error, bad_variable, bad_folder), which the
-  // message does not name.
-  std::variant<std::monostate, std::string, unsigned, charset::Problems, FileProblem, NameProblem>
+  // message does not name; what is wrong with a group's table
+  // (unusable_group), and what -ip of a group did (ok, output_error).
+  std::variant<std::monostate, std::string, unsigned, charset::Problems, FileProblem, NameProblem,
+               group_file::Damage, GroupDone>
       detail;
 
   [[nodiscard]] bool ok() const { return status == Status::ok; }
@@ -99,3 +112,6 @@ inline Result error13() { return {Status::text_too_long, {}}; }  // text too lon
 inline Result error14(charset::Problems problems) {
   return {Status::not_calculator_text, std::move(problems)};
 }
+// A group file without a text variable, or with a damaged table.
+inline Result error15() { return {Status::unusable_group, {}}; }
+inline Result error15(group_file::Damage damage) { return {Status::unusable_group, damage}; }
