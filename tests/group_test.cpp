@@ -7,44 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "group_fixtures.hpp"
 #include "varfile.hpp"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Damage = group_file::Damage;
-
-Bytes bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-// A text variable file as -ic writes it.
-Bytes text_file(std::string_view text, std::string_view folder, std::string_view name,
-                targets target = targets::TI89) {
-  const varfile::Header header{target, folder, name, "", 1};
-  return varfile::encode(bytes(text), header).bytes;
-}
-
-Bytes group_of(const std::vector<Bytes>& files, std::string_view comment = "a group") {
-  std::vector<std::span<const std::uint8_t>> spans(files.begin(), files.end());
-  return group_file::write(spans, comment).value();
-}
-
-void put_le16(Bytes& file, std::size_t at, unsigned value) {
-  file[at] = static_cast<std::uint8_t>(value & 0xFF);
-  file[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-void put_le32(Bytes& file, std::size_t at, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint32_t le32_at(const Bytes& file, std::size_t at) {
-  return static_cast<std::uint32_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
-                                    file[at + 3] << 24);
-}
-
-std::size_t row(std::size_t entry) {
-  return group_file::table_offset + (entry - 1) * group_file::entry_size;
-}
+using namespace testing_support::groups;
 
 TEST(GroupFile, IsToldFromASingleVariableByItsCountAndFirstType) {
   const Bytes single = text_file("AB\r\n", "main", "notes");
@@ -156,53 +125,6 @@ TEST(GroupFile, ReadBackGivesEveryTextInItsFolder) {
     EXPECT_FALSE(text.size_differs || text.unterminated || text.checksum_differs);
   }
 }
-
-// A group laid out by hand, as other software may write one: each entry
-// in the order given, each variable's stored bytes after the table in that
-// order, a folder's offset that of the variable after it.
-struct Entry {
-  std::uint8_t type;
-  std::string name;
-  unsigned count = 0;  // of a folder's variables
-  Bytes stored;        // of a variable: the bytes after a single-variable file's header
-};
-Bytes laid_out(const std::vector<Entry>& entries, std::string_view header_folder = {}) {
-  Bytes file(group_file::table_offset + entries.size() * group_file::entry_size +
-                 group_file::table_end_size,
-             0);
-  std::copy_n("**TI89**\x01\x00", 10, file.begin());
-  std::copy(header_folder.begin(), header_folder.end(),
-            file.begin() + static_cast<std::ptrdiff_t>(varfile::folder_offset));
-  put_le16(file, group_file::count_offset, static_cast<unsigned>(entries.size()));
-  std::vector<std::size_t> offsets;
-  std::size_t data = file.size();
-  for (const Entry& entry : entries) {
-    offsets.push_back(data);
-    data += entry.stored.size();
-  }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::size_t at = row(i + 1);
-    put_le32(file, at, static_cast<std::uint32_t>(offsets[i]));
-    std::copy(entries[i].name.begin(), entries[i].name.end(),
-              file.begin() + static_cast<std::ptrdiff_t>(at + group_file::entry_name_offset));
-    file[at + group_file::entry_type_offset] = entries[i].type;
-    put_le16(file, at + group_file::entry_count_offset, entries[i].count);
-  }
-  for (const Entry& entry : entries)
-    file.insert(file.end(), entry.stored.begin(), entry.stored.end());
-  put_le32(file, row(entries.size() + 1), static_cast<std::uint32_t>(file.size()));
-  file[row(entries.size() + 1) + 4] = 0xA5;
-  file[row(entries.size() + 1) + 5] = 0x5A;
-  return file;
-}
-
-Bytes stored_text(std::string_view text) {
-  const Bytes file = text_file(text, "main", "x");
-  return {file.begin() + varfile::data_offset, file.end()};
-}
-
-// A variable of another type: its lead, a size and a checksum.
-Bytes stored_other() { return {0, 0, 0, 0, 0x00, 0x01, 0x2A, 0x2B, 0x00}; }
 
 // Variables before any folder entry are in the header's folder, or in main;
 // each other is in the folder of the last folder entry before it.

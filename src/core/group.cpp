@@ -141,9 +141,9 @@ Text text_of(const Variable& variable) {
   Text text;
   const Bytes stored = variable.stored;
   const Bytes data = stored.subspan(data_lead, stored.size() - data_lead - checksum_size);
-  text.data_size = data.size();
   // The size counts what follows it.
-  text.size_differs = !varfile::data_size_fits(be16(data), data.size() - 2);
+  text.data_size = data.size() - 2;
+  text.size_differs = !varfile::data_size_fits(be16(data), text.data_size);
   text.checksum_differs = !varfile::checksum_fits(
       le16(stored.last(checksum_size)), varfile::checksum(data), stored.size() - least_text);
   // Decoded as the text of a single-variable file whose header holds the

@@ -121,7 +121,7 @@ Read read(std::span<const std::uint8_t> file);
 // of a single-variable file.
 struct Text {
   std::vector<std::uint8_t> pc;  // CR LF line ends, its bytes as stored
-  std::size_t data_size = 0;     // the bytes of its data, checksum left out
+  std::size_t data_size = 0;     // the bytes its size field counts: those after it, to the checksum
   bool size_differs = false;     // its size field fits its data in no known form
   bool unterminated = false;     // no zero within its data
   bool checksum_differs = false;
