@@ -18,9 +18,11 @@ void print_help(const Voice& voice) {
             "  mirvex -ip FILE [-o FILE] [-u] [-l]\n"
             "Options:\n"
             "  -ic FILE    convert the PC text FILE to a calculator text variable\n"
-            "  -ip FILE    convert the calculator text variable FILE to PC text\n"
+            "  -ip FILE    convert the calculator text variable FILE to PC text; each text\n"
+            "              of a group file (.89g, .92g, .9xg, .v2g) to a file of its own\n"
             "  -o FILE     the output file (default: the variable name with .89t, .92t,\n"
-            "              .9xt, .v2t or .txt, in the current directory)\n"
+            "              .9xt, .v2t or .txt, in the current directory); for a group\n"
+            "              file, the directory its texts go into\n"
             "  -f FOLDER   the variable's folder on the calculator, 1 to 8 characters (main)\n"
             "  -v NAME     the variable's name, 1 to 8 characters (default: the input's\n"
             "              name up to its first dot)\n"
@@ -57,6 +59,7 @@ void print_help(const Voice& voice) {
             "  12  position beyond the end of the text\n"
             "  13  with -u or -w: a character the calculator lacks, or a text that is not\n"
             "      UTF-8, UTF-16 or Windows-1252\n"
+            "  14  a group file that holds no text variable, or whose table is damaged\n"
             "Messages and this help go to standard output, notes to standard error.\n"
             "The manual: " +
             console::manual_location() + "\n");
