@@ -225,6 +225,7 @@ TEST(GroupFile, DamagedTablesAreToldByWhatIsWrong) {
       {"a count one less", with16(group_file::count_offset, 4), Cause::no_marker},
       {"no marker", with16(table_end + 4, 0x0000), Cause::no_marker},
       {"the marker's bytes the wrong way", with16(table_end + 4, 0xA55A), Cause::no_marker},
+      {"half the marker", with16(table_end + 4, 0x00A5), Cause::no_marker},
       {"a folder's count past the table", with16(row(4) + group_file::entry_count_offset, 2),
        Cause::folder_past_table, 4},
       {"a folder's count at its most", with16(row(1) + group_file::entry_count_offset, 0xFFFF),
@@ -401,8 +402,8 @@ TEST(GroupFile, TextsGetFileNamesThatStayInTheirDirectory) {
        false,
        true},
       {"Greek and accented letters by case",
-       {{"a", "\x80"}, {"b", "\x82"}, {"c", "\xC9"}, {"d", "\xE9"}},
-       {"\xCE\xB1.txt", "\xCE\x93.txt", "c.\xC3\x89.txt", "d.\xC3\xA9.txt"},
+       {{"a", "\x84"}, {"b", "\x85"}, {"c", "\xC9"}, {"d", "\xE9"}, {"e", "\x80"}},
+       {"a.\xCE\x94.txt", "b.\xCE\xB4.txt", "c.\xC3\x89.txt", "d.\xC3\xA9.txt", "\xCE\xB1.txt"},
        true,
        true},
   };
