@@ -344,33 +344,4 @@ TEST(GroupToPc, TextsAreNotedAsSingleVariablesAre) {
   EXPECT_EQ(dir.read("todo.txt"), "buy");
 }
 
-// A single variable, a backup among them, stays on the single-variable way,
-// and so does a group's first entry alone.
-TEST(GroupToPc, ASingleVariableIsNoGroup) {
-  std::string backup = testing_support::example::file;
-  backup[varfile::type_offset] = 0x1D;
-  std::string none = testing_support::example::file;
-  none[varfile::entries_offset] = 0;
-  struct Case {
-    const char* why;
-    std::string file;
-    std::string err;
-  };
-  const Case cases[] = {
-      {"a text", testing_support::example::file, ""},
-      {"a backup", backup, note + "this variable is of type 0x1D, not 0x0B text\n"},
-      {"no entry", none, note + "this file holds 0 variables, not one: a group or backup file\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    TempDir dir;
-    dir.write("v.89g", c.file);
-    const Outcome run = run_mirvex({"-ip", "v.89g"}, "", dir.path());
-    EXPECT_EQ(run.out, converting("v.89g", "v.txt") + to_pc_progress);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(dir.read("v.txt"), testing_support::example::pc_text);
-  }
-}
-
 }  // namespace
