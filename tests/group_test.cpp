@@ -457,4 +457,63 @@ TEST(GroupFile, NamesAreSpelledAsTheLocalCodePageReadsThem) {
             std::vector<std::string>{"a_.txt"});
 }
 
+// A group output is told by its extension, in any case, which names its model.
+TEST(GroupFile, OutputsAreToldByTheirExtension) {
+  const std::pair<const char*, std::optional<targets>> cases[] = {
+      {"notes.89g", targets::TI89}, {"NOTES.89G", targets::TI89}, {"a/b.92g", targets::TI92},
+      {"x.9Xg", targets::TI92P},    {"x.v2G", targets::V200},     {"notes.89t", std::nullopt},
+      {"notes.89gx", std::nullopt}, {"89g", std::nullopt},        {".89g", targets::TI89},
+      {"notes.8g", std::nullopt},   {"notes.9xt", std::nullopt},  {"notes", std::nullopt},
+  };
+  for (const auto& [spec, model] : cases) {
+    SCOPED_TRACE(spec);
+    EXPECT_EQ(group_file::group_extension_model(spec), model);
+  }
+}
+
+// The variables of a group written from files: the first of a name keeps
+// it, the others take the smallest number that makes them new.
+TEST(GroupFile, VariablesOfOneNameAreNumbered) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> wanted;
+    std::optional<std::vector<std::string>> names;
+  };
+  std::vector<std::string> hundred(100, "x");
+  std::vector<std::string> numbered = {"x"};
+  for (int n = 1; n <= 99; ++n) numbered.push_back(std::string(1, 'x').append(std::to_string(n)));
+  const Case cases[] = {
+      {"apart", {"a", "b"}, std::vector<std::string>{"a", "b"}},
+      {"three of one name",
+       {"Chapter", "Chapter", "Chapter"},
+       std::vector<std::string>{"Chapter", "Chapter1", "Chapter2"}},
+      {"cut to fit", {"notes123", "notes123"}, std::vector<std::string>{"notes123", "notes121"}},
+      {"cut for two digits", std::vector<std::string>(12, "abcdefgh"),
+       [] {
+         std::vector<std::string> names = {"abcdefgh"};
+         for (int n = 1; n <= 9; ++n)
+           names.push_back(std::string("abcdefg").append(std::to_string(n)));
+         names.push_back("abcdef10");
+         names.push_back("abcdef11");
+         return std::optional(names);
+       }()},
+      {"a number taken already", {"a1", "a", "a"}, std::vector<std::string>{"a1", "a", "a2"}},
+      {"without regard to case",
+       {"Notes", "NOTES", "notes1"},
+       std::vector<std::string>{"Notes", "NOTES1", "notes11"}},
+      {"accented letters by case",
+       {"\xC9t\xE9", "\xE9T\xC9"},
+       std::vector<std::string>{"\xC9t\xE9",
+                                "\xE9T\xC9"
+                                "1"}},
+      {"Greek letters apart", {"\x84", "\x85"}, std::vector<std::string>{"\x84", "\x85"}},
+      {"ninety-nine others", hundred, numbered},
+      {"a hundred and one", std::vector<std::string>(101, "x"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(group_file::variable_names(c.wanted), c.names);
+  }
+}
+
 }  // namespace

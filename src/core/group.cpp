@@ -323,4 +323,52 @@ std::vector<std::string> file_names(std::span<const Variable> texts, const Spell
   return names;
 }
 
+std::optional<targets> group_extension_model(std::string_view spec) {
+  const auto dot = spec.find_last_of('.');
+  if (dot == std::string_view::npos || spec.size() - dot != 4) return std::nullopt;
+  std::string extension(spec.substr(dot + 1));
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (extension == "89g") return targets::TI89;
+  if (extension == "92g") return targets::TI92;
+  if (extension == "9xg") return targets::TI92P;
+  if (extension == "v2g") return targets::V200;
+  return std::nullopt;
+}
+
+namespace {
+
+// A calculator name as the calculator compares it: its Latin letters,
+// plain and accented, in lower case.
+std::string calculator_folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7))
+      c = static_cast<char>(byte + 0x20);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> variable_names(std::span<const std::string> wanted) {
+  std::vector<std::string> names;
+  std::vector<std::string> taken;
+  const auto is_taken = [&taken](const std::string& name) {
+    return std::find(taken.begin(), taken.end(), calculator_folded(name)) != taken.end();
+  };
+  for (const std::string& name : wanted) {
+    std::string chosen = name;
+    for (unsigned n = 1; is_taken(chosen); ++n) {
+      if (n > 99) return std::nullopt;
+      const std::string number = std::to_string(n);
+      chosen = name.substr(0, varfile::name_field_size - number.size()) + number;
+    }
+    taken.push_back(calculator_folded(chosen));
+    names.push_back(std::move(chosen));
+  }
+  return names;
+}
+
 }  // namespace group_file

@@ -161,4 +161,17 @@ std::string spelled(std::string_view calculator_name, const Spelling& spelling);
 std::vector<std::string> file_names(std::span<const Variable> texts, const Spelling& spelling,
                                     bool ignore_case);
 
+// The model a group output is for, by its extension (.89g, .92g, .9xg,
+// .v2g, in any case); nothing for any other file spec.
+std::optional<targets> group_extension_model(std::string_view spec);
+
+// The names of the variables of a group written from files, from the names
+// wanted for them (calculator bytes, each a name the calculator takes), in
+// their order. Names are compared as the calculator compares them, without
+// regard to the case of a letter: the first of a name keeps it, and each
+// other ends in the smallest number from 1 to 99 that makes it new, the
+// name cut to fit 8 characters with it. Nothing when a name has no number
+// left.
+std::optional<std::vector<std::string>> variable_names(std::span<const std::string> wanted);
+
 }  // namespace group_file
