@@ -4,11 +4,26 @@
 // left to the caller.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
 #include "files.hpp"
 #include "settings.hpp"
 #include "status.hpp"
 
 class Voice;
+
+// A calculator text variable file built in memory from the input's PC
+// text, its progress up to the writing printed and its notes told; a
+// failure's result when the text cannot be one.
+struct Built {
+  Result result;
+  files::Buffer file;  // the variable file at its start
+  std::size_t size = 0;
+  [[nodiscard]] std::span<const std::uint8_t> bytes() const;
+};
+Built build_variable(const Settings& settings, files::InputFile& input, const Voice& voice);
 
 // PC text to a calculator text variable file, from the input the command
 // line opened to the output it named.
