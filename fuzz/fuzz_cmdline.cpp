@@ -35,7 +35,7 @@ void check_parse(const std::vector<std::string_view>& args, const cmdline::Local
   // the other statuses belong to the conversions.
   check(status == 0 || status == 1 || (status >= 4 && status <= 11));
   if (parsed.result.status == Status::bad_option)
-    check(!std::get<std::string>(parsed.result.detail).empty());
+    check(!std::get<OptionProblem>(parsed.result.detail).argument.empty());
   // After a failure only the output may be known, and within its bound: 78
   // characters of up to four bytes each under -u, and the extension.
   check(parsed.settings.filename2.size() <= 4 * cmdline::max_file_spec + 4);

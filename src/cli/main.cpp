@@ -108,7 +108,7 @@ Result run(std::span<const std::string_view> args, Given& given,
     kind = kind_of_file(parsed.passed_over.front());
   notes::note_unused(args, parsed, kind, voice);
   if (parsed.result.status == Status::bad_option) {
-    auto& bad = std::get<std::string>(parsed.result.detail);
+    auto& bad = std::get<OptionProblem>(parsed.result.detail).argument;
     notes::answer_bad_option(bad, voice);
     bad = shown::safely(bad, parsed.settings.utf8);
   }
