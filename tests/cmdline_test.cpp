@@ -187,6 +187,57 @@ TEST(LocalCodePage, NamesAreItsBytes) {
   }
 }
 
+// A name without a form in the code page says so when -u stores it, and
+// otherwise why -u refuses it too; the name is the one typed, or the spec.
+TEST(LocalCodePage, ANameWithoutAFormThereSaysWhy) {
+  using Cause = NameProblem::Cause;
+  struct Case {
+    std::vector<std::string_view> args;
+    Status status;
+    Cause kind;
+    std::string name;
+    bool derived;
+  };
+  const Case cases[] = {
+      {{"-ic", "n.txt", "-v", "\xCE\xB5\xCE\xBB"},
+       Status::bad_variable,
+       Cause::not_in_code_page,
+       "\xCE\xB5\xCE\xBB",
+       false},
+      {{"-ic", "n.txt", "-f", "\xCE\xB5\xCE\xBB"},
+       Status::bad_folder,
+       Cause::not_in_code_page,
+       "\xCE\xB5\xCE\xBB",
+       false},
+      {{"-ic", "n.txt", "-v", "\xCF\x91"},
+       Status::bad_variable,
+       Cause::not_calculator,
+       "\xCF\x91",
+       false},
+      {{"-ic", "d/\xCE\xB5\xCE\xBB.txt"},
+       Status::bad_variable,
+       Cause::not_in_code_page,
+       "d/\xCE\xB5\xCE\xBB.txt",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.args.back()));
+    const auto parsed = cmdline::parse(
+        c.args, [](const std::string&) { return true; }, latin1);
+    ASSERT_EQ(parsed.result.status, c.status);
+    const auto& why = std::get<NameProblem>(parsed.result.detail);
+    EXPECT_EQ(why.kind, c.kind);
+    EXPECT_EQ(why.name, c.name);
+    EXPECT_EQ(why.derived, c.derived);
+    // Under -u the same command line stores it, where -u can.
+    std::vector<std::string_view> with_u = c.args;
+    with_u.push_back("-u");
+    const auto utf8 = cmdline::parse(
+        with_u, [](const std::string&) { return true; }, latin1);
+    EXPECT_EQ(utf8.result.ok(), c.kind == Cause::not_in_code_page);
+  }
+}
+
 // The limit of 78 counts the code page's bytes without -u, characters with it.
 TEST(LocalCodePage, LimitCountsItsBytes) {
   std::string spec;

@@ -14,9 +14,12 @@
 namespace {
 
 // A stand-in for an ANSI code page: Latin-1, whose bytes are the first 256
-// characters, and one two-byte character (U+4E00) as a double-byte code page has.
+// characters, and two two-byte characters as a double-byte code page has:
+// U+4E00, both of whose bytes are calculator letters, and U+4E8C, whose
+// second byte is @.
 std::optional<std::string> latin1(char32_t character) {
   if (character == 0x4E00) return std::string("\x88\xEA");
+  if (character == 0x4E8C) return std::string("\x88@");
   if (character < 0x100) return std::string(1, static_cast<char>(character));
   return std::nullopt;
 }
@@ -162,6 +165,15 @@ TEST(NameTheCalculatorTakes, KeepsTheCalculatorsLettersAsSpelled) {
        "abc"},                                               // two bytes, both letters
       {"abcdefg\xE4\xB8\x80", false, code_page, "abcdefg"},  // nine bytes: not cut inside
       {"1 x", false, code_page, "n1x"},
+      {"a\xC3\x97"
+       "b",
+       false, code_page, "ab"},  // the sign for times, D7 in the code page
+      {"a\xE4\xBA\x8C"
+       "b",
+       false, code_page, "ab"},  // one of its bytes is no letter
+      {"caf\xC3\xA9 au lait", false, code_page,
+       "caf\xC3\xA9"
+       "aula"},  // eight bytes there
       // Bytes: the calculator's bytes as they are.
       {"caf\xE9", false, none, "caf\xE9"},
       {"\xCE\xB4", false, none, "\xCE"},  // I circumflex, and a byte that is no letter
