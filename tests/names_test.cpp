@@ -24,6 +24,12 @@ std::optional<std::string> latin1(char32_t character) {
   return std::nullopt;
 }
 
+std::string repeated(std::string_view text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 // Names of calculator bytes: letters of its set, digits and _, no digit first.
 TEST(CalculatorTakesName, LettersDigitsAndUnderscoreNoDigitFirst) {
   const struct {
@@ -87,11 +93,7 @@ TEST(NameTheCalculatorTakes, DropsCutsAndNeverStartsWithADigit) {
 TEST(NameThatFits, CutsBeforeTheExtension) {
   const std::string physics =
       "Physics - Unit 4 - Waves and Optics - Revision notes for the test - Copy (2).txt";
-  const std::string e_acutes = [] {
-    std::string text;
-    for (int i = 0; i < 80; ++i) text += "\xC3\xA9";
-    return text;
-  }();
+  const std::string e_acutes = repeated("\xC3\xA9", 80);
   const struct {
     std::string name;
     bool utf8;
@@ -198,11 +200,7 @@ TEST(Stored, BytesOrWhyNot) {
   using Cause = NameProblem::Cause;
   const names::LocalCodePage none;
   const names::LocalCodePage code_page = latin1;
-  const std::string nine_greek = [] {
-    std::string name;
-    for (int i = 0; i < 9; ++i) name += "\xCE\xB1";
-    return name;
-  }();
+  const std::string nine_greek = repeated("\xCE\xB1", 9);  // alpha
   const struct {
     std::string typed;
     bool utf8;

@@ -25,22 +25,20 @@ cmdline::Parsed parse(const std::vector<std::string>& args) {
   return cmdline::parse(views, any_file);
 }
 
-// The option as typed, with a value that its check takes.
+// Values that the checks of the options that take one take.
+const struct {
+  Fills fills;
+  std::string_view value;
+} values[] = {
+    {Fills::filename1, "n.txt"}, {Fills::filename2, "out.89t"}, {Fills::varname, "memo"},
+    {Fills::folname, "work"},    {Fills::position, "7"},
+};
+
+// The option as typed, with its value.
 std::vector<std::string> given(const Option& option, char prefix) {
   std::vector<std::string> args{std::string(1, prefix).append(option.letters)};
-  switch (option.fills) {
-    case Fills::filename1: args.emplace_back("n.txt"); break;
-    case Fills::filename2: args.emplace_back("out.89t"); break;
-    case Fills::varname: args.emplace_back("memo"); break;
-    case Fills::folname: args.emplace_back("work"); break;
-    case Fills::position: args.emplace_back("7"); break;
-    case Fills::ask_description:
-    case Fills::target:
-    case Fills::utf8:
-    case Fills::lf_line_ends:
-    case Fills::nearest:
-    case Fills::windows1252: break;
-  }
+  for (const auto& [fills, value] : values)
+    if (fills == option.fills) args.emplace_back(value);
   EXPECT_EQ(args.size(), option.value.empty() ? 1u : 2u);
   return args;
 }
