@@ -43,7 +43,7 @@ enum class Flag : std::uint8_t {
   nearest_test,
   w_test,
 };
-inline constexpr std::size_t flag_count = 11;
+inline constexpr std::size_t flag_count = static_cast<std::size_t>(Flag::w_test) + 1;
 
 // Options of which one at most is given: the inputs, the models, and the
 // two names of the text's encoding (-t, which turns on -u, gives way to -w).
