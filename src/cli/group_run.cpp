@@ -17,8 +17,6 @@
 namespace group_run {
 namespace {
 
-void progress(const char* line) { std::fputs(line, stdout); }
-
 // A text's PC bytes with the line ends and characters the settings ask
 // for, as -ip writes a single variable's.
 struct PcText {
@@ -93,9 +91,9 @@ Written write_text(const group_file::Variable& variable, const std::string& path
     written.failure = output_failed(failure, path, target.replaces_file());
     return written;
   }
-  progress("  Files opened\n");
-  progress("  Moved to start of text\n");
-  progress("  Dumping text to file\n");
+  voice.out("  Files opened\n");
+  voice.out("  Moved to start of text\n");
+  voice.out("  Dumping text to file\n");
   const group_file::Text text = group_file::text_of(variable);
   const PcText pc = pc_text(text.pc, settings);
   if (!output->write(pc.bytes) || !output->commit()) {
@@ -107,7 +105,7 @@ Written write_text(const group_file::Variable& variable, const std::string& path
   if (pc.high_bytes) found.push_back(notes::counted(notes::Topic::high_bytes));
   notes::tell(found, voice);
   notes::tell_lost(output->lost(), shown_file, voice);
-  progress("  Done\n");
+  voice.out("  Done\n");
   return written;
 }
 

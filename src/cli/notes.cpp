@@ -8,6 +8,7 @@
 #include "charset.hpp"
 #include "console.hpp"
 #include "files.hpp"
+#include "names.hpp"
 #include "shown.hpp"
 #include "voice.hpp"
 
@@ -165,6 +166,9 @@ std::string name_why(const Result& result, const NameProblem& why) {
       line += " '" + why.name + "' holds a character the calculator lacks";
       break;
     case NameProblem::Cause::not_utf8: line += " '" + why.name + "' is not UTF-8"; break;
+    case NameProblem::Cause::not_in_code_page:
+      line += " '" + why.name + "' has no form in the ANSI code page; -u stores it";
+      break;
   }
   return line;
 }
@@ -284,9 +288,9 @@ void note_names(const cmdline::Parsed& parsed, const Voice& voice) {
   } names[] = {{"variable", Topic::variable_name, settings.varname, parsed.typed_varname},
                {"folder", Topic::folder_name, settings.folname, parsed.typed_folname}};
   for (const auto& [what, kind, name, typed] : names) {
-    if (cmdline::calculator_takes_name(name)) continue;
+    if (names::calculator_takes_name(name)) continue;
     tell(named(kind, shown::safely(typed, settings.utf8),
-               as_typed(cmdline::name_the_calculator_takes(name), settings.utf8)),
+               as_typed(names::name_the_calculator_takes(name), settings.utf8)),
          voice);
   }
 }
