@@ -1,6 +1,6 @@
 #include "group_run.hpp"
 
-#include <cstdio>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -8,6 +8,7 @@
 #include "console.hpp"
 #include "convert.hpp"
 #include "group.hpp"
+#include "names.hpp"
 #include "notes.hpp"
 #include "shown.hpp"
 #include "utf8.hpp"
@@ -59,9 +60,34 @@ notes::Note not_a_text(const group_file::Variable& variable, const std::string& 
 
 // Writes one text of the group as the file at path, shown as name; false,
 // and the result says why, when the run must stop.
+// Puts the bytes in place of the output at the target, written safely as
+// any output is, once the lines before the writing are said; the result of
+// a failure, with the note on a file that appeared there, or ok, with the
+// notes on the rights the file it replaced could not keep.
+Result put_in_place(const files::OutputTarget& target, const files::FileId& input,
+                    std::span<const std::uint8_t> bytes, const std::string& path,
+                    const std::string& shown_path, const std::function<void()>& before_writing,
+                    const Voice& voice) {
+  const auto failed = [&](const files::Failure& failure) {
+    if (failure.step == files::Failure::Step::appeared)
+      notes::tell(notes::named(notes::Topic::appeared, shown_path), voice);
+    return output_failed(failure, path, target.replaces_file());
+  };
+  files::Failure failure;
+  auto output = files::OutputFile::create(target, input, -1, failure);
+  if (!output) return failed(failure);
+  before_writing();
+  if (!output->write(bytes) || !output->commit()) return failed(output->failure());
+  notes::tell_lost(output->lost(), shown_path, voice);
+  return {};
+}
+
+// Writes one text of the group as the file at path, shown as shown_file;
+// kept when the answer to the question was not y. The result of a failure
+// that ends the run, or ok.
 struct Written {
-  bool kept = false;  // the answer was not y
-  Result failure;     // not ok when the run stops
+  bool kept = false;
+  Result failure;
 };
 Written write_text(const group_file::Variable& variable, const std::string& path,
                    const std::string& shown_name, const std::string& shown_file,
@@ -80,31 +106,20 @@ Written write_text(const group_file::Variable& variable, const std::string& path
       return written;
     }
   }
-  const auto note_appeared = [&](const files::Failure& failed) {
-    if (failed.step == files::Failure::Step::appeared)
-      notes::tell(notes::named(notes::Topic::appeared, shown_file), voice);
-  };
-  files::Failure failure;
-  auto output = files::OutputFile::create(target, input.id(), -1, failure);
-  if (!output) {
-    note_appeared(failure);
-    written.failure = output_failed(failure, path, target.replaces_file());
-    return written;
-  }
-  voice.out("  Files opened\n");
-  voice.out("  Moved to start of text\n");
-  voice.out("  Dumping text to file\n");
   const group_file::Text text = group_file::text_of(variable);
   const PcText pc = pc_text(text.pc, settings);
-  if (!output->write(pc.bytes) || !output->commit()) {
-    note_appeared(output->failure());
-    written.failure = output_failed(output->failure(), path, target.replaces_file());
-    return written;
-  }
+  written.failure = put_in_place(
+      target, input.id(), pc.bytes, path, shown_file,
+      [&voice] {
+        voice.out("  Files opened\n");
+        voice.out("  Moved to start of text\n");
+        voice.out("  Dumping text to file\n");
+      },
+      voice);
+  if (!written.failure.ok()) return written;
   notes::Found found = findings(text, shown_name);
   if (pc.high_bytes) found.push_back(notes::counted(notes::Topic::high_bytes));
   notes::tell(found, voice);
-  notes::tell_lost(output->lost(), shown_file, voice);
   voice.out("  Done\n");
   return written;
 }
@@ -164,6 +179,99 @@ std::optional<Result> to_pc(const Settings& settings, const std::optional<std::s
     ++(written.kept ? done.kept : done.written);
   }
   return Result{done.kept > 0 ? Status::output_error : Status::ok, done};
+}
+
+Result to_calc(const Settings& settings, const cmdline::Parsed& parsed,
+               files::InputFile& first_input, const files::OutputTarget& target, const Lent& lent,
+               const Voice& voice) {
+  const group_file::Spelling spelling{settings.utf8,
+                                      settings.utf8 ? nullptr : console::local_spelling()};
+  const bool shown_utf8 = settings.utf8 || static_cast<bool>(spelling.local);
+  const auto shown_file = [&](const std::string& spec) {
+    return shown::safely(cmdline::short_name(spec, settings.utf8, lent.local), settings.utf8);
+  };
+  const auto shown_name = [&](const std::string& name) {
+    return shown::safely(group_file::spelled(name, spelling), shown_utf8);
+  };
+  if (parsed.group_renamed) {
+    std::string names;
+    for (const cmdline::GroupMember& member : parsed.group)
+      names += std::string(names.empty() ? "" : ",") + " '" +
+               shown::safely(member.file, settings.utf8) + "' as " + shown_name(member.varname);
+    notes::tell(notes::named(notes::Topic::group_names, names), voice);
+  }
+
+  // Each text is converted in turn; the first that fails decides the run,
+  // and the others are converted still, to name every file that fails.
+  std::optional<Result> failure;
+  std::string failed;
+  std::vector<files::Buffer> built;
+  std::vector<std::size_t> sizes;
+  const std::string output = shown_file(settings.filename2);
+  for (const cmdline::GroupMember& member : parsed.group) {
+    voice.out("Converting from " + shown_file(member.file) + " (" + shown_name(settings.folname) +
+              "\\" + shown_name(member.varname) + ") to " + output + "\n");
+    Settings one = settings;
+    one.filename1 = member.file;
+    one.varname = member.varname;
+    Result result;
+    std::optional<files::InputFile> opened;
+    files::InputFile* input = &first_input;
+    if (&member != &parsed.group.front()) {
+      int error = 0;
+      if (!names::spec_fits(member.file, settings.utf8, lent.local)) {
+        result = error3();
+      } else if (auto open = files::InputFile::open(member.file, &error)) {
+        opened.emplace(std::move(*open));
+      } else {
+        result = error6({FileProblem::Cause::cannot_read, member.file, error});
+      }
+      input = opened ? &*opened : nullptr;
+    }
+    if (input != nullptr) {
+      if (const auto refusal = target.certain_refusal(input->id());
+          refusal.step == files::Failure::Step::is_input) {
+        result = output_failed(refusal, settings.filename2, true);
+      } else {
+        Built text = build_variable(one, *input, voice);
+        result = std::move(text.result);
+        if (result.ok()) {
+          sizes.push_back(text.size);
+          built.push_back(std::move(text.file));
+        }
+      }
+    }
+    if (result.ok()) continue;
+    failed += " '" + shown::safely(member.file, settings.utf8) + "'";
+    if (!failure) failure = std::move(result);
+  }
+  if (failure) {
+    notes::tell(notes::named(notes::Topic::group_failed, failed), voice);
+    return std::move(*failure);
+  }
+
+  std::vector<std::span<const std::uint8_t>> files;
+  for (std::size_t i = 0; i < built.size(); ++i) files.push_back(built[i].all().first(sizes[i]));
+  // More variables than a group's table counts.
+  const auto group = group_file::write(files, settings.description);
+  if (!group) return error13();
+  if (target.replaces_file()) {
+    if (const auto refusal = target.certain_refusal(first_input.id()); refusal.failed())
+      return output_failed(refusal, settings.filename2, true);
+    if (!lent.overwrite_confirmed())
+      return error10({FileProblem::Cause::kept, settings.filename2, 0});
+  }
+  const Result written = put_in_place(
+      target, first_input.id(), *group, settings.filename2,
+      shown::safely(settings.filename2, settings.utf8),
+      [&voice] {
+        voice.out("  Wrote header\n");
+        voice.out("  Copyed text\n");
+      },
+      voice);
+  if (!written.ok()) return written;
+  voice.out("  Done");
+  return {};
 }
 
 }  // namespace group_run

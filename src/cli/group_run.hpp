@@ -1,5 +1,6 @@
-// -ip of a group file: each text variable in it written as a PC text file
-// of its own, into one directory; every other variable told and passed over.
+// Group files: -ip of one, each text variable in it written as a PC text
+// file of its own, into one directory, every other variable told and passed
+// over; and -ic of several texts into one.
 #pragma once
 
 #include <functional>
@@ -28,5 +29,11 @@ struct Lent {
 // before.
 std::optional<Result> to_pc(const Settings& settings, const std::optional<std::string>& directory,
                             files::InputFile& input, const Lent& lent, const Voice& voice);
+
+// Converts every file of the group the command line names into one group
+// file, the settings' output: nothing is written unless every one converts.
+Result to_calc(const Settings& settings, const cmdline::Parsed& parsed,
+               files::InputFile& first_input, const files::OutputTarget& target, const Lent& lent,
+               const Voice& voice);
 
 }  // namespace group_run

@@ -102,6 +102,7 @@ class Run {
     notes::note_names(parsed_, voice_);
     if (auto group = texts_of_a_group()) return std::move(*group);
     ask_description();
+    if (!parsed_.group.empty()) return texts_into_a_group();
     say_what_converts();
     if (auto refused = refused_replacement()) return std::move(*refused);
     // The last key is read: the terminal goes back to how it was.
@@ -166,6 +167,17 @@ class Run {
     const auto directory =
         parsed_.reading.output_at ? std::optional(settings_.filename2) : std::nullopt;
     return group_run::to_pc(settings_, directory, *given_.input, lent, voice_);
+  }
+
+  // Several texts, or one, into a group file: its own run, which writes
+  // nothing unless every text converts.
+  Result texts_into_a_group() {
+    const group_run::Lent lent{local_, [this] {
+                                 const bool yes = overwrite_confirmed(keys(), voice_);
+                                 keyboard_.reset();
+                                 return yes;
+                               }};
+    return group_run::to_calc(settings_, parsed_, *given_.input, target_, lent, voice_);
   }
 
   void ask_description() {

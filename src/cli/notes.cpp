@@ -107,6 +107,7 @@ std::string text(const Note& note) {
     case Topic::variable_checksum:
       return "the checksum of '" + note.name + "' does not match its bytes";
     case Topic::group_names: return "the variables of the group:" + note.name;
+    case Topic::group_failed: return "nothing is written, as these files fail:" + note.name;
   }
   return "";
 }
@@ -149,6 +150,9 @@ bool asks_alone(std::string_view option) {
 }
 
 std::string name_why(const Result& result, const NameProblem& why) {
+  if (why.kind == NameProblem::Cause::all_numbers_taken)
+    return "the variable of '" + why.name +
+           "' would have the name of 99 others of the group, with every number: rename files";
   if (why.derived)
     // The input's spec, from which no name came.
     return std::string(why.kind == NameProblem::Cause::empty
@@ -169,6 +173,7 @@ std::string name_why(const Result& result, const NameProblem& why) {
     case NameProblem::Cause::not_in_code_page:
       line += " '" + why.name + "' has no form in the ANSI code page; -u stores it";
       break;
+    case NameProblem::Cause::all_numbers_taken: break;
   }
   return line;
 }
@@ -208,9 +213,25 @@ std::string file_why(const FileProblem& why, bool utf8) {
 
 }  // namespace
 
+// Why a group's option was refused; nothing for the other refusals.
+std::optional<std::string> option_why(const OptionProblem& why) {
+  switch (why.kind) {
+    case OptionProblem::Cause::against_group_output:
+      return why.argument +
+             " names another model than the extension of the output, which makes a group of "
+             "that model: give none";
+    case OptionProblem::Cause::one_variable:
+      return why.argument +
+             " is for one variable, and the group holds one for each file, named after it";
+    default: break;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> why(const Result& result, bool utf8) {
   if (const auto* name = std::get_if<NameProblem>(&result.detail)) return name_why(result, *name);
   if (const auto* file = std::get_if<FileProblem>(&result.detail)) return file_why(*file, utf8);
+  if (const auto* option = std::get_if<OptionProblem>(&result.detail)) return option_why(*option);
   return std::nullopt;
 }
 

@@ -252,6 +252,13 @@ Asked asked(std::span<const std::string_view> args, shell::Shell shell);
 // (--hepl, -halp), in any case.
 bool asks_for_help(std::string_view arg);
 
+// A variable of a group written with -ic: its file and its name
+// (calculator bytes).
+struct GroupMember {
+  std::string file;
+  std::string varname;
+};
+
 struct Parsed {
   Result result;      // the first failure from the left, or ok
   Settings settings;  // complete when the result is ok
@@ -267,6 +274,13 @@ struct Parsed {
   std::string typed_varname;
   std::string typed_folname;
   Reading reading;  // what each argument is, past any failure
+  // With -ic and an output whose extension is a group's (.89g, .92g, .9xg,
+  // .v2g, in any case): every variable of the group, the input's first and
+  // then each file the command line passes over, which are no longer passed
+  // over; empty otherwise. The settings name the first.
+  std::vector<GroupMember> group;
+  // A name of the group is not the one -ic would give its file alone.
+  bool group_renamed = false;
 };
 
 // Reads the arguments after the program name. input_readable tells whether

@@ -35,6 +35,7 @@ std::string_view name_of(Topic kind) {
     case Topic::variable_unterminated: return "variable_unterminated";
     case Topic::variable_checksum: return "variable_checksum";
     case Topic::group_names: return "group_names";
+    case Topic::group_failed: return "group_failed";
   }
   return "";
 }

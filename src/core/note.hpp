@@ -45,9 +45,11 @@ enum class Topic : std::uint8_t {
   variable_sizes,     // name, count: a text whose size field disagrees with its data of count bytes
   variable_unterminated,  // name: a text with no zero within its data
   variable_checksum,      // name: a text whose checksum does not match its bytes
-  // names: each file of a group written with -ic with the name of its
-  // variable, as " 'file' as name" after one another
+  // name: each file of a group written with -ic with the name of its
+  // variable, " 'file' as name" for each, after one another
   group_names,
+  // name: the files of a group written with -ic that fail, each quoted
+  group_failed,
 };
 
 struct Note {

@@ -63,6 +63,9 @@ struct NameProblem {
     // without -u, where names are the local code page's bytes (Windows): a
     // character it has no bytes for, which -u stores
     not_in_code_page,
+    // a group's variable named after its file, whose name 99 others have
+    // already, with each number
+    all_numbers_taken,
   };
   Cause kind = Cause::empty;
   std::string name;  // as typed, or the input's spec for a derived name
@@ -80,6 +83,8 @@ struct OptionProblem {
     second_input,     // -ic or -ip after the input was given
     second_encoding,  // -u with -w, in either order: both name the text's encoding
     wrong_direction,  // -w with -ip, in either order: -w is for -ic alone
+    against_group_output,  // a model option that another model's group output contradicts
+    one_variable,          // -v or -p, for one variable, with several files into a group
   };
   Cause kind = Cause::no_such_option;
   std::string argument;  // as typed: the message names it

@@ -156,6 +156,7 @@ std::string_view name_problem_name(NameProblem::Cause kind) {
     case Cause::not_calculator: return "not_calculator";
     case Cause::not_utf8: return "not_utf8";
     case Cause::not_in_code_page: return "not_in_code_page";
+    case Cause::all_numbers_taken: return "all_numbers_taken";
   }
   return "";
 }
@@ -170,6 +171,8 @@ std::string_view option_problem_name(OptionProblem::Cause kind) {
     case Cause::second_input: return "second_input";
     case Cause::second_encoding: return "second_encoding";
     case Cause::wrong_direction: return "wrong_direction";
+    case Cause::against_group_output: return "against_group_output";
+    case Cause::one_variable: return "one_variable";
   }
   return "";
 }
