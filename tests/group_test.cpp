@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cmdline.hpp"
 #include "group_fixtures.hpp"
 #include "varfile.hpp"
 
@@ -514,6 +515,210 @@ TEST(GroupFile, VariablesOfOneNameAreNumbered) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(group_file::variable_names(c.wanted), c.names);
   }
+}
+
+// The command line of -ic into a group: every file a variable, the model
+// by the extension, the checks after the option loop in their order.
+TEST(GroupOutput, EveryFileIsAVariableOfTheGroup) {
+  using Cause = OptionProblem::Cause;
+  struct Case {
+    const char* why;
+    std::vector<std::string_view> args;
+    Status status;
+    std::vector<std::string> files;
+    std::vector<std::string> names;
+    targets target = targets::TI89;
+    bool renamed = false;
+    std::optional<Cause> refused = {};
+    std::string refused_argument = {};
+  };
+  const Status ok = Status::ok;
+  const Status bad = Status::bad_option;
+  const Case cases[] = {
+      {"three files",
+       {"-ic", "a.txt", "b.txt", "c.txt", "-o", "notes.89g"},
+       ok,
+       {"a.txt", "b.txt", "c.txt"},
+       {"a", "b", "c"}},
+      {"files on both sides of the options",
+       {"-ic", "a.txt", "-f", "work", "b.txt", "-o", "n.89g"},
+       ok,
+       {"a.txt", "b.txt"},
+       {"a", "b"}},
+      {"one file: a group of one",
+       {"-ic", "memo.txt", "-o", "notes.89g"},
+       ok,
+       {"memo.txt"},
+       {"memo"}},
+      {"one file, named with -v",
+       {"-ic", "memo.txt", "-v", "todo", "-p", "1", "-o", "n.89g"},
+       ok,
+       {"memo.txt"},
+       {"todo"}},
+      {"the extension in any case",
+       {"-ic", "a.txt", "b.txt", "-o", "N.9XG"},
+       ok,
+       {"a.txt", "b.txt"},
+       {"a", "b"},
+       targets::TI92P},
+      {"the TI-92",
+       {"-ic", "a.txt", "b.txt", "-o", "n.92g"},
+       ok,
+       {"a.txt", "b.txt"},
+       {"a", "b"},
+       targets::TI92},
+      {"the Voyage 200",
+       {"-ic", "a.txt", "b.txt", "-o", "n.v2g"},
+       ok,
+       {"a.txt", "b.txt"},
+       {"a", "b"},
+       targets::V200},
+      {"a model option that agrees",
+       {"-9", "-ic", "a.txt", "b.txt", "-o", "n.92g"},
+       ok,
+       {"a.txt", "b.txt"},
+       {"a", "b"},
+       targets::TI92},
+      {"names that clash",
+       {"-ic", "Chapter 1 notes.txt", "Chapter 2 notes.txt", "x/Chapter 3.txt", "-o", "n.89g"},
+       ok,
+       {"Chapter 1 notes.txt", "Chapter 2 notes.txt", "x/Chapter 3.txt"},
+       {"Chapter", "Chapter1", "Chapter2"},
+       targets::TI89,
+       true},
+      {"names by case",
+       {"-ic", "Notes.txt", "NOTES.txt", "-o", "n.89g"},
+       ok,
+       {"Notes.txt", "NOTES.txt"},
+       {"Notes", "NOTES1"},
+       targets::TI89,
+       true},
+      {"a name the calculator takes",
+       {"-ic", "my notes.txt", "2nd.txt", "-o", "n.89g"},
+       ok,
+       {"my notes.txt", "2nd.txt"},
+       {"mynotes", "n2nd"},
+       targets::TI89,
+       true},
+      {"under -u, the calculator's letters",
+       {"-u", "-ic", "caf\xC3\xA9.txt", "\xF0\x9F\x98\x80.txt", "-o", "n.89g"},
+       ok,
+       {"caf\xC3\xA9.txt", "\xF0\x9F\x98\x80.txt"},
+       {"caf\xE9", "notes"},
+       targets::TI89,
+       true},
+      // Refused, after the option loop.
+      {"a model the extension contradicts",
+       {"-ic", "a.txt", "b.txt", "-8", "-o", "n.92g"},
+       bad,
+       {},
+       {},
+       targets::TI89,
+       false,
+       Cause::against_group_output,
+       "-8"},
+      {"the TI-92 Plus for a Voyage 200 group",
+       {"-P", "-ic", "a.txt", "-o", "n.v2g"},
+       bad,
+       {},
+       {},
+       targets::TI89,
+       false,
+       Cause::against_group_output,
+       "-P"},
+      {"-v with several files",
+       {"-ic", "a.txt", "b.txt", "-v", "x", "-o", "n.89g"},
+       bad,
+       {},
+       {},
+       targets::TI89,
+       false,
+       Cause::one_variable,
+       "-v"},
+      {"-p with several files",
+       {"-ic", "a.txt", "b.txt", "-p", "1", "-o", "n.89g"},
+       bad,
+       {},
+       {},
+       targets::TI89,
+       false,
+       Cause::one_variable,
+       "-p"},
+      {"the first of -v and -p",
+       {"-p", "1", "-ic", "a.txt", "b.txt", "-v", "x", "-o", "n.89g"},
+       bad,
+       {},
+       {},
+       targets::TI89,
+       false,
+       Cause::one_variable,
+       "-p"},
+      {"the model before -v",
+       {"-ic", "a.txt", "b.txt", "-v", "x", "-9", "-o", "n.89g"},
+       bad,
+       {},
+       {},
+       targets::TI89,
+       false,
+       Cause::against_group_output,
+       "-9"},
+      {"the option loop first",
+       {"-ic", "a.txt", "b.txt", "-9", "-z", "-o", "n.89g"},
+       bad,
+       {},
+       {},
+       targets::TI89,
+       false,
+       Cause::no_such_option,
+       "-z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const cmdline::Parsed parsed = cmdline::parse(c.args, [](const std::string&) { return true; });
+    ASSERT_EQ(parsed.result.status, c.status);
+    EXPECT_TRUE(parsed.passed_over.empty());
+    if (c.refused) {
+      const auto& why = std::get<OptionProblem>(parsed.result.detail);
+      EXPECT_EQ(why.kind, *c.refused);
+      EXPECT_EQ(why.argument, c.refused_argument);
+      continue;
+    }
+    std::vector<std::string> files;
+    std::vector<std::string> names;
+    for (const cmdline::GroupMember& member : parsed.group) {
+      files.push_back(member.file);
+      names.push_back(member.varname);
+    }
+    EXPECT_EQ(files, c.files);
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(parsed.settings.target, c.target);
+    EXPECT_EQ(parsed.settings.varname, c.names.front());
+    EXPECT_EQ(parsed.group_renamed, c.renamed);
+  }
+}
+
+// Without a group output, several files are what they have been: the first
+// converted, the others passed over.
+TEST(GroupOutput, OtherOutputsMakeNoGroup) {
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"-ic", "a.txt", "b.txt", "-o", "n.89t"},
+        std::vector<std::string_view>{"-ic", "a.txt", "b.txt"},
+        std::vector<std::string_view>{"-ic", "a.txt", "b.txt", "-o", "n.89g.txt"},
+        std::vector<std::string_view>{"-ip", "a.89g", "b.txt", "-o", "n.89g"}}) {
+    SCOPED_TRACE(args.back());
+    const cmdline::Parsed parsed = cmdline::parse(args, [](const std::string&) { return true; });
+    EXPECT_TRUE(parsed.result.ok());
+    EXPECT_TRUE(parsed.group.empty());
+    EXPECT_EQ(parsed.passed_over, std::vector<std::string>{"b.txt"});
+  }
+  // A hundred and one files of one name leave one without a number.
+  std::vector<std::string_view> args = {"-ic"};
+  args.insert(args.end(), 101, "same.txt");
+  args.insert(args.end(), {"-o", "n.89g"});
+  const cmdline::Parsed parsed = cmdline::parse(args, [](const std::string&) { return true; });
+  EXPECT_EQ(parsed.result.status, Status::bad_variable);
+  EXPECT_EQ(std::get<NameProblem>(parsed.result.detail).kind,
+            NameProblem::Cause::all_numbers_taken);
 }
 
 }  // namespace

@@ -528,6 +528,13 @@ Parsed parse(std::span<const std::string_view> args,
     }
   }
   if (failure) parsed.result = std::move(*failure);
+  // The files a refused -ic into a group passes over are its own.
+  if (failure && parsed.group.empty() && reading.seen[index_of(Flag::i_test)] &&
+      parsed.settings.direction == Direction::to_calc &&
+      group_file::group_extension_model(output_named(reading, args).value_or(""))) {
+    parsed.passed_over.clear();
+    parsed.passed_over_at.clear();
+  }
   return parsed;
 }
 
