@@ -13,6 +13,7 @@
 #include "example_file.hpp"
 #include "group_fixtures.hpp"
 #include "run_program.hpp"
+#include "settings.hpp"
 #include "varfile.hpp"
 
 namespace {
@@ -342,6 +343,253 @@ TEST(GroupToPc, TextsAreNotedAsSingleVariablesAre) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("notes.txt"), "hello");
   EXPECT_EQ(dir.read("todo.txt"), "buy");
+}
+
+}  // namespace
+
+namespace {
+
+// -ic of several texts into one group file.
+class TextsIntoAGroup : public ::testing::Test {
+ protected:
+  // The variable file -ic writes of the text alone, with the name and folder
+  // the group gives it.
+  static Bytes single(const TempDir& dir, const std::string& text, const std::string& name,
+                      const std::vector<std::string>& options = {}) {
+    dir.write("single.txt", text);
+    std::vector<std::string> args = {"-ic", "single.txt", "-v", name, "-o", "single.var"};
+    args.insert(args.end(), options.begin(), options.end());
+    const Outcome run = run_mirvex(args, "y", dir.path());
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    Bytes file = bytes(dir.read("single.var"));
+    fs::remove(dir / "single.var");
+    fs::remove(dir / "single.txt");
+    return file;
+  }
+
+  static std::string converting_into(const std::string& file, const std::string& variable,
+                                     const std::string& group) {
+    return "Converting from " + file + " (" + variable + ") to " + group + "\n" +
+           "  Files opened\n  Determined length of text\n";
+  }
+
+  static inline const std::string written = "  Wrote header\n  Copyed text\n  Done";
+};
+
+TEST_F(TextsIntoAGroup, EachFileIsAVariableOfTheGroup) {
+  TempDir dir;
+  dir.write("a.txt", "Hello\r\nWorld\r\n");
+  dir.write("b.txt", "buy milk");
+  dir.write("c.txt", "");
+  const Outcome run =
+      run_mirvex({"-ic", "a.txt", "b.txt", "c.txt", "-o", "notes.89g"}, "", dir.path());
+  EXPECT_EQ(run.out, banner + converting_into("a.txt", "main\\a", "notes.89g") +
+                         converting_into("b.txt", "main\\b", "notes.89g") +
+                         converting_into("c.txt", "main\\c", "notes.89g") + written);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  const Bytes expected = group_of(
+      {single(dir, "Hello\r\nWorld\r\n", "a"), single(dir, "buy milk", "b"), single(dir, "", "c")},
+      std::string(default_description));
+  EXPECT_EQ(bytes(dir.read("notes.89g")), expected);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "notes.89g"}));
+
+  // And back: every text as it was.
+  fs::create_directory(dir / "back");
+  const Outcome back = run_mirvex({"-ip", "notes.89g", "-o", "back"}, "", dir.path());
+  EXPECT_EQ(back.status, 0);
+  EXPECT_EQ(testing_support::read_file(dir / "back" / "a.txt"), "Hello\r\nWorld\r\n");
+  EXPECT_EQ(testing_support::read_file(dir / "back" / "b.txt"), "buy milk");
+  EXPECT_EQ(testing_support::read_file(dir / "back" / "c.txt"), "");
+}
+
+// The options of a text act on each, -f gives the folder of all, -d the
+// comment, and the extension the model, unless an option that agrees names it.
+TEST_F(TextsIntoAGroup, TheOptionsActOnEveryText) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* group;
+    const char* signature;
+    std::vector<std::string> single_options;
+  };
+  const Case cases[] = {
+      {{"-f", "school"}, "n.89g", "**TI89**", {"-f", "school"}},
+      {{"-u", "-l"}, "n.92g", "**TI92**", {"-u", "-l", "-9"}},
+      {{"-t", "-P"}, "N.9XG", "**TI92P*", {"-t", "-P"}},
+      {{"-w"}, "n.v2G", "**TI92P*", {"-w", "-V"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    TempDir dir;
+    dir.write("a.txt", "caf\xC3\xA9\nline");
+    dir.write("b.txt", "\xE9t\xE9\r\n");
+    std::vector<std::string> args = {"-ic", "a.txt", "b.txt", "-o", c.group};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome run = run_mirvex(args, "", dir.path());
+    if (c.options == std::vector<std::string>{"-u", "-l"} || c.options.front() == "-t") {
+      // b.txt is no UTF-8: it fails, and nothing is written.
+      EXPECT_EQ(run.status, 13);
+      EXPECT_EQ(run.err.substr(run.err.rfind("mirvex: note: nothing")),
+                "mirvex: note: nothing is written, as these files fail: 'b.txt'\n");
+      EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.txt", "b.txt"}));
+      dir.write("b.txt", "\xC3\xA9t\xC3\xA9\r\n");
+      const Outcome again = run_mirvex(args, "", dir.path());
+      EXPECT_EQ(again.status, 0) << again.out << again.err;
+    } else {
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+    }
+    const std::string group = dir.read(c.group);
+    EXPECT_EQ(group.substr(0, 8), c.signature);
+    const Bytes expected = group_of({single(dir, dir.read("a.txt"), "a", c.single_options),
+                                     single(dir, dir.read("b.txt"), "b", c.single_options)},
+                                    std::string(default_description));
+    EXPECT_EQ(bytes(group), expected);
+  }
+  // The description typed with -d is the group's comment.
+  TempDir dir;
+  dir.write("a.txt", "one");
+  dir.write("b.txt", "two");
+  const Outcome run =
+      run_mirvex({"-ic", "a.txt", "b.txt", "-d", "-o", "n.89g"}, "Chapter 3\n", dir.path());
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(dir.read("n.89g").substr(varfile::description_offset, description_length),
+            "Chapter3" + std::string(32, ' '));
+}
+
+// Names that clash end in numbers, and a note says which file is which.
+TEST_F(TextsIntoAGroup, NamesThatClashAreNumbered) {
+  TempDir dir;
+  dir.write("Chapter 1 notes.txt", "one");
+  dir.write("Chapter 2 notes.txt", "two");
+  dir.write("my notes.txt", "three");
+  const Outcome run = run_mirvex(
+      {"-ic", "Chapter 1 notes.txt", "Chapter 2 notes.txt", "my notes.txt", "-o", "book.89g"}, "",
+      dir.path());
+  EXPECT_EQ(run.out, banner + converting_into("Chapter 1 not", "main\\Chapter", "book.89g") +
+                         converting_into("Chapter 2 not", "main\\Chapter1", "book.89g") +
+                         converting_into("my notes.txt", "main\\mynotes", "book.89g") + written);
+  EXPECT_EQ(run.err,
+            "mirvex: note: the variables of the group: 'Chapter 1 notes.txt' as Chapter, 'Chapter "
+            "2 notes.txt' as Chapter1, 'my notes.txt' as mynotes\n");
+  EXPECT_EQ(run.status, 0);
+  const group_file::Read read = group_file::read(bytes(dir.read("book.89g")));
+  ASSERT_TRUE(read.group);
+  std::vector<std::string> names;
+  for (const group_file::Variable& variable : read.group->variables) names.push_back(variable.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Chapter", "Chapter1", "mynotes"}));
+}
+
+// One file into a group is the file -ic writes of it.
+TEST_F(TextsIntoAGroup, AGroupOfOneIsTheVariablesFile) {
+  TempDir dir;
+  dir.write("memo.txt", "a memo\r\n");
+  const Outcome run = run_mirvex({"-ic", "memo.txt", "-o", "memo.89g"}, "", dir.path());
+  EXPECT_EQ(run.out, banner + converting_into("memo.txt", "main\\memo", "memo.89g") + written);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(bytes(dir.read("memo.89g")), single(dir, "a memo\r\n", "memo"));
+  // -v and -p name its variable as for one.
+  const Outcome named =
+      run_mirvex({"-ic", "memo.txt", "-v", "todo", "-p", "3", "-o", "todo.89g"}, "", dir.path());
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(bytes(dir.read("todo.89g")), single(dir, "a memo\r\n", "todo", {"-p", "3"}));
+}
+
+// What is refused writes nothing, and leaves an existing group as it was.
+TEST_F(TextsIntoAGroup, WhatFailsWritesNothing) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::string into = "Converting from ";
+  const Case cases[] = {
+      {"a model the extension contradicts",
+       {"-ic", "a.txt", "b.txt", "-9", "-o", "old.89g"},
+       5,
+       banner + bad_option("-9"),
+       "mirvex: -9 names another model than the extension of the output, which makes a group of "
+       "that model: give none\n"},
+      {"-v with several files",
+       {"-ic", "a.txt", "b.txt", "-v", "x", "-o", "old.89g"},
+       5,
+       banner + bad_option("-v"),
+       "mirvex: -v is for one variable, and the group holds one for each file, named after it\n"},
+      {"-p with several files",
+       {"-ic", "a.txt", "b.txt", "-p", "2", "-o", "old.89g"},
+       5,
+       banner + bad_option("-p"),
+       "mirvex: -p is for one variable, and the group holds one for each file, named after it\n"},
+      {"a bad option in the loop",
+       {"-ic", "a.txt", "b.txt", "-z", "-o", "old.89g"},
+       5,
+       banner + bad_option("-z"),
+       ""},
+      {"the first input missing",
+       {"-ic", "none.txt", "a.txt", "-o", "old.89g"},
+       1,
+       banner + not_found,
+       "mirvex: cannot read 'none.txt': No such file or directory\n"},
+      // The first file that fails decides; every one is named.
+      {"texts that fail",
+       {"-ic", "a.txt", "none.txt", "long.txt", "-u", "bad.txt", "-o", "old.89g"},
+       1,
+       banner + converting_into("a.txt", "main\\a", "old.89g") + into +
+           "none.txt (main\\none) to old.89g\n" + into +
+           "long.txt (main\\long) to old.89g\n  Files opened\n" + into +
+           "bad.txt (main\\bad) to old.89g\n  Files opened\n" + not_found,
+       "mirvex: note: nothing is written, as these files fail: 'none.txt' 'long.txt' 'bad.txt'\n"
+       "mirvex: cannot read 'none.txt': No such file or directory\n"},
+      {"a text too long first",
+       {"-ic", "a.txt", "long.txt", "bad.txt", "-o", "old.89g"},
+       2,
+       banner + converting_into("a.txt", "main\\a", "old.89g") + into +
+           "long.txt (main\\long) to old.89g\n  Files opened\n" +
+           converting_into("bad.txt", "main\\bad", "old.89g") +
+           "  text can not be longer than 65509 characters\n",
+       "mirvex: note: nothing is written, as these files fail: 'long.txt'\n"},
+      {"the output among the inputs",
+       {"-ic", "a.txt", "old.89g", "-o", "old.89g"},
+       3,
+       banner + converting_into("a.txt", "main\\a", "old.89g") + into +
+           "old.89g (main\\old) to old.89g\n" + create_error,
+       "mirvex: note: nothing is written, as these files fail: 'old.89g'\n"
+       "mirvex: 'old.89g' is the input itself\n"},
+      {"the question answered no",
+       {"-ic", "a.txt", "b.txt", "-o", "old.89g"},
+       3,
+       banner + converting_into("a.txt", "main\\a", "old.89g") +
+           converting_into("b.txt", "main\\b", "old.89g") + question + "n\n" + create_error,
+       "mirvex: 'old.89g' is kept: the answer was not y\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write("a.txt", "one");
+    dir.write("b.txt", "two");
+    dir.write("long.txt", std::string(65510, 'x'));
+    dir.write("bad.txt", "\xFF");
+    dir.write("old.89g", "the old group");
+    const Outcome run = run_mirvex(c.args, "n", dir.path());
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(dir.read("old.89g"), "the old group");
+    EXPECT_EQ(dir.entries(),
+              (std::vector<std::string>{"a.txt", "b.txt", "bad.txt", "long.txt", "old.89g"}));
+  }
+  // A yes replaces it.
+  TempDir dir;
+  dir.write("a.txt", "one");
+  dir.write("b.txt", "two");
+  dir.write("old.89g", "the old group");
+  const Outcome run = run_mirvex({"-ic", "a.txt", "b.txt", "-o", "old.89g"}, "y", dir.path());
+  EXPECT_EQ(run.out, banner + converting_into("a.txt", "main\\a", "old.89g") +
+                         converting_into("b.txt", "main\\b", "old.89g") + question + "y\n" +
+                         written);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(group_file::is_group(bytes(dir.read("old.89g"))));
 }
 
 }  // namespace

@@ -127,6 +127,43 @@ TEST_F(TifilesGroups, ReadsTheGroupsWrittenAsGroupsOfTheirModel) {
   }
 }
 
+// The same of the groups that -ic writes of several files: one folder, the
+// variables named after their files, the comment as typed with -d.
+TEST_F(TifilesGroups, ReadsTheGroupsThatMirvexWrites) {
+  for (const Model& model : models) {
+    SCOPED_TRACE(model.group_extension);
+    TempDir dir;
+    for (const Text& text : texts) dir.write(text.name + ".txt", text.pc);
+    const std::string group = "all" + std::string(model.group_extension);
+    const Outcome run = run_mirvex({"-ic", "notes.txt", "todo.txt", "letter.txt", "-f", "school",
+                                    "-d", model.option, "-o", group},
+                                   "my notes\n", dir.path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const fs::path path = dir / group;
+    EXPECT_NE(tifiles_file_is_group(path.c_str()), 0);
+    EXPECT_EQ(tifiles_file_get_model(path.c_str()), model.calc);
+    FileContent* content = tifiles_content_create_regular(model.calc);
+    ASSERT_EQ(tifiles_file_read_regular(path.c_str(), content), 0);
+    EXPECT_EQ(std::string(content->comment), "mynotes" + std::string(33, ' '));
+    ASSERT_EQ(content->num_entries, texts.size());
+    FileContent** ungrouped = nullptr;
+    ASSERT_EQ(tifiles_ungroup_content(content, &ungrouped), 0);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      SCOPED_TRACE(texts[i].name);
+      const VarEntry* entry = content->entries[i];
+      EXPECT_STREQ(entry->folder, "school");
+      EXPECT_STREQ(entry->name, texts[i].name.c_str());
+      EXPECT_EQ(entry->type, varfile::text_type);
+      const Bytes single = converted(dir, {"school", texts[i].name, texts[i].pc}, model);
+      const fs::path back = dir / ("back" + std::string(model.single_extension));
+      ASSERT_EQ(tifiles_file_write_regular(back.c_str(), ungrouped[i], nullptr), 0);
+      EXPECT_EQ(without_description(read_bytes(back)), without_description(single));
+    }
+    tifiles_content_delete_group(ungrouped);
+    tifiles_content_delete_regular(content);
+  }
+}
+
 // -ip of a group made by the library from single files gives each text as
 // -ip of its own file does.
 TEST_F(TifilesGroups, GroupsItMakesFromSingleFilesComeBackAsTheirTexts) {
