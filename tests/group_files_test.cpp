@@ -549,6 +549,12 @@ TEST_F(TextsIntoAGroup, WhatFailsWritesNothing) {
            converting_into("bad.txt", "main\\bad", "old.89g") +
            "  text can not be longer than 65509 characters\n",
        "mirvex: note: nothing is written, as these files fail: 'long.txt'\n"},
+      {"a file spec too long",
+       {"-ic", "a.txt", std::string(79, 'n'), "-o", "old.89g"},
+       8,
+       banner + converting_into("a.txt", "main\\a", "old.89g") + into + std::string(13, 'n') +
+           " (main\\nnnnnnnn) to old.89g\n" + "  file spec must be 78 characters or less\n",
+       "mirvex: note: nothing is written, as these files fail: '" + std::string(79, 'n') + "'\n"},
       {"the output among the inputs",
        {"-ic", "a.txt", "old.89g", "-o", "old.89g"},
        3,
