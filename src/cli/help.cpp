@@ -17,6 +17,8 @@ void print_help(const Voice& voice) {
             "  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION]\n"
             "                  [-8|-9|-P|-V] [-d] [-u|-w] [-l] [-t]\n"
             "  mirvex -ip FILE [-o FILE] [-u] [-l]\n"
+            "  mirvex -ic FILE... -o GROUP.89g [-f FOLDER] [-8|-9|-P|-V] [-d]\n"
+            "                  [-u|-w] [-l] [-t]\n"
             "Options:\n" +
             cmdline::options_help() +
             (cmd ? "  -h, --help  this help, alone on the command line; /? too\n"

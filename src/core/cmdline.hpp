@@ -113,8 +113,9 @@ inline constexpr Option options[] = {
      .flag = Flag::o_test,
      .fills = Fills::filename2,
      .help = "the output file (default: the variable name with .89t, .92t,\n"
-             ".9xt, .v2t or .txt, in the current directory); for a group\n"
-             "file, the directory its texts go into"},
+             ".9xt, .v2t or .txt, in the current directory); with -ic, a .89g,\n"
+             ".92g, .9xg or .v2g output is a group of every file given; with\n"
+             "-ip of a group file, the directory its texts go into"},
     {.letters = "f",
      .value = "FOLDER",
      .flag = Flag::f_test,
