@@ -31,12 +31,6 @@ std::optional<std::uint16_t> parse_position(std::string_view value) {
   return static_cast<std::uint16_t>(number);
 }
 
-// The last component of a file spec, after its last '\\', ':' or '/'.
-std::string_view base_name(std::string_view spec) {
-  const auto separator = spec.find_last_of("\\:/");
-  return separator == std::string_view::npos ? spec : spec.substr(separator + 1);
-}
-
 // The first characters of a UTF-8 name that take at most max_bytes bytes in
 // the local code page.
 struct LocalPrefix {
@@ -269,6 +263,11 @@ std::string name_that_fits(std::string_view name, bool utf8) {
   const std::size_t room = max_file_spec - extension.size();
   const std::size_t kept = utf8 ? character_prefix(base, room) : std::min(room, base.size());
   return std::string(base.substr(0, kept)) + std::string(extension);
+}
+
+std::string_view base_name(std::string_view spec) {
+  const auto separator = spec.find_last_of("\\:/");
+  return separator == std::string_view::npos ? spec : spec.substr(separator + 1);
 }
 
 std::string_view short_name(std::string_view spec, bool utf8, const LocalCodePage& local) {

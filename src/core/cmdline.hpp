@@ -102,6 +102,10 @@ std::string name_the_calculator_takes(std::string_view name);
 // so that the variable name, taken from its start, stays the same.
 std::string name_that_fits(std::string_view name, bool utf8);
 
+// The file a file spec names: its last component, after its last '\\',
+// ':' or '/'. The variable and output names are derived from it.
+std::string_view base_name(std::string_view spec);
+
 // The file name shown in the "Converting from" line: at most 13 characters,
 // of UTF-8 with utf8, else of the local code page's bytes.
 std::string_view short_name(std::string_view spec, bool utf8 = false,

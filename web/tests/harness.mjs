@@ -43,6 +43,8 @@ export async function ready(page) {
 export async function openPage(browser, url = pageUrl, options = {}) {
   // The browser asks for English unless a test says otherwise.
   const context = await browser.newContext({ acceptDownloads: true, locale: "en-US", ...options.context });
+  // No wait has a bound of time: a slow machine only makes the tests slower.
+  context.setDefaultTimeout(0);
   const page = await context.newPage();
   const errors = [];
   const requests = [];
@@ -120,6 +122,11 @@ export async function pick(page, files) {
     Object.entries(files).map(([name, data]) => ({ name, mimeType: "application/octet-stream", buffer: Buffer.from(data) })),
   );
   await settled(page);
+}
+
+// The page's worker, once it is there.
+export async function pageWorker(page) {
+  return page.workers()[0] ?? page.waitForEvent("worker");
 }
 
 // The page's requests but those of its own worker (a blob: URL).

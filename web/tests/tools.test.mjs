@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import AxeBuilder from "@axe-core/playwright";
 import { unzipSync } from "fflate";
-import { download, launch, nativeOutput, openPage, pick, ready, runNative, settled, utf8 } from "./harness.mjs";
+import { download, launch, nativeOutput, openPage, pageWorker, pick, ready, runNative, settled, utf8 } from "./harness.mjs";
 
 const plain = utf8("Line one\r\nLine two\r\n"); // ASCII with CR LF
 const notes = utf8("Shopping: café, crème brûlée\nπ ≤ 3.15\n"); // UTF-8 with LF
@@ -245,59 +245,138 @@ describe("the page as a tool", () => {
     }
   });
 
-  it("fails an unreadable file alone, and lets a newer pick win over a slower older one", async () => {
-    const { page } = await openPage(browser, undefined, {
-      init: () => {
-        const read = File.prototype.arrayBuffer;
-        File.prototype.arrayBuffer = function () {
-          if (this.name === "gone.txt") return Promise.reject(new DOMException("The file is offline", "NotReadableError"));
-          if (this.name === "slow.txt") return new Promise((resolve) => setTimeout(() => resolve(read.call(this)), 1500));
-          return read.call(this);
-        };
-      },
+  it("fails an unreadable file alone, in the page's words, and lets a newer pick win over a slower older one", async () => {
+    const { page } = await openPage(browser);
+    // The files are read in the worker: there one is offline, and another
+    // is read only when the test lets it.
+    const worker = await pageWorker(page);
+    await worker.evaluate(() => {
+      const read = File.prototype.arrayBuffer;
+      let release;
+      const slow = new Promise((resolve) => (release = resolve));
+      self.releaseSlow = release;
+      File.prototype.arrayBuffer = function () {
+        if (this.name === "gone.txt") return Promise.reject(new DOMException("The file is offline", "NotReadableError"));
+        if (this.name === "lost.txt") return Promise.reject(new DOMException("A requested file could not be found", "NotFoundError"));
+        if (this.name === "odd.txt") return Promise.reject(new TypeError("Something else"));
+        if (this.name === "slow.txt") return (self.slowRead = slow.then(() => read.call(this)));
+        return read.call(this);
+      };
     });
-    await pick(page, { "a.txt": plain, "gone.txt": plain, "b.txt": notes });
+    await pick(page, { "a.txt": plain, "gone.txt": plain, "b.txt": notes, "lost.txt": plain, "odd.txt": plain });
     const items = page.getByRole("listitem");
-    assert.equal(await items.count(), 3);
-    assert.equal(await items.nth(1).locator(".failure").textContent(), "this file could not be read: The file is offline");
+    assert.equal(await items.count(), 5);
+    const reasons = async () => [1, 3, 4].map((index) => items.nth(index).locator(".failure").textContent());
+    assert.deepEqual(await Promise.all(await reasons()), [
+      "this file could not be read: the system would not give its bytes (it may be offline, locked by another program, or changed since it was picked)",
+      "this file could not be read: it is no longer where it was picked",
+      "this file could not be read: the browser gave a reason the page does not know",
+    ]);
     assert.equal(await items.nth(0).getByRole("link").textContent(), "Download a.89t");
     assert.equal(await items.nth(2).getByRole("link").textContent(), "Download b.89t");
-    assert.equal(await page.locator("#status").textContent(), "2 converted, 1 failed");
+    assert.equal(await page.locator("#status").textContent(), "2 converted, 3 failed");
+    await chooseLanguage(page, "fr");
+    assert.deepEqual(await Promise.all(await reasons()), [
+      "ce fichier n’a pas pu être lu : le système n’a pas donné ses octets (il est peut-être hors ligne, verrouillé par un autre programme, ou modifié depuis qu’il a été choisi)",
+      "ce fichier n’a pas pu être lu : il n’est plus là où il a été choisi",
+      "ce fichier n’a pas pu être lu : le navigateur a donné une raison que la page ne connaît pas",
+    ]);
+    await chooseLanguage(page, "en");
 
     const input = page.getByLabel("Files to convert");
     const file = (name) => ({ name, mimeType: "text/plain", buffer: Buffer.from(plain) });
     await input.setInputFiles([file("slow.txt")]);
     await input.setInputFiles([file("fast.txt")]);
-    await settled(page);
-    await page.waitForTimeout(2000); // the slow file has been read by now
+    // The newer pick's results stand while the older one is still being read.
     await settled(page);
     assert.deepEqual(await items.locator("h3").allTextContents(), ["fast.txt → fast.89t"]);
     assert.equal(await page.locator("#status").textContent(), "1 converted, 0 failed");
+    // Once read, the older pick changes nothing: the worker has answered
+    // it before it hears of the next change.
+    await worker.evaluate(() => {
+      self.releaseSlow();
+      return self.slowRead.then(() => undefined);
+    });
+    await page.getByLabel("Folder").fill("later");
+    await settled(page);
+    assert.deepEqual(await items.locator("h3").allTextContents(), ["fast.txt → fast.89t"]);
+    assert.equal(await page.locator(".command code").textContent(), "mirvex -ic fast.txt -f later");
   });
 
-  it("stays responsive while a 50 MB text is read and converted", async () => {
+  it("reads a 50 MB text in its worker: the bytes never cross the page's thread", async () => {
     const path = join(directory, "big.txt");
     const line = "The quick brown fox jumps over the lazy dog, again and again.\n";
-    writeFileSync(path, line.repeat(Math.ceil((50 * 1024 * 1024) / line.length)));
-    const { page } = await openPage(browser);
+    const big = line.repeat(Math.ceil((50 * 1024 * 1024) / line.length));
+    writeFileSync(path, big);
+    const { page } = await openPage(browser, undefined, {
+      init: () => {
+        // On the page's thread: every read of a Blob's bytes, and the bytes
+        // of every message to and from the worker.
+        window.readsHere = [];
+        for (const name of ["arrayBuffer", "text", "stream", "bytes"]) {
+          const own = Blob.prototype[name];
+          if (!own) continue;
+          Blob.prototype[name] = function (...args) {
+            window.readsHere.push([name, this.size]);
+            return own.apply(this, args);
+          };
+        }
+        for (const name of ["readAsArrayBuffer", "readAsText", "readAsBinaryString", "readAsDataURL"]) {
+          const own = FileReader.prototype[name];
+          FileReader.prototype[name] = function (blob, ...args) {
+            window.readsHere.push([name, blob.size]);
+            return own.call(this, blob, ...args);
+          };
+        }
+        const bytesOf = (value, seen = new Set()) => {
+          if (value === null || typeof value !== "object") return typeof value === "string" ? value.length : 0;
+          if (seen.has(value)) return 0;
+          seen.add(value);
+          if (value instanceof ArrayBuffer) return value.byteLength;
+          if (ArrayBuffer.isView(value)) return value.byteLength;
+          if (value instanceof Blob) return 0; // a handle: its bytes stay where they are
+          return Object.values(value).reduce((sum, item) => sum + bytesOf(item, seen), 0);
+        };
+        window.crossed = { in: 0, out: 0 };
+        const Own = window.Worker;
+        window.Worker = class extends Own {
+          constructor(...args) {
+            super(...args);
+            this.addEventListener("message", ({ data }) => (window.crossed.in += bytesOf(data)));
+          }
+          postMessage(data, ...rest) {
+            if (data?.type !== "module") window.crossed.out += bytesOf(data);
+            return super.postMessage(data, ...rest);
+          }
+        };
+      },
+    });
+    const worker = await pageWorker(page);
+    await worker.evaluate(() => {
+      self.readsThere = [];
+      const own = Blob.prototype.arrayBuffer;
+      Blob.prototype.arrayBuffer = function () {
+        self.readsThere.push(this.size);
+        return own.call(this);
+      };
+    });
+    await page.evaluate(() => (window.readsHere = [])); // the page's own module and words
     await page.getByLabel("Files to convert").setInputFiles(path);
-    const folder = page.getByLabel("Folder");
-    await folder.focus();
-    // A functional bound, not a benchmark: each key is taken at once.
-    for (const key of "work") {
-      const started = Date.now();
-      await page.keyboard.press(key);
-      const took = Date.now() - started;
-      assert.ok(took < 100, `the key ${key} took ${took} ms`);
-    }
+    await page.getByLabel("Folder").fill("work");
     await settled(page);
-    // The work was done in the page's worker, made from a blob: URL.
-    assert.deepEqual(page.workers().map((worker) => worker.url().slice(0, 5)), ["blob:"]);
     const item = page.getByRole("listitem");
     assert.equal(await item.locator(".failure").textContent(), "text can not be longer than 65509 characters");
     assert.match(await item.locator(".preview-about").textContent(), /its first 64 KB of 50 MB are shown/);
     assert.equal(await page.locator(".command code").textContent(), "mirvex -ic big.txt -l -f work");
     assert.ok((await item.locator("pre").textContent()).length <= 64 * 1024);
+    // The worker read the file; the page's thread read no byte of it, sent
+    // none, and was sent the preview and the records alone.
+    assert.deepEqual(await worker.evaluate(() => self.readsThere), [big.length]);
+    assert.deepEqual(await page.evaluate(() => window.readsHere), []);
+    const crossed = await page.evaluate(() => window.crossed);
+    assert.ok(crossed.out < 1024, `${crossed.out} bytes went to the worker`);
+    assert.ok(crossed.in <= 64 * 1024 + 4096, `${crossed.in} bytes came from the worker`);
+    assert.deepEqual(page.workers().map((made) => made.url().slice(0, 5)), ["blob:"]);
   });
 
   it("remembers the model and the language on this device, and forgets them", async () => {
