@@ -54,8 +54,10 @@ export async function openPage(browser, url = pageUrl, options = {}) {
   page.on("pageerror", (error) => errors.push(String(error)));
   page.on("request", (request) => requests.push(request.url()));
   if (options.init) await page.addInitScript(options.init);
+  // A page that throws before it is ready never will be.
+  const thrown = new Promise((_, reject) => page.once("pageerror", reject));
   await page.goto(url);
-  await ready(page);
+  await Promise.race([ready(page), thrown]);
   return { page, context, errors, requests };
 }
 

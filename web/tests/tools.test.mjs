@@ -477,7 +477,136 @@ describe("the page as a tool", () => {
     }
   });
 
-  it("refuses a name holding NUL, and reads the module's pointers past 2 GB as unsigned", async () => {
+  it("speaks in one live region, the status line, when what a run ends with changes, not on each key", async () => {
+    const { page } = await openPage(browser);
+    const live = await page.evaluate(() =>
+      Array.from(document.querySelectorAll("[role=status], [role=alert], [role=log], [role=timer], [role=marquee], [aria-live], output"))
+        .filter((node) => node.getAttribute("aria-live") !== "off" || node.getAttribute("role") !== null)
+        .map((node) => node.id),
+    );
+    assert.deepEqual(live, ["status"]);
+    await pick(page, { "plain.txt": plain });
+    await page.evaluate(() => {
+      window.spoken = [];
+      new MutationObserver(() => window.spoken.push(document.getElementById("status").textContent)).observe(
+        document.getElementById("status"),
+        { childList: true, characterData: true, subtree: true },
+      );
+    });
+    // Nine keys leave the file converting: the line does not speak. The
+    // tenth makes a folder name too long, and a backspace mends it.
+    const folder = page.getByLabel("Folder");
+    await folder.focus();
+    for (const key of "abcdefgh") {
+      await page.keyboard.press(key);
+      await settled(page);
+    }
+    await page.keyboard.press("i");
+    await settled(page);
+    await page.keyboard.press("Backspace");
+    await settled(page);
+    assert.deepEqual(await page.evaluate(() => window.spoken), ["0 converted, 1 failed", "1 converted, 0 failed"]);
+    // 21 keys typed in the notes: once, when their first run ends.
+    await page.evaluate(() => (window.spoken = []));
+    await page.getByLabel("Or type or paste your notes").focus();
+    for (const key of "twenty-one keys typed") {
+      await page.keyboard.press(key === " " ? "Space" : key);
+      await settled(page);
+    }
+    assert.deepEqual(await page.evaluate(() => window.spoken), ["2 converted, 0 failed"]);
+  });
+
+  it("names typed notes as the program takes a file of that spec, a / in the name too", async () => {
+    const { page, errors } = await openPage(browser);
+    const text = "dates and halves\n";
+    await page.getByLabel("Or type or paste your notes").fill(text);
+    for (const [typed, file] of [["12/05", "05.txt"], ["Unit 1/2", "2.txt"], ["C:\\notes\\maths", "maths.txt"]]) {
+      await page.getByLabel("File name").fill(typed);
+      await settled(page);
+      const item = page.getByRole("listitem");
+      const output = `${file.slice(0, -4)}.89t`;
+      assert.equal(await item.locator("h3").textContent(), `${file} → ${output}`, typed);
+      assert.equal(await page.locator(".command code").textContent(), `mirvex -ic ${file} -u -l`);
+      const got = await download(page);
+      assert.equal(got.name, output);
+      assert.deepEqual(got.bytes, nativeOutput(["-ic", file, "-u", "-l"], { [file]: utf8(text) }, output));
+    }
+    assert.deepEqual(errors, []);
+  });
+
+  it("shows a description as a Windows-1252 text's run stores it", async () => {
+    const cp1252 = new Uint8Array([0x43, 0x61, 0x66, 0xe9, 0x20, 0xb1, 0x31, 0x0d, 0x0a]); // Café ±1
+    const { page } = await openPage(browser);
+    await pick(page, { "ansi.txt": cp1252 });
+    await page.getByLabel("Description", { exact: true }).fill("Électricité");
+    await settled(page);
+    assert.equal(await page.locator("#description-stored").textContent(), "stored as: Électricité");
+    assert.equal(await page.locator(".command code").textContent(), "printf '%s\\n' 'Électricité' | mirvex -ic ansi.txt -w -d");
+    const got = await download(page);
+    assert.deepEqual(got.bytes, nativeOutput(["-ic", "ansi.txt", "-w", "-d"], { "ansi.txt": cp1252 }, "ansi.89t", utf8("Électricité")));
+  });
+
+  it("drops -w once the UTF-8 box is set, ticked or unticked", async () => {
+    const cp1252 = new Uint8Array([0x43, 0x61, 0x66, 0xe9, 0x0d, 0x0a]);
+    const { page } = await openPage(browser);
+    await pick(page, { "ansi.txt": cp1252 });
+    const command = () => page.locator(".command code").textContent();
+    assert.equal(await command(), "mirvex -ic ansi.txt -w");
+    await page.getByLabel("UTF-8 text").check();
+    await settled(page);
+    assert.equal(await command(), "mirvex -ic ansi.txt -u");
+    await page.getByLabel("UTF-8 text").uncheck();
+    await settled(page);
+    assert.equal(await command(), "mirvex -ic ansi.txt");
+    const got = await download(page);
+    assert.deepEqual(got.bytes, nativeOutput(["-ic", "ansi.txt"], { "ansi.txt": cp1252 }, "ansi.89t"));
+  });
+
+  it("previews a failed text from two lines before its first place, UTF-16 of either byte order too", async () => {
+    const lines = "line one\nline two\nline three\nline four\nIt\u2019s five\nline six\n";
+    const utf16 = (text, bigEndian) =>
+      new Uint8Array([
+        ...(bigEndian ? [0xfe, 0xff] : [0xff, 0xfe]),
+        ...Array.from(text, (c) => (bigEndian ? [c.charCodeAt(0) >> 8, c.charCodeAt(0) & 0xff] : [c.charCodeAt(0) & 0xff, c.charCodeAt(0) >> 8])).flat(),
+      ]);
+    const { page } = await openPage(browser);
+    await pick(page, { "five.txt": utf8(lines) });
+    assert.equal(await page.locator("pre.preview").textContent(), "line three\nline four\nIt\u2019s five\nline six\n");
+    assert.equal(await page.locator("mark").getAttribute("title"), "line 5, column 3");
+    for (const bigEndian of [false, true]) {
+      await pick(page, { "wide.txt": utf16(lines, bigEndian) });
+      assert.match(await page.locator(".failure").first().textContent(), /U\+2019 at line 5, column 3/);
+      assert.equal(await page.locator("pre.preview").textContent(), lines, bigEndian ? "big-endian" : "little-endian");
+    }
+  });
+
+  it("numbers the names that come twice in Download all from (2)", async () => {
+    const { page } = await openPage(browser);
+    await pick(page, { "a.txt": plain, "a.md": plain, "a.csv": notes });
+    const got = await download(page, page.getByRole("button", { name: "Download all" }));
+    const unzipped = unzipSync(got.bytes);
+    assert.deepEqual(Object.keys(unzipped).sort(), ["a (2).89t", "a (3).89t", "a.89t"]);
+    assert.deepEqual(unzipped["a (3).89t"], nativeOutput(["-ic", "a.csv", "-u", "-l"], { "a.csv": notes }, "a.89t"));
+  });
+
+  it("takes a remembered language only when it is one of the five, and counts in each language's plural", async () => {
+    const { page } = await openPage(browser, undefined, {
+      context: { locale: "es-ES" },
+      init: () => window.localStorage.setItem("mirvex.language", "xx"),
+    });
+    assert.equal(await page.locator("#language").inputValue(), "es");
+    const spanish = JSON.parse(readFileSync(new URL("../messages/es.json", import.meta.url), "utf8"));
+    assert.equal(await page.title(), spanish.title);
+    await pick(page, { "plain.txt": plain });
+    assert.equal(await page.locator("#status").textContent(), "1 convertido, 0 fallidos");
+    await pick(page, { "plain.txt": plain, "quote.txt": quote });
+    assert.equal(await page.locator("#status").textContent(), "1 convertido, 1 fallido");
+    assert.equal(await page.getByRole("button", { name: "Reemplazar los 2 caracteres por los más cercanos" }).count(), 1);
+    await chooseLanguage(page, "fr");
+    assert.equal(await page.locator("#status").textContent(), "1 converti, 1 en échec");
+  });
+
+  it("refuses a name holding NUL or naming a directory, and reads the module's pointers past 2 GB as unsigned", async () => {
     const { page } = await openPage(browser, undefined, {
       init: () => {
         // Every instance on this thread takes 2 GB of its memory first
@@ -485,9 +614,11 @@ describe("the page as a tool", () => {
         // run lies above it, where JavaScript receives pointers as negative.
         const Instance = WebAssembly.Instance;
         window.pointers = [];
+        window.instances = [];
         WebAssembly.Instance = function (module, imports) {
           const instance = new Instance(module, imports);
           const real = instance.exports;
+          window.instances.push({ imports, real });
           const exports = {
             ...real,
             _initialize() {
@@ -509,6 +640,8 @@ describe("the page as a tool", () => {
       [
         () => window.mirvex.run(["-ic", "a\0x"], { a: new Uint8Array([65]) }),
         () => window.mirvex.run(["-ic", "a"], { "a\0x": new Uint8Array([65]) }),
+        () => window.mirvex.run(["-ic", "a/b"], { "a/b": new Uint8Array([65]) }),
+        () => window.mirvex.run(["-ic", ".."], { "..": new Uint8Array([65]) }),
       ].map((run) => {
         try {
           run();
@@ -518,7 +651,7 @@ describe("the page as a tool", () => {
         }
       }),
     );
-    assert.deepEqual(refused, ["TypeError", "TypeError"]);
+    assert.deepEqual(refused, ["TypeError", "TypeError", "TypeError", "TypeError"]);
     // A text of 4 MB, its bytes and the output all read from above 2 GB.
     const text = "Line one\r\nLine two\r\n".repeat(200000);
     const result = await page.evaluate((text) => {
@@ -527,5 +660,22 @@ describe("the page as a tool", () => {
     }, text);
     assert.ok(await page.evaluate(() => window.pointers.every((pointer) => pointer < 0)), "pointers past 2 GB");
     assert.deepEqual(result, { status: 2, stdout: runNative(["-ic", "n.txt"], { "n.txt": utf8(text) }).stdout, kept: text.length });
+    // The system's write, as the module calls it with a vector and a count
+    // of bytes written that lie above 2 GB (the C library keeps them on its
+    // stack, below: here they are put above it).
+    const wrote = await page.evaluate(() => {
+      window.mirvex.kind(new Uint8Array([65])); // the instance that answers, whose output no one reads
+      const { imports, real } = window.instances.at(-1);
+      const at = real.mirvex_alloc(32); // as the module hands a pointer over: signed
+      const view = new DataView(real.memory.buffer);
+      const base = (at >>> 0) + 16;
+      view.setUint32(at >>> 0, base, true);
+      view.setUint32((at >>> 0) + 4, 5, true);
+      new Uint8Array(real.memory.buffer, base, 5).set(new TextEncoder().encode("hello"));
+      const system = Object.values(imports).find((functions) => "fd_write" in functions);
+      const status = system.fd_write(1, at, 1, at + 8);
+      return { status, written: view.getUint32((at >>> 0) + 8, true), high: at < 0 };
+    });
+    assert.deepEqual(wrote, { status: 0, written: 5, high: true });
   });
 });
