@@ -110,7 +110,7 @@ Result run(std::span<const std::string_view> args, Given& given,
   if (parsed.result.status == Status::bad_option) {
     auto& bad = std::get<std::string>(parsed.result.detail);
     notes::answer_bad_option(bad, voice);
-    bad = shown::safely(bad, parsed.settings.utf8);
+    bad = shown::safely(bad);
   }
   if (parsed.result.status == Status::input_not_found) return error6(std::move(given.unreadable));
   if (!parsed.result.ok()) return parsed.result;
@@ -135,7 +135,7 @@ Result run(std::span<const std::string_view> args, Given& given,
 
   // The names as the console shows them, cut as the platform counts.
   const auto short_name = [&](const std::string& spec) {
-    return shown::safely(cmdline::short_name(spec, settings.utf8, local), settings.utf8);
+    return shown::safely(cmdline::short_name(spec, settings.utf8, local));
   };
   voice.out("Converting from " + short_name(settings.filename1) + " to " +
             short_name(settings.filename2) + "\n");
@@ -151,7 +151,7 @@ Result run(std::span<const std::string_view> args, Given& given,
   // The null device put in place of a closed standard output holds no data.
   if (standard_output_closed && files::names_standard_output(settings.filename2))
     return error10({FileProblem::Cause::standard_output_closed, {}, 0});
-  const std::string output_name = shown::safely(settings.filename2, settings.utf8);
+  const std::string output_name = shown::safely(settings.filename2);
   const auto note_appeared = [&](const files::Failure& failed) {
     if (failed.step == files::Failure::Step::appeared)
       notes::tell(notes::named(notes::Topic::appeared, output_name), voice);
@@ -187,10 +187,7 @@ void close_desk(desk::Start start, const desk::Dropped& ran, Status status, cons
   // The last line of a conversion to the calculator has no line end.
   if (start == desk::Start::dropped && ran.args.front() == "-ic" && status == Status::ok)
     voice.out("\n");
-  notes::tell_desk(
-      start, ran.directory,
-      start == desk::Start::dropped ? shell::command(ran.args, console::shell()) : std::string(),
-      voice);
+  notes::tell_desk(start, ran.directory, ran.args, voice);
   console::Keyboard keyboard(false, false);
   keyboard.getch();
 }

@@ -125,7 +125,7 @@ NameProblem refused_name(std::string_view typed, bool utf8, bool derived = false
     kind = Cause::not_utf8;
   else if (utf8 && !charset::to_calculator(typed))
     kind = Cause::not_calculator;
-  return {kind, shown::safely(typed, utf8), derived};
+  return {kind, shown::safely(typed), derived};
 }
 
 // The variable named after the input: its base name up to the first '.',
@@ -449,8 +449,7 @@ Parsed parse(std::span<const std::string_view> args,
   }
   // A variable without a name is refused by every calculator.
   if (!to_pc && settings.varname.empty())
-    return fail(
-        error5({NameProblem::Cause::empty, shown::safely(settings.filename1, utf8), !v_test}));
+    return fail(error5({NameProblem::Cause::empty, shown::safely(settings.filename1), !v_test}));
   if (!o_test) settings.filename2 = pc_varname + std::string(extension(settings));
   result.typed_varname = std::move(pc_varname);
   result.output_known = true;
