@@ -240,6 +240,10 @@ std::string file_why(const FileProblem& why) {
              "' stays with part of the text in its append-only directory; writing it failed";
       break;
     case FileProblem::Cause::standard_output_closed: line = "standard output is closed"; break;
+    case FileProblem::Cause::device:
+      line = "'" + path + "' names the device " + devices::device_named(why.path).value_or("") +
+             ", not a file";
+      break;
   }
   if (why.error != 0) line += std::string(": ") + std::strerror(why.error);
   return line;
