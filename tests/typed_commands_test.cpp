@@ -203,17 +203,25 @@ TEST(TypedCommands, RunExactlyWhatTheyStandForInEveryShell) {
     made(asked);
     const Outcome run = run_mirvex(c.given, "", asked.path());
     EXPECT_EQ(run.status, c.status);
-    if (testing_windows() && !c.windows_note.empty()) {
+    const bool refused = testing_windows() && !c.windows_note.empty();
+    if (refused) {
       EXPECT_EQ(run.err, "mirvex: note: " + c.windows_note + "\n");
+    }
+    // Whatever command is printed is typed.
+    const auto at = run.err.find(": mirvex ");
+    if (at == std::string::npos) {
+      EXPECT_TRUE(refused) << run.err;
       continue;
     }
-    const auto at = run.err.find(": mirvex ");
-    ASSERT_NE(at, std::string::npos) << run.err;
     const std::string command = run.err.substr(at + 2, run.err.find('\n', at) - at - 2);
     TempDir direct;
     made(direct);
     const Outcome expected = run_mirvex(c.meant, "", direct.path());
-    ASSERT_EQ(expected.status, 0) << expected.err;
+    // On Windows a name with '"' is no file's: the run fails, and so must
+    // a typed command, making nothing.
+    if (!refused) {
+      ASSERT_EQ(expected.status, 0) << expected.err;
+    }
     for (const Typist& typist : typists()) {
       SCOPED_TRACE(typist.name + ": " + command);
       TempDir typed;
