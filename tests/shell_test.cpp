@@ -49,7 +49,12 @@ TEST(ShellQuoted, EachArgumentAsTheShellReadsItBack) {
       {"a&b.txt", typed("'a&b.txt'"), typed("\"a&b.txt\"")},
       {"x(1).txt", typed("'x(1).txt'"), typed("\"x(1).txt\"")},
       {"a;b,c@d", typed("'a;b,c@d'"), typed("\"a;b,c@d\"")},
-      {"wow!^.txt", typed("'wow!^.txt'"), typed("\"wow!^.txt\"")},
+      {"wow!.txt", typed("'wow!.txt'"), typed("\"wow!.txt\"")},
+      {"a^b", typed("'a^b'"), typed("\"a^b\"")},
+      {"a(b", typed("'a(b'"), typed("\"a(b\"")},
+      {"a[b", typed("'a[b'"), typed("\"a[b\"")},
+      {"a{b", typed("'a{b'"), typed("\"a{b\"")},
+      {"a|b>c<d", typed("'a|b>c<d'"), typed("\"a|b>c<d\"")},
       // Globs in every POSIX shell; zsh's extendedglob and =cmd.
       {"*.txt", typed("'*.txt'"), typed("\"*.txt\"")},
       {"a?.txt", typed("'a?.txt'"), typed("a?.txt")},
