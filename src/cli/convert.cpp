@@ -120,6 +120,7 @@ Result output_failed(const files::Failure& failure, const std::string& path, boo
     case Step::restore: why.kind = Cause::partly_written; break;
     case Step::replaced: why.kind = Cause::replaced; break;
     case Step::left: why.kind = Cause::left; break;
+    case Step::device: why.kind = Cause::device; break;
     case Step::none:
     case Step::examine:
     case Step::directory:

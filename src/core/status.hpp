@@ -43,6 +43,7 @@ struct FileProblem {
     replaced,                // the file was replaced during its rewrite, which went to the old one
     left,                    // a new file that failed in an append-only directory, where it stays
     standard_output_closed,  // the output is standard output, closed when the run began
+    device,                  // Windows: a name like a file's (nul.89t, con.) that reaches a device
   };
   Cause kind = Cause::cannot_write;
   std::string path;  // as given on the command line

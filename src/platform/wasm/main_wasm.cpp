@@ -142,6 +142,7 @@ std::string_view file_problem_name(FileProblem::Cause kind) {
     case Cause::replaced: return "replaced";
     case Cause::left: return "left";
     case Cause::standard_output_closed: return "standard_output_closed";
+    case Cause::device: return "device";
   }
   return "";
 }
