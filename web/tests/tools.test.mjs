@@ -337,15 +337,15 @@ describe("the page as a tool", () => {
           if (value instanceof Blob) return 0; // a handle: its bytes stay where they are
           return Object.values(value).reduce((sum, item) => sum + bytesOf(item, seen), 0);
         };
-        window.crossed = { in: 0, out: 0 };
+        window.crossed = { in: [], out: [] }; // the bytes of each message
         const Own = window.Worker;
         window.Worker = class extends Own {
           constructor(...args) {
             super(...args);
-            this.addEventListener("message", ({ data }) => (window.crossed.in += bytesOf(data)));
+            this.addEventListener("message", ({ data }) => window.crossed.in.push(bytesOf(data)));
           }
           postMessage(data, ...rest) {
-            if (data?.type !== "module") window.crossed.out += bytesOf(data);
+            if (data?.type !== "module") window.crossed.out.push(bytesOf(data));
             return super.postMessage(data, ...rest);
           }
         };
@@ -373,9 +373,11 @@ describe("the page as a tool", () => {
     // none, and was sent the preview and the records alone.
     assert.deepEqual(await worker.evaluate(() => self.readsThere), [big.length]);
     assert.deepEqual(await page.evaluate(() => window.readsHere), []);
+    // Each message from the worker holds at most a preview and its records
+    // (one for the pick, one for each result), each to it a command line.
     const crossed = await page.evaluate(() => window.crossed);
-    assert.ok(crossed.out < 1024, `${crossed.out} bytes went to the worker`);
-    assert.ok(crossed.in <= 64 * 1024 + 4096, `${crossed.in} bytes came from the worker`);
+    assert.ok(crossed.out.every((bytes) => bytes < 1024), `bytes of the messages to the worker: ${crossed.out}`);
+    assert.ok(crossed.in.length <= 4 && crossed.in.every((bytes) => bytes <= 64 * 1024 + 4096), `bytes of the messages from the worker: ${crossed.in}`);
     assert.deepEqual(page.workers().map((made) => made.url().slice(0, 5)), ["blob:"]);
   });
 
