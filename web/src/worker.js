@@ -48,8 +48,20 @@ export function serve(scope) {
     return head(back.files.t ?? new Uint8Array(0));
   };
 
-  // One job's result, and the buffers it hands over.
+  // One job's result, and the buffers it hands over. A run that throws is a
+  // fault of the page: the file gets a failed result, not one that waits
+  // for ever.
   function work(job) {
+    try {
+      return run(job);
+    } catch (error) {
+      console.error(error);
+      const preview = head(files.get(job.id) ?? new Uint8Array(0));
+      return { done: { id: job.id, status: null, failure: { kind: "page" }, notes: [], output: null, preview }, buffers: [] };
+    }
+  }
+
+  function run(job) {
     const bytes = files.get(job.id);
     const result = mirvex.convert(job.args, { [job.runName]: bytes }, job.keys ?? undefined);
     let preview;

@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import AxeBuilder from "@axe-core/playwright";
 import { unzipSync } from "fflate";
-import { download, launch, nativeOutput, openPage, pageWorker, pick, ready, runNative, settled, utf8 } from "./harness.mjs";
+import { decode, download, launch, nativeOutput, openPage, pageWorker, pick, ready, runNative, settled, utf8 } from "./harness.mjs";
 
 const plain = utf8("Line one\r\nLine two\r\n"); // ASCII with CR LF
 const notes = utf8("Shopping: café, crème brûlée\nπ ≤ 3.15\n"); // UTF-8 with LF
@@ -301,6 +301,24 @@ describe("the page as a tool", () => {
     await settled(page);
     assert.deepEqual(await items.locator("h3").allTextContents(), ["fast.txt → fast.89t"]);
     assert.equal(await page.locator(".command code").textContent(), "mirvex -ic fast.txt -f later");
+  });
+
+  it("fails a file when the page's own run throws, saying the page is at fault, rather than wait for ever", async () => {
+    const { page, errors } = await openPage(browser);
+    await pick(page, { "plain.txt": plain });
+    // From now on every run of the worker throws.
+    const worker = await pageWorker(page);
+    await worker.evaluate(() => {
+      WebAssembly.Instance = function () {
+        throw new Error("no instance can be made");
+      };
+    });
+    await page.getByLabel("Folder").fill("work");
+    await settled(page);
+    assert.equal(await page.locator(".failure").textContent(), "the page could not run this conversion, a fault of the page itself");
+    assert.equal(await page.locator("#status").textContent(), "0 converted, 1 failed");
+    assert.equal(await page.locator("pre.preview").textContent(), decode(plain));
+    assert.ok(errors.some((error) => error.includes("no instance can be made")), String(errors));
   });
 
   it("reads a 50 MB text in its worker: the bytes never cross the page's thread", async () => {
