@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -635,6 +636,67 @@ TEST(InterruptedRuns, FailedRenameLeavesNoTemporaryFile) {
   EXPECT_EQ(run.out(), converting_notes + to_calc_before_writing + create_error);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"notes.89t", "notes.txt"}));
   EXPECT_TRUE(fs::exists(dir / "notes.89t/inside"));
+}
+
+// Runs with standard input a pipe that is given bytes (a pattern of y and
+// line feeds, as yes writes), or that never ends when bytes is 0.
+ChildSetup piped_bytes(std::uint64_t bytes) {
+  return [bytes] {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(125);
+    if (fork() == 0) {
+      // The writer holds nothing of the test's; it ends when the reader has
+      // gone, or when it has given all.
+      for (int fd = 0; fd < 3; ++fd) close(fd);
+      close(ends[0]);
+      char block[64 * 1024];
+      for (std::size_t at = 0; at < sizeof block; ++at) block[at] = at % 2 == 0 ? 'y' : '\n';
+      for (std::uint64_t left = bytes; bytes == 0 || left > 0;) {
+        const std::size_t size = bytes == 0 || left > sizeof block ? sizeof block : left;
+        if (write(ends[1], block, size) != static_cast<ssize_t>(size)) _exit(0);
+        left -= bytes == 0 ? 0 : size;
+      }
+      _exit(0);
+    }
+    if (dup2(ends[0], STDIN_FILENO) < 0) _exit(125);
+    close(ends[0]);
+    close(ends[1]);
+  };
+}
+
+// What is no regular file may never end (yes | mirvex -ip /dev/stdin): it
+// is read no further than one byte beyond the longest variable or group
+// file, and the run then fails with status 1 and leaves nothing. As long
+// as that file, it converts as any input does.
+TEST(StreamInputs, StopOneByteBeyondTheLongestFile) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX device names";
+  struct Case {
+    const char* why;
+    std::uint64_t bytes;  // 0: without an end
+    int status;
+  };
+  const Case cases[] = {
+      {"as long as the longest file", varfile::longest_file, 0},
+      {"one byte longer", varfile::longest_file + 1, 1},
+      {"without an end", 0, 1},
+  };
+  const std::string head = banner + "Converting from stdin to out.txt\n" +
+                           "  Files opened\n  Moved to start of text\n  Dumping text to file\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    const Outcome run =
+        run_mirvex({"-ip", "/dev/stdin", "-o", "out.txt"}, "", dir.path(), piped_bytes(c.bytes));
+    EXPECT_EQ(run.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(run.out, head + "  Done\n");
+      EXPECT_EQ(fs::file_size(dir / "out.txt"), c.bytes - varfile::TextDecoder::skipped_size);
+    } else {
+      EXPECT_EQ(run.out, head + not_found);
+      EXPECT_EQ(run.err, "mirvex: '/dev/stdin' is longer than any variable or group file\n");
+      EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+    }
+  }
 }
 
 // A drive letter of Wine's, mapped to a directory for as long as it lives.

@@ -25,6 +25,8 @@ using notes::counted;
 
 // A read of the input that failed, and why.
 Result read_failed(const Settings& settings, const files::InputFile& input) {
+  if (input.too_long())
+    return error6({FileProblem::Cause::longer_than_any_file, settings.filename1});
   return error6({FileProblem::Cause::cannot_read, settings.filename1, input.error()});
 }
 

@@ -9,19 +9,41 @@
 #include "files_platform.hpp"
 #include "interrupt.hpp"
 #include "unique_for_overwrite.hpp"
+#include "varfile.hpp"
 
 namespace files {
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), id_(other.id_), size_(other.size_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      id_(other.id_),
+      size_(other.size_),
+      regular_(other.regular_),
+      given_(other.given_),
+      error_(other.error_),
+      too_long_(other.too_long_) {}
 
 InputFile::~InputFile() {
   if (fd_ >= 0) platform::close_file(fd_);
 }
 
 std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> buffer) {
+  // A pipe, a terminal or a device may never end (yes | mirvex -ip
+  // /dev/stdin): it gives one byte more than the longest file at most.
+  if (!regular_) {
+    if (given_ > varfile::longest_file) {
+      error_ = EFBIG;
+      too_long_ = true;
+      return std::nullopt;
+    }
+    const std::uint64_t left = varfile::longest_file + 1 - given_;
+    if (buffer.size() > left) buffer = buffer.first(static_cast<std::size_t>(left));
+  }
   const auto got = platform::read_some(fd_, buffer);
-  if (!got) error_ = errno;
+  if (!got) {
+    error_ = errno;
+    return got;
+  }
+  given_ += *got;
   return got;
 }
 

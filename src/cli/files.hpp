@@ -78,13 +78,20 @@ class InputFile {
   std::optional<Buffer> read_up_to(std::size_t limit, std::size_t margin);
   // The system's error number of the last read that failed.
   [[nodiscard]] int error() const { return error_; }
+  // Whether the last read failed because what is no regular file gave more
+  // bytes than any variable or group file holds (varfile::longest_file).
+  [[nodiscard]] bool too_long() const { return too_long_; }
 
  private:
-  InputFile(int fd, FileId id, std::uint64_t size) : fd_(fd), id_(id), size_(size) {}
+  InputFile(int fd, FileId id, std::uint64_t size, bool regular)
+      : fd_(fd), id_(id), size_(size), regular_(regular) {}
   int fd_ = -1;
   FileId id_;
-  std::uint64_t size_ = 0;  // of a regular file; 0 when unknown
+  std::uint64_t size_ = 0;   // of a regular file; 0 when unknown
+  bool regular_ = true;      // a pipe, a terminal or a device may never end
+  std::uint64_t given_ = 0;  // bytes read so far
   int error_ = 0;
+  bool too_long_ = false;
 };
 
 // A file read in blocks of 1 MiB, each where the kernel copies fastest: on

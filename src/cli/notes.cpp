@@ -150,6 +150,9 @@ std::string file_why(const FileProblem& why, bool utf8) {
   std::string line;
   switch (why.kind) {
     case FileProblem::Cause::cannot_read: line = "cannot read '" + path + "'"; break;
+    case FileProblem::Cause::longer_than_any_file:
+      line = "'" + path + "' is longer than any variable or group file";
+      break;
     case FileProblem::Cause::cannot_write: line = "cannot write '" + path + "'"; break;
     case FileProblem::Cause::cannot_replace: line = "cannot replace '" + path + "'"; break;
     case FileProblem::Cause::kept: line = "'" + path + "' is kept: the answer was not y"; break;

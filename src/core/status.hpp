@@ -33,6 +33,7 @@ enum class Status : int {
 struct FileProblem {
   enum class Cause : std::uint8_t {
     cannot_read,             // the input
+    longer_than_any_file,    // an input that is no regular file gave more than any file holds
     cannot_write,            // a new output, a device, or a write to any output
     cannot_replace,          // an existing file that may not be replaced
     kept,                    // the overwrite question was not answered y

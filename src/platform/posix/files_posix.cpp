@@ -304,8 +304,8 @@ std::optional<InputFile> InputFile::open(const std::string& path, int* error) {
     ::close(fd);
     return refuse(number);
   }
-  const auto size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-  return InputFile(fd, id_of(st), size);
+  const bool regular = S_ISREG(st.st_mode);
+  return InputFile(fd, id_of(st), regular ? static_cast<std::uint64_t>(st.st_size) : 0, regular);
 }
 
 std::optional<InputFile> InputFile::open_regular(const std::string& path) {
@@ -318,7 +318,7 @@ std::optional<InputFile> InputFile::open_regular(const std::string& path) {
     ::close(fd);
     return std::nullopt;
   }
-  return InputFile(fd, id_of(st), static_cast<std::uint64_t>(st.st_size));
+  return InputFile(fd, id_of(st), static_cast<std::uint64_t>(st.st_size), true);
 }
 
 bool InputFile::is_standard_input() const {

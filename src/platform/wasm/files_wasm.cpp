@@ -87,7 +87,7 @@ std::optional<InputFile> InputFile::open(const std::string& path, int* error) {
   }
   const FileId id = id_of(*file);
   const std::uint64_t size = file->bytes.size();
-  return InputFile(machine::instance().open(std::move(file)), id, size);
+  return InputFile(machine::instance().open(std::move(file)), id, size, true);
 }
 
 // Every file of the directory is a regular one.

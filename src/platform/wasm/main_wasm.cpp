@@ -132,6 +132,7 @@ std::string_view file_problem_name(FileProblem::Cause kind) {
   using Cause = FileProblem::Cause;
   switch (kind) {
     case Cause::cannot_read: return "cannot_read";
+    case Cause::longer_than_any_file: return "longer_than_any_file";
     case Cause::cannot_write: return "cannot_write";
     case Cause::cannot_replace: return "cannot_replace";
     case Cause::kept: return "kept";

@@ -163,10 +163,12 @@ std::optional<InputFile> InputFile::open(const std::string& path, int* error) {
   }
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   const auto id = id_of(handle);
+  // A pipe or the console may never end; a file on a disk is read to its end.
+  const bool on_disk = GetFileType(handle) == FILE_TYPE_DISK;
   LARGE_INTEGER size{};
-  const bool sized = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size) != 0;
-  return InputFile(fd, id.value_or(FileId{}),
-                   sized ? static_cast<std::uint64_t>(size.QuadPart) : 0);
+  const bool sized = on_disk && GetFileSizeEx(handle, &size) != 0;
+  return InputFile(fd, id.value_or(FileId{}), sized ? static_cast<std::uint64_t>(size.QuadPart) : 0,
+                   on_disk);
 }
 
 std::optional<InputFile> InputFile::open_regular(const std::string& path) {
