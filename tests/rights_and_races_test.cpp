@@ -313,10 +313,10 @@ TEST(MovingDirectories, LeaveNoTemporaryFile) {
   }
 }
 
-// A directory made append-only (chattr +a) for as long as this lives.
+// A directory or file made append-only (chattr +a) for as long as this lives.
 class AppendOnly {
  public:
-  explicit AppendOnly(const fs::path& directory) : directory_(directory) { set(true); }
+  explicit AppendOnly(const fs::path& path) : path_(path) { set(true); }
   ~AppendOnly() { set(false); }
   AppendOnly(const AppendOnly&) = delete;
   AppendOnly& operator=(const AppendOnly&) = delete;
@@ -324,7 +324,7 @@ class AppendOnly {
 
  private:
   void set(bool on) {
-    const int fd = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     int flags = 0;
     if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
       flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
@@ -332,7 +332,7 @@ class AppendOnly {
     }
     if (fd >= 0) close(fd);
   }
-  fs::path directory_;
+  fs::path path_;
   bool set_ = false;
 };
 
@@ -380,6 +380,25 @@ TEST(AppendOnlyDirectories, TakeNewAndExistingOutputs) {
             "it failed: File too large\n");
   EXPECT_EQ(failed.status, 3);
   EXPECT_EQ(temporaries_in(dir / "log"), 0u);
+}
+
+// A file that takes only appends (chattr +a) can be neither replaced nor
+// rewritten: it is refused at once, without the question, as a file that
+// may not be written is.
+TEST(AppendOnlyFiles, AreRefusedWithoutTheQuestion) {
+  if (const std::string why = why_not_root(); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  dir.write("notes.89t", "old");
+  const AppendOnly append_only(dir / "notes.89t");
+  if (!append_only.set())
+    GTEST_SKIP() << "the file system of the test's directory has no chattr +a";
+  const Outcome run = run_mirvex({"-ic", "notes.txt"}, "y", dir.path());
+  EXPECT_EQ(run.out, converting_notes + create_error);
+  EXPECT_EQ(run.err, "mirvex: cannot replace 'notes.89t': Operation not permitted\n");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(dir.read("notes.89t"), "old");
+  EXPECT_EQ(temporary_files(dir), 0u);
 }
 
 // A file bind-mounted over the output's name, which no rename can

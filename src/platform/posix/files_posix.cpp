@@ -149,29 +149,84 @@ std::optional<std::string> follow_links(const std::string& path) {
   return std::nullopt;  // a loop
 }
 
+// The system's own name for what fd holds open, a path from the root;
+// nothing where it tells none.
+std::optional<std::string> system_name_of(int fd) {
+#ifdef __linux__
+  std::string name(PATH_MAX, '\0');
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = readlink(self.c_str(), name.data(), name.size());
+  if (length > 0 && static_cast<std::size_t>(length) < name.size() && name.front() == '/') {
+    name.resize(static_cast<std::size_t>(length));
+    return name;
+  }
+#else
+  (void)fd;
+#endif
+  return std::nullopt;
+}
+
 // Where the file that fd holds open stands: a name that leads to that very
 // file (the same device and inode) without any link at its end; nothing
 // when it has none (it was deleted, or is reached only through a
-// descriptor).
+// descriptor). fd may be -1: the file is then found by its path alone.
 std::optional<std::string> name_of_open_file(int fd, const std::string& path, const FileId& id) {
   const auto leads_there = [&id](const std::string& name) {
     struct stat st {};
     return lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && id_of(st) == id;
   };
-#ifdef __linux__
-  // The system's own name for the open file.
-  std::string name(PATH_MAX, '\0');
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t length = readlink(self.c_str(), name.data(), name.size());
-  if (length > 0 && static_cast<std::size_t>(length) < name.size()) {
-    name.resize(static_cast<std::size_t>(length));
-    if (name.front() == '/' && leads_there(name)) return name;
-  }
-#else
-  (void)fd;
-#endif
+  if (auto name = fd >= 0 ? system_name_of(fd) : std::nullopt; name && leads_there(*name))
+    return name;
   if (auto followed = follow_links(path); followed && leads_there(*followed)) return followed;
   return std::nullopt;
+}
+
+// Opens a file only to look at it: neither read nor written, so that its
+// mode does not matter and a watcher sees no open for writing. -1 where the
+// system has no such descriptor; the file is then looked at by its path.
+int open_to_look_at(const std::string& path) {
+#ifdef O_PATH
+  return ::open(path.c_str(), O_PATH | O_CLOEXEC);
+#else
+  (void)path;
+  errno = ENOTSUP;
+  return -1;
+#endif
+}
+
+// A file that takes only appends (chattr +a), which opens for writing
+// only to append to it.
+bool appends_only(int fd, const std::string& path) {
+#if defined(__linux__) && defined(STATX_ATTR_APPEND)
+  struct statx st {};
+  const int got = fd >= 0 ? statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &st)
+                          : statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &st);
+  return got == 0 && (st.stx_attributes_mask & STATX_ATTR_APPEND) != 0 &&
+         (st.stx_attributes & STATX_ATTR_APPEND) != 0;
+#elif defined(UF_APPEND)
+  (void)fd;
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && (st.st_flags & (UF_APPEND | SF_APPEND)) != 0;
+#else
+  (void)fd;
+  (void)path;
+  return false;
+#endif
+}
+
+// Whether this process may open the file for writing, told without doing
+// so (by fd where the system can, else by path): 0, or why not.
+int may_write(int fd, const std::string& path) {
+#if defined(__linux__) && defined(AT_EMPTY_PATH)
+  if (fd >= 0) {
+    if (faccessat(fd, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0)
+      return appends_only(fd, path) ? EPERM : 0;
+    // Older systems take no descriptor here.
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+  }
+#endif
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  return appends_only(-1, path) ? EPERM : 0;
 }
 
 // Opens an existing file of the target's, the very one examined.
@@ -266,27 +321,28 @@ OutputTarget OutputTarget::look_at(const std::string& path) {
   }
   target.kind_ = Occupant::regular;
   if (target.standard_output_) return target;
-  // Opened through the path as the system allows, for writing if this
-  // process may; then named from the file that was opened.
-  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  target.writable_ = fd >= 0;
-  if (fd < 0) {
+  // Opened through the path as the system allows, only to be looked at
+  // (nothing is opened for writing before the question is answered); then
+  // named from the file that was opened.
+  const int fd = open_to_look_at(path);
+  if (fd < 0 && errno != ENOTSUP) {
     target.access_error_ = errno;
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return target;  // refused either way, and not asked about
+    return target;  // refused, and not asked about
   }
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     target.access_error_ = errno;
     target.kind_ = Occupant::unusable;
   } else {
     target.id_ = id_of(st);
     if (auto name = name_of_open_file(fd, path, target.id_)) {
       target.resolved_ = std::move(*name);
+      target.access_error_ = may_write(fd, target.resolved_);
+      target.writable_ = target.access_error_ == 0;
     } else {
       target.kind_ = Occupant::unusable;  // no name to put a replacement under
     }
   }
-  ::close(fd);
+  if (fd >= 0) ::close(fd);
   return target;
 }
 
