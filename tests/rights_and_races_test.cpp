@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli_fixtures.hpp"
@@ -104,6 +106,26 @@ std::string strace_path() {
   for (const char* path : {"/usr/bin/strace", "/bin/strace"})
     if (access(path, X_OK) == 0) return path;
   return {};
+}
+
+// The arguments that run program under strace with these options (which
+// file to log to, what to trace or inject), the run's own arguments after.
+std::vector<std::string> under_strace(const std::vector<std::string>& options,
+                                      const std::string& program,
+                                      const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"-f", "-qq", "-E", no_leak_check};
+  all.insert(all.end(), options.begin(), options.end());
+  all.push_back(program);
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
+// A time long past, given to a file so that any write to it shows.
+constexpr time_t long_ago = 978307200;  // 2001-01-01
+
+void make_old(const fs::path& path) {
+  const timespec times[2] = {{long_ago, 0}, {long_ago, 0}};
+  if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat");
 }
 
 std::string why_not_root() {
@@ -236,6 +258,8 @@ TEST(KeptOnReplacement, ABitTheSystemDropsIsNoRightKept) {
 // directory the user may write), there too where the file system refuses
 // the exchange (the name is looked at before a plain rename), and on the
 // in-place way (a directory they may not write); status 3 and a note.
+// Where the output was moved aside (to out.bak) before the other file took
+// its name, the file moved is not written at all.
 TEST(ReplacedDuringTheRun, TheOtherProgramsFileIsKept) {
   std::string why_not;
   const auto user = testing_support::ordinary_user(why_not);
@@ -243,12 +267,22 @@ TEST(ReplacedDuringTheRun, TheOtherProgramsFileIsKept) {
   const std::string variable = notes_variable();
   const std::string strace = strace_path();
   enum class Way { exchanged, renamed, in_place };
-  for (const Way way : {Way::exchanged, Way::renamed, Way::in_place}) {
-    const bool directory_writable = way != Way::in_place;
-    SCOPED_TRACE(way == Way::exchanged ? "exchanged"
-                 : way == Way::renamed ? "renamed without the exchange"
-                                       : "in place");
-    if (way == Way::renamed && strace.empty()) continue;  // strace refuses the exchange
+  struct Case {
+    const char* why;
+    Way way;
+    bool aside;  // the output moved to out.bak first, else removed by the rename over it
+  };
+  const Case cases[] = {
+      {"exchanged", Way::exchanged, false},
+      {"renamed without the exchange", Way::renamed, false},
+      {"in place", Way::in_place, false},
+      {"exchanged, the output moved aside", Way::exchanged, true},
+      {"in place, the output moved aside", Way::in_place, true},
+  };
+  for (const Case& c : cases) {
+    const bool directory_writable = c.way != Way::in_place;
+    SCOPED_TRACE(c.why);
+    if (c.way == Way::renamed && strace.empty()) continue;  // strace refuses the exchange
     TempDir dir;
     fs::permissions(dir.path(), static_cast<fs::perms>(0755));
     StalledInput input(dir);
@@ -256,17 +290,19 @@ TEST(ReplacedDuringTheRun, TheOtherProgramsFileIsKept) {
     dir.write("out.txt", "old");
     user->give(dir / "out.txt");
     ASSERT_EQ(chmod((dir / "out.txt").c_str(), 0644), 0);
+    make_old(dir / "out.txt");
     if (directory_writable) user->give(dir.path());
     const fs::path log = dir / "err.log";
     std::vector<std::string> args = {"-ip", "notes.txt", "-o", "out.txt"};
-    if (way == Way::renamed)
-      args.insert(args.begin(), {"-f", "-qq", "-E", no_leak_check, "-o", "/dev/null", "-e",
-                                 "inject=renameat2:error=EINVAL", user->program});
+    if (c.way == Way::renamed)
+      args = under_strace({"-o", "/dev/null", "-e", "inject=renameat2:error=EINVAL"}, user->program,
+                          args);
     RunningProgram run(args, "y", dir.path(), errors_to(log, user->become()),
-                       way == Way::renamed ? strace : user->program);
+                       c.way == Way::renamed ? strace : user->program);
     const std::string head = banner + "Converting from notes.txt to out.txt\n" + question + "y\n" +
                              "  Files opened\n  Moved to start of text\n  Dumping text to file\n";
     ASSERT_TRUE(run.read_until(head)) << run.out();
+    if (c.aside) fs::rename(dir / "out.txt", dir / "out.bak");
     dir.write("theirs.txt", "theirs");
     ASSERT_EQ(chmod((dir / "theirs.txt").c_str(), 0600), 0);
     fs::rename(dir / "theirs.txt", dir / "out.txt");
@@ -276,7 +312,13 @@ TEST(ReplacedDuringTheRun, TheOtherProgramsFileIsKept) {
     EXPECT_EQ(dir.read("out.txt"), "theirs");
     EXPECT_EQ(mode_of(dir / "out.txt"), 0600);
     EXPECT_EQ(dir.read("err.log"), "mirvex: note: 'out.txt' appeared during the run and is kept\n");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"err.log", "notes.txt", "out.txt"}));
+    std::vector<std::string> left = {"err.log", "notes.txt", "out.txt"};
+    if (c.aside) {
+      left.insert(left.begin() + 2, "out.bak");
+      EXPECT_EQ(dir.read("out.bak"), "old");
+      EXPECT_EQ(stat_of(dir / "out.bak").st_mtime, long_ago);
+    }
+    EXPECT_EQ(dir.entries(), left);
   }
 }
 
@@ -453,50 +495,278 @@ TEST(WrittenInPlace, AFailedRestoreSaysSo) {
   EXPECT_EQ(run.status, 3);
 }
 
-// A file put over the output while the run writes it in place: the text
-// went into the file that no name reaches now, and the run says so. strace
-// stops the run at its fsync, the test moves the other file in and lets it
-// go on.
-TEST(ReplacedDuringTheRun, AfterTheWriteInPlaceSaysWhereTheTextWent) {
+// The output is moved aside (to out.bak) or replaced while the run writes
+// it in place: the file written gets its old text back, wherever it is
+// now, and the one under the name is kept, with status 3 and a note. Where
+// the old text cannot be written back (the second ftruncate fails), the
+// run says that the file it was holds part of the new text. strace stops
+// the run at its first fsync, the test moves the files and lets it go on.
+TEST(ReplacedDuringTheRun, WhileWrittenInPlaceTheFileGetsItsOldTextBack) {
   std::string why_not;
   const auto user = testing_support::ordinary_user(why_not);
   if (!user) GTEST_SKIP() << why_not;
   const std::string strace = strace_path();
   if (strace.empty()) GTEST_SKIP() << "needs strace, to stop the run at its fsync";
-  TempDir dir;
-  fs::permissions(dir.path(), static_cast<fs::perms>(0755));
-  dir.write("notes.89t", notes_variable());
-  dir.write("out.txt", "old");
-  user->give(dir / "out.txt");
-  const fs::path calls = dir / "calls.log";
-  const fs::path errors = dir / "err.log";
-  dir.write("calls.log", "");
-  user->give(calls);
-  RunningProgram run(
-      {"-f", "-qq", "-E", no_leak_check, "-o", calls.string(), "-e", "trace=fsync", "-e",
-       "inject=fsync:signal=SIGSTOP", user->program, "-ip", "notes.89t", "-o", "out.txt"},
-      "y", dir.path(), errors_to(errors, user->become()), strace);
-  // The run stops in its fsync; strace's log names its process.
-  std::string log;
-  for (int wait = 0; wait < 1000 && log.find("SIGSTOP") == std::string::npos; ++wait) {
-    usleep(10000);
-    log = testing_support::read_file(calls);
+  struct Case {
+    const char* why;
+    bool aside;          // the output moved to out.bak, else removed by the rename over it
+    bool restore_fails;  // the old text cannot be written back
+  };
+  const Case cases[] = {
+      {"moved aside", true, false},
+      {"replaced", false, false},
+      {"moved aside, the old text not written back", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    fs::permissions(dir.path(), static_cast<fs::perms>(0755));
+    dir.write("notes.89t", notes_variable());
+    dir.write("out.txt", "old");
+    user->give(dir / "out.txt");
+    const fs::path calls = dir / "calls.log";
+    const fs::path errors = dir / "err.log";
+    dir.write("calls.log", "");
+    user->give(calls);
+    // Only what is traced can be made to fail.
+    std::vector<std::string> options = {
+        "-o", calls.string(),
+        "-e", c.restore_fails ? "trace=fsync,ftruncate" : "trace=fsync",
+        "-e", "inject=fsync:signal=SIGSTOP:when=1"};
+    if (c.restore_fails) options.insert(options.end(), {"-e", "inject=ftruncate:error=EIO:when=2"});
+    RunningProgram run(under_strace(options, user->program, {"-ip", "notes.89t", "-o", "out.txt"}),
+                       "y", dir.path(), errors_to(errors, user->become()), strace);
+    // The run stops in its fsync; strace's log names its process.
+    std::string log;
+    for (int wait = 0; wait < 1000 && log.find("SIGSTOP") == std::string::npos; ++wait) {
+      usleep(10000);
+      log = testing_support::read_file(calls);
+    }
+    ASSERT_NE(log.find("SIGSTOP"), std::string::npos) << log;
+    const pid_t pid = std::atoi(log.c_str());
+    ASSERT_GT(pid, 0) << log;
+    if (c.aside) fs::rename(dir / "out.txt", dir / "out.bak");
+    dir.write("theirs.txt", "theirs");
+    fs::rename(dir / "theirs.txt", dir / "out.txt");
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    EXPECT_EQ(run.wait(), 3);
+    EXPECT_EQ(run.out(), banner + "Converting from notes.89t to out.txt\n" + question + "y\n" +
+                             "  Files opened\n  Moved to start of text\n  Dumping text to file\n" +
+                             create_error);
+    EXPECT_EQ(testing_support::read_file(errors),
+              c.restore_fails
+                  ? "mirvex: 'out.txt' was replaced during its write: the file it was holds part "
+                    "of the new text, and its old text could not be written back: Input/output "
+                    "error\n"
+                  : "mirvex: note: 'out.txt' appeared during the run and is kept\n");
+    EXPECT_EQ(dir.read("out.txt"), "theirs");
+    if (c.aside) {
+      // Written back over the new text, which the failed truncation leaves after it.
+      EXPECT_EQ(dir.read("out.bak"), c.restore_fails ? "old" + notes.substr(3) : "old");
+    }
   }
-  ASSERT_NE(log.find("SIGSTOP"), std::string::npos) << log;
-  const pid_t pid = std::atoi(log.c_str());
-  ASSERT_GT(pid, 0) << log;
-  dir.write("theirs.txt", "theirs");
-  fs::rename(dir / "theirs.txt", dir / "out.txt");
-  ASSERT_EQ(kill(pid, SIGCONT), 0);
-  EXPECT_EQ(run.wait(), 3);
-  EXPECT_EQ(run.out(), banner + "Converting from notes.89t to out.txt\n" + question + "y\n" +
-                           "  Files opened\n  Moved to start of text\n  Dumping text to file\n" +
-                           create_error);
-  EXPECT_EQ(
-      testing_support::read_file(errors),
-      "mirvex: 'out.txt' was replaced during the run: the text went to the file it was, which "
-      "no name reaches now\n");
-  EXPECT_EQ(dir.read("out.txt"), "theirs");
+}
+
+// Another program moves its file over the output, and the exchange back
+// that would put it where it was fails (strace fails the second renameat2):
+// the output holds the new text, and the run names the temporary name under
+// which the other file now stands, as the output's directory is named.
+TEST(ReplacedDuringTheRun, ASwapBackThatFailsNamesWhereTheOtherFileIs) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX renames";
+  const std::string strace = strace_path();
+  if (strace.empty()) GTEST_SKIP() << "needs strace, to make the exchange back fail";
+  const std::string variable = notes_variable();
+  for (const std::string directory : {"", "sub/"}) {
+    SCOPED_TRACE(directory.empty() ? "in the current directory" : "in a subdirectory");
+    TempDir dir;
+    StalledInput input(dir);
+    if (!directory.empty()) fs::create_directory(dir / directory);
+    const std::string output = directory + "out.txt";
+    dir.write(output, "old");
+    const fs::path log = dir / "err.log";
+    RunningProgram run(
+        under_strace({"-o", "/dev/null", "-e", "inject=renameat2:error=EPERM:when=2"},
+                     testing_support::program_path(), {"-ip", "notes.txt", "-o", output}),
+        "y", dir.path(), errors_to(log), strace);
+    const std::string head = banner + "Converting from notes.txt to out.txt\n" + question + "y\n" +
+                             "  Files opened\n  Moved to start of text\n  Dumping text to file\n";
+    ASSERT_TRUE(run.read_until(head)) << run.out();
+    dir.write("theirs.txt", "theirs");
+    fs::rename(dir / "theirs.txt", dir / output);
+    input.finish(variable);
+    EXPECT_EQ(run.wait(), 3);
+    EXPECT_EQ(run.out(), head + create_error);
+    EXPECT_EQ(dir.read(output), notes);
+    std::vector<std::string> temporaries;
+    for (const auto& entry : fs::directory_iterator(dir / directory))
+      if (entry.path().filename().string().starts_with(".mirvex-"))
+        temporaries.push_back(entry.path().filename().string());
+    ASSERT_EQ(temporaries.size(), 1u);
+    EXPECT_EQ(dir.read(directory + temporaries.front()), "theirs");
+    EXPECT_EQ(dir.read("err.log"), "mirvex: '" + output +
+                                       "' holds the new text; the file that appeared there during "
+                                       "the run is '" +
+                                       directory + temporaries.front() +
+                                       "' now, as it could not be put back: Operation not "
+                                       "permitted\n");
+  }
+}
+
+// The output is removed while the run reads its input: the finished file
+// takes its name all the same, with the exchange and without it.
+TEST(ReplacedDuringTheRun, AnOutputRemovedMeanwhileIsWrittenAnew) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX renames";
+  const std::string strace = strace_path();
+  const std::string variable = notes_variable();
+  for (const bool exchange : {true, false}) {
+    SCOPED_TRACE(exchange ? "exchanged" : "without the exchange");
+    if (!exchange && strace.empty()) continue;  // strace refuses the exchange
+    TempDir dir;
+    StalledInput input(dir);
+    dir.write("out.txt", "old");
+    std::vector<std::string> args = {"-ip", "notes.txt", "-o", "out.txt"};
+    if (!exchange)
+      args = under_strace({"-o", "/dev/null", "-e", "inject=renameat2:error=EINVAL"},
+                          testing_support::program_path(), args);
+    RunningProgram run(args, "y", dir.path(), {}, exchange ? std::string() : strace);
+    const std::string head = banner + "Converting from notes.txt to out.txt\n" + question + "y\n" +
+                             "  Files opened\n  Moved to start of text\n  Dumping text to file\n";
+    ASSERT_TRUE(run.read_until(head)) << run.out();
+    fs::remove(dir / "out.txt");
+    input.finish(variable);
+    EXPECT_EQ(run.wait(), 0);
+    EXPECT_EQ(run.out(), head + "  Done\n");
+    EXPECT_EQ(dir.read("out.txt"), notes);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"notes.txt", "out.txt"}));
+  }
+}
+
+// A FIFO that stands for the keyboard: the run reads its answer only when
+// the test sends it.
+class HeldKeys {
+ public:
+  explicit HeldKeys(const TempDir& dir) : path_(dir / "keys") {
+    if (mkfifo(path_.c_str(), 0666) != 0) std::abort();
+    writer_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (writer_ < 0) std::abort();
+  }
+  ~HeldKeys() { send(""); }
+  HeldKeys(const HeldKeys&) = delete;
+  HeldKeys& operator=(const HeldKeys&) = delete;
+  // Makes the FIFO standard input, then does what then does.
+  [[nodiscard]] ChildSetup as_standard_input(const ChildSetup& then = {}) const {
+    return [path = path_, then] {
+      const int fd = open(path.c_str(), O_RDONLY);
+      if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) _exit(125);
+      if (then) then();
+    };
+  }
+  // Sends the keys and ends the input.
+  void send(std::string_view keys) {
+    if (writer_ < 0) return;
+    if (write(writer_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::abort();
+    close(std::exchange(writer_, -1));
+  }
+
+ private:
+  fs::path path_;
+  int writer_ = -1;
+};
+
+// Another program moves its file over the output while the question waits
+// for its answer: the file opened again once it is answered is checked to
+// be the one looked at, and the other is kept, on the rename way and on
+// the in-place way (a directory the user may not write).
+TEST(ReplacedDuringTheRun, DuringTheQuestionTheOtherFileIsKept) {
+  std::string why_not;
+  const auto user = testing_support::ordinary_user(why_not);
+  if (!user) GTEST_SKIP() << why_not;
+  for (const bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "in place" : "renamed");
+    TempDir dir;
+    TempDir keys_dir;
+    fs::permissions(dir.path(), static_cast<fs::perms>(0755));
+    fs::permissions(keys_dir.path(), static_cast<fs::perms>(0755));
+    HeldKeys keys(keys_dir);
+    dir.write("notes.txt", notes);
+    dir.write("notes.89t", "old");
+    user->give(dir / "notes.89t");
+    if (!in_place) user->give(dir.path());
+    const fs::path log = keys_dir / "err.log";
+    RunningProgram run({"-ic", "notes.txt"}, "", dir.path(),
+                       keys.as_standard_input(errors_to(log, user->become())), user->program);
+    ASSERT_TRUE(run.read_until(converting_notes + question)) << run.out();
+    dir.write("theirs.89t", "theirs");
+    user->give(dir / "theirs.89t");  // one that the user could write
+    fs::rename(dir / "theirs.89t", dir / "notes.89t");
+    keys.send("y");
+    EXPECT_EQ(run.wait(), 3);
+    EXPECT_EQ(run.out(), converting_notes + question + "y\n" + create_error);
+    EXPECT_EQ(testing_support::read_file(log),
+              "mirvex: cannot replace 'notes.89t': Stale file handle\n");
+    EXPECT_EQ(dir.read("notes.89t"), "theirs");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"notes.89t", "notes.txt"}));
+  }
+}
+
+// A file its owner may write but not read (mode 0200) is replaced by the
+// rename way, and keeps its mode; in a directory the owner may not write,
+// where only the in-place way is left, its old text cannot be kept aside,
+// and it is refused with nothing written.
+TEST(KeptOnReplacement, AWriteOnlyFile) {
+  std::string why_not;
+  const auto user = testing_support::ordinary_user(why_not);
+  if (!user) GTEST_SKIP() << why_not;
+  const std::string variable = notes_variable();
+  for (const bool directory_writable : {true, false}) {
+    SCOPED_TRACE(directory_writable ? "renamed" : "in place");
+    TempDir dir;
+    fs::permissions(dir.path(), static_cast<fs::perms>(0755));
+    dir.write("notes.txt", notes);
+    dir.write("notes.89t", "old");
+    user->give(dir / "notes.89t");
+    ASSERT_EQ(chmod((dir / "notes.89t").c_str(), 0200), 0);
+    if (directory_writable) user->give(dir.path());
+    const Outcome run =
+        run_mirvex({"-ic", "notes.txt"}, "y", dir.path(), user->become(), user->program);
+    EXPECT_EQ(run.out, converting_notes + question + "y\n" +
+                           (directory_writable ? to_calc_progress : create_error));
+    EXPECT_EQ(run.status, directory_writable ? 0 : 3);
+    EXPECT_EQ(run.err,
+              directory_writable ? "" : "mirvex: cannot replace 'notes.89t': Permission denied\n");
+    EXPECT_EQ(dir.read("notes.89t"), directory_writable ? variable : "old");
+    EXPECT_EQ(mode_of(dir / "notes.89t"), 0200);
+    EXPECT_EQ(temporary_files(dir), 0u);
+  }
+}
+
+// A directory its user may write and search but not list (mode 0300), as
+// a drop box is: new and existing outputs go there all the same.
+TEST(SearchOnlyDirectories, TakeNewAndExistingOutputs) {
+  std::string why_not;
+  const auto user = testing_support::ordinary_user(why_not);
+  if (!user) GTEST_SKIP() << why_not;
+  const std::string variable = notes_variable();
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "an existing output" : "a new output");
+    TempDir dir;
+    fs::permissions(dir.path(), static_cast<fs::perms>(0755));
+    dir.write("notes.txt", notes);
+    fs::create_directory(dir / "drop");
+    if (existing) {
+      dir.write("drop/notes.89t", "old");
+      user->give(dir / "drop/notes.89t");
+    }
+    user->give(dir / "drop");
+    ASSERT_EQ(chmod((dir / "drop").c_str(), 0300), 0);
+    const Outcome run = run_mirvex({"-ic", "notes.txt", "-o", "drop/notes.89t"}, "y", dir.path(),
+                                   user->become(), user->program);
+    EXPECT_EQ(run.out, converting_notes + (existing ? question + "y\n" : "") + to_calc_progress);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.read("drop/notes.89t"), variable);
+    EXPECT_EQ(temporaries_in(dir / "drop"), 0u);
+  }
 }
 
 // A replacement is on the disk before its name is: fsync comes before the

@@ -125,6 +125,10 @@ Result output_failed(const files::Failure& failure, const std::string& path, boo
     case Step::restore: why.kind = Cause::partly_written; break;
     case Step::replaced: why.kind = Cause::replaced; break;
     case Step::left: why.kind = Cause::left; break;
+    case Step::stranded:
+      why.kind = Cause::stranded;
+      why.other = failure.other;
+      break;
     case Step::none:
     case Step::examine:
     case Step::directory:

@@ -138,11 +138,15 @@ struct Failure {
     appeared,  // a file of that name appeared during the run, and is kept
     spool,     // the copy kept aside under $TMPDIR could not be written
     restore,   // a rewrite failed and its old content could not be written back
-    replaced,  // a file rewritten in place was replaced by another during the write
+    replaced,  // a file rewritten in place was replaced by another during the write, and its
+               // old content could not be written back
     left,      // a new file in an append-only directory failed and could not be removed
+    stranded,  // the result is in place, but the file that appeared there could not be put
+               // back: it stands under the temporary name (other)
   };
   Step step = Step::none;
   int error = 0;
+  std::string other = {};  // where a file of someone else's now stands (stranded)
   [[nodiscard]] bool failed() const { return step != Step::none; }
 };
 
@@ -275,6 +279,7 @@ class OutputFile {
   int fd_ = -1;
   int directory_ = -1;     // where target_ and temporary_ are, when not full paths
   std::string target_;     // the file that receives the result
+  std::string given_;      // the output's path as given, to name what stands beside it
   std::string temporary_;  // empty when no temporary file is made beside it
   Way way_ = Way::in_place;
   FileId target_id_;   // the existing file looked at, which alone may be replaced

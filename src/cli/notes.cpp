@@ -165,8 +165,12 @@ std::string file_why(const FileProblem& why, bool utf8) {
       break;
     case FileProblem::Cause::replaced:
       line = "'" + path +
-             "' was replaced during the run: the text went to the file it was, which no name "
-             "reaches now";
+             "' was replaced during its write: the file it was holds part of the new text, and "
+             "its old text could not be written back";
+      break;
+    case FileProblem::Cause::stranded:
+      line = "'" + path + "' holds the new text; the file that appeared there during the run is '" +
+             shown::safely(why.other, utf8) + "' now, as it could not be put back";
       break;
     case FileProblem::Cause::left:
       line = "'" + path +

@@ -589,7 +589,8 @@ bool is_missing(int directory, const std::string& name) {
 }  // namespace
 
 int replace_file(int directory, const std::string& from, const std::string& to,
-                 const FileId& expected) {
+                 const FileId& expected, bool& stranded) {
+  stranded = false;
 #if defined(__linux__) && defined(RENAME_EXCHANGE)
   // The two names trade files at once; what comes out must be the file
   // looked at, or it goes back where it was and is kept.
@@ -600,8 +601,10 @@ int replace_file(int directory, const std::string& from, const std::string& to,
     }
     // Should the exchange not be undone, the other file stands under the
     // temporary name, where nothing may remove it.
-    if (renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_EXCHANGE) != 0)
-      return ECANCELED;
+    if (renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_EXCHANGE) != 0) {
+      stranded = true;
+      return errno;
+    }
     return EEXIST;
   }
   const int error = errno;
@@ -630,6 +633,21 @@ int place_new_file(int directory, const std::string& from, const std::string& to
   // A file system without links: a last look, then the rename.
   if (!is_missing(directory, to)) return EEXIST;
   return ::renameat(directory, from.c_str(), directory, to.c_str()) == 0 ? 0 : errno;
+}
+
+std::string name_beside(int directory, const std::string& given, const std::string& name) {
+  const auto join = [&name](const std::string& where) {
+    if (where == ".") return name;
+    return (where.back() == '/' ? where : where + '/') + name;
+  };
+  const std::string named = directory_of(given);
+  struct stat here {};
+  struct stat there {};
+  if (fstat(directory, &here) == 0 && stat(named.c_str(), &there) == 0 &&
+      id_of(here) == id_of(there))
+    return join(named);
+  if (const auto path = system_name_of(directory)) return join(*path);
+  return join(named);
 }
 
 bool remove_file(int directory, const std::string& name) {

@@ -161,8 +161,12 @@ int move_file(const std::string& from, const std::string& to) {
 
 // One run at a time has the directory: nothing else can change it.
 int replace_file(int /*directory*/, const std::string& from, const std::string& to,
-                 const FileId& /*expected*/) {
+                 const FileId& /*expected*/, bool& /*stranded*/) {
   return move_file(from, to);
+}
+
+std::string name_beside(int /*directory*/, const std::string& /*given*/, const std::string& name) {
+  return name;
 }
 
 int place_new_file(int /*directory*/, const std::string& from, const std::string& to) {

@@ -140,6 +140,7 @@ std::string_view file_problem_name(FileProblem::Cause kind) {
     case Cause::temporary_copy: return "temporary_copy";
     case Cause::partly_written: return "partly_written";
     case Cause::replaced: return "replaced";
+    case Cause::stranded: return "stranded";
     case Cause::left: return "left";
     case Cause::standard_output_closed: return "standard_output_closed";
   }

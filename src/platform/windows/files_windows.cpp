@@ -239,7 +239,7 @@ int place_new_file(int /*directory*/, const std::string& from, const std::string
 }
 
 int replace_file(int directory, const std::string& from, const std::string& to,
-                 const FileId& expected) {
+                 const FileId& expected, bool& /*stranded*/) {
   // Only the file looked at is replaced: the best check Windows offers is a
   // look right before ReplaceFileW, which leaves a short window.
   const HANDLE now = open_to_inspect(to);
@@ -259,6 +259,11 @@ int replace_file(int directory, const std::string& from, const std::string& to,
   // Gone meanwhile: nothing is left to keep, and one that appears now is kept.
   if (error == ERROR_FILE_NOT_FOUND) return place_new_file(directory, from, to);
   return error_number(error);
+}
+
+// Files beside an output are named by their full paths.
+std::string name_beside(int /*directory*/, const std::string& /*given*/, const std::string& path) {
+  return path;
 }
 
 bool remove_file(int /*directory*/, const std::string& path) {
