@@ -11,6 +11,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -20,7 +21,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -204,6 +207,195 @@ TEST(KeptOnReplacement, FileCapabilities) {
                 "not permitted\n");
       EXPECT_EQ(capability_of(dir / "notes.89t"), "");
     }
+  }
+}
+
+// The flags of a file (chattr's), or -1 where its file system has none.
+int flags_of(const fs::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int flags = 0;
+  const bool got = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (fd >= 0) close(fd);
+  return got ? flags : -1;
+}
+
+// Adds flags to a file's; false where its file system does not take them.
+bool add_flags(const fs::path& path, int added) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int flags = 0;
+  bool set = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags |= added;
+  set = set && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) close(fd);
+  return set && (flags_of(path) & added) == added;
+}
+
+// The flags the tests give: ext4, XFS and Btrfs take them, tmpfs since Linux 6.0.
+constexpr int no_dump_no_atime = FS_NODUMP_FL | FS_NOATIME_FL;
+
+// Runs a tool of the system, quietly: whether it ended with status 0.
+bool run_tool(const std::vector<std::string>& argv) {
+  std::vector<char*> raw;
+  std::vector<std::string> copy = argv;
+  for (std::string& arg : copy) raw.push_back(arg.data());
+  raw.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+    execv(raw[0], raw.data());
+    _exit(127);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+std::string tool_path(const std::string& name) {
+  for (const char* directory : {"/usr/sbin/", "/sbin/", "/usr/bin/", "/bin/"})
+    if (access((directory + name).c_str(), X_OK) == 0) return directory + name;
+  return {};
+}
+
+// A directory whose files take file flags, for as long as this lives: the
+// test's own where its file system takes them, else an ext4 image of the
+// test's mounted on a loop device in it (root only); none, and why, where
+// neither can be.
+class FlagsDirectory {
+ public:
+  explicit FlagsDirectory(const TempDir& dir) {
+    dir.write("probe", "");
+    if (add_flags(dir / "probe", no_dump_no_atime)) {
+      path_ = dir.path();
+      return;
+    }
+    const std::string here = "the test's file system takes no file flags (chattr +dA)";
+    const std::string mkfs = tool_path("mkfs.ext4");
+    const std::string mount = tool_path("mount");
+    if (geteuid() != 0) {
+      why_not_ = here + ", and only root may mount an ext4 image";
+    } else if (mkfs.empty() || mount.empty()) {
+      why_not_ = here + ", and mkfs.ext4 or mount is missing to mount an ext4 image";
+    } else {
+      const fs::path image = dir / "ext4.img";
+      dir.write("ext4.img", "");
+      fs::resize_file(image, 32 * 1024 * 1024);
+      fs::create_directory(dir / "ext4");
+      mounted_ = run_tool({mkfs, "-q", "-F", image.string()}) &&
+                 run_tool({mount, "-o", "loop", image.string(), (dir / "ext4").string()});
+      if (mounted_) {
+        path_ = dir / "ext4";
+        mount_point_ = path_;
+      } else {
+        why_not_ = here + ", and no ext4 image can be mounted on a loop device here";
+      }
+    }
+  }
+  ~FlagsDirectory() {
+    if (mounted_) umount2(mount_point_.c_str(), MNT_DETACH);
+  }
+  FlagsDirectory(const FlagsDirectory&) = delete;
+  FlagsDirectory& operator=(const FlagsDirectory&) = delete;
+  // Empty where there is none.
+  [[nodiscard]] const fs::path& path() const { return path_; }
+  [[nodiscard]] const std::string& why_not() const { return why_not_; }
+
+ private:
+  fs::path path_;
+  fs::path mount_point_;
+  bool mounted_ = false;
+  std::string why_not_;
+};
+
+// The index, counted from 1, of the first ioctl that a run makes to set a
+// file's flags, from strace's log of its ioctls; 0 when there is none.
+int first_flags_setting(const std::string& calls) {
+  std::istringstream lines(calls);
+  int index = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("ioctl(") == std::string::npos) continue;
+    ++index;
+    if (line.find("FS_IOC_SETFLAGS") != std::string::npos) return index;
+  }
+  return 0;
+}
+
+// A replaced file keeps its file flags (chattr +dA: no dump, no atime
+// updates, and the like): the new file that the rename way puts in its
+// place is given them, for its ordinary owner and for root, one at a time
+// where they are refused together. Where none can be set (strace fails
+// every ioctl from the first that sets them), the file is replaced all the
+// same, and a note names them.
+TEST(KeptOnReplacement, FileFlags) {
+  if (const std::string why = why_not_root(); !why.empty()) GTEST_SKIP() << why;
+  std::string why_not;
+  const auto user = testing_support::ordinary_user(why_not);
+  if (!user) GTEST_SKIP() << why_not;
+  const std::string strace = strace_path();
+  TempDir dir;
+  const FlagsDirectory flags(dir);
+  if (flags.path().empty()) GTEST_SKIP() << flags.why_not();
+  const std::string variable = notes_variable();
+  enum class Refused { never, at_first, always };  // the ioctls that set flags
+  struct Case {
+    const char* why;
+    bool as_root;
+    Refused refused;
+  };
+  const Case cases[] = {
+      {"the file's ordinary owner", false, Refused::never},
+      {"root", true, Refused::never},
+      {"refused together, taken one at a time", true, Refused::at_first},
+      {"flags that cannot be set", true, Refused::always},
+  };
+  int count = 0;
+  // A directory for a run, which holds notes.txt and notes.89t with the flags.
+  const auto prepared = [&](const Case& c) {
+    const fs::path where = flags.path() / ("run" + std::to_string(++count));
+    fs::create_directory(where);
+    fs::permissions(where, static_cast<fs::perms>(0755));
+    std::ofstream(where / "notes.txt", std::ios::binary) << notes;
+    std::ofstream(where / "notes.89t", std::ios::binary) << "old";
+    if (!add_flags(where / "notes.89t", no_dump_no_atime)) ADD_FAILURE() << "chattr +dA";
+    if (!c.as_root) {
+      user->give(where);
+      user->give(where / "notes.89t");
+    }
+    return where;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const bool refused = c.refused != Refused::never;
+    if (refused && strace.empty()) continue;  // needs strace, to make the system refuse
+    std::vector<std::string> args = {"-ic", "notes.txt"};
+    if (refused) {
+      // The same run, watched first, tells which ioctl sets the flags.
+      const fs::path watched = prepared(c);
+      const Outcome traced =
+          run_mirvex(under_strace({"-o", (watched / "calls.log").string(), "-e", "trace=ioctl"},
+                                  testing_support::program_path(), args),
+                     "y", watched, {}, strace);
+      ASSERT_EQ(traced.status, 0) << traced.err;
+      const int index = first_flags_setting(testing_support::read_file(watched / "calls.log"));
+      ASSERT_GT(index, 0);
+      const std::string when = std::to_string(index) + (c.refused == Refused::always ? "+" : "");
+      args = under_strace({"-o", "/dev/null", "-e", "inject=ioctl:error=EPERM:when=" + when},
+                          testing_support::program_path(), args);
+    }
+    const fs::path where = prepared(c);
+    const ino_t inode = stat_of(where / "notes.89t").st_ino;
+    const Outcome run = refused     ? run_mirvex(args, "y", where, {}, strace)
+                        : c.as_root ? run_mirvex(args, "y", where)
+                                    : run_mirvex(args, "y", where, user->become(), user->program);
+    EXPECT_EQ(run.out, converting_notes + question + "y\n" + to_calc_progress);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(testing_support::read_file(where / "notes.89t"), variable);
+    EXPECT_NE(stat_of(where / "notes.89t").st_ino, inode);
+    const bool lost = c.refused == Refused::always;
+    EXPECT_EQ(flags_of(where / "notes.89t") & no_dump_no_atime, lost ? 0 : no_dump_no_atime);
+    EXPECT_EQ(run.err, lost ? "mirvex: note: 'notes.89t' is written without its file flags no dump "
+                              "(d), no atime updates (A): Operation not permitted\n"
+                            : "");
   }
 }
 

@@ -156,6 +156,8 @@ struct Failure {
 struct LostRights {
   int capabilities = 0;  // file capabilities, which only a privileged process sets
   int special_bits = 0;  // set-user-ID, set-group-ID and sticky, after an in-place write
+  int flags = 0;         // file flags (chattr's), which a replacement may not take
+  std::vector<std::string> flag_names;  // those flags, named as chattr names them
 };
 
 // What stands under the output path, looked at once for the whole run:

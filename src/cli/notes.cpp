@@ -78,6 +78,9 @@ std::string text(const Note& note) {
     case Topic::lost_special_bits:
       return "'" + note.name +
              "' is written without its set-user-ID, set-group-ID or sticky bit: " + note.suggestion;
+    case Topic::lost_flags:
+      return "'" + note.name + "' is written without its file " + (one ? "flag " : "flags ") +
+             note.suggestion;
     case Topic::use_nearest:
       return "-t replaces them by their nearest characters: " + note.suggestion;
     case Topic::ask_alone:

@@ -269,6 +269,65 @@ bool has_rights_of(int fd, const struct stat& old) {
   return false;
 }
 
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+// The file flags (chattr's) that a replacement keeps, named as chattr names
+// them: those of a file, not those of a directory or of how its blocks are
+// stored, and not append-only or immutable, which no replaced file has.
+struct FlagName {
+  int flag;
+  const char* name;
+};
+constexpr FlagName kept_flags[] = {
+    {FS_SECRM_FL, "secure deletion (s)"},  {FS_UNRM_FL, "undeletable (u)"},
+    {FS_COMPR_FL, "compressed (c)"},       {FS_SYNC_FL, "synchronous updates (S)"},
+    {FS_NODUMP_FL, "no dump (d)"},         {FS_NOATIME_FL, "no atime updates (A)"},
+    {FS_NOCOMP_FL, "no compression (m)"},  {FS_JOURNAL_DATA_FL, "data journalling (j)"},
+    {FS_NOTAIL_FL, "no tail-merging (t)"}, {FS_NOCOW_FL, "no copy on write (C)"},
+    {FS_DAX_FL, "direct access (x)"},
+};
+#endif
+
+// Gives fd, a new file, the file flags of old_fd that a replacement keeps,
+// as far as the system lets this process set them; lost names the others.
+void keep_flags(int old_fd, int fd, LostRights& lost) {
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+  int old = 0;
+  int now = 0;
+  // A file system without flags has none to keep.
+  if (ioctl(old_fd, FS_IOC_GETFLAGS, &old) != 0 || ioctl(fd, FS_IOC_GETFLAGS, &now) != 0) return;
+  int kept = 0;
+  for (const FlagName& each : kept_flags) kept |= each.flag;
+  // Those the new file took from its directory go, unless the old had them.
+  int wanted = (now & ~kept) | (old & kept);
+  int error = 0;
+  if (wanted != now) {
+    if (ioctl(fd, FS_IOC_SETFLAGS, &wanted) == 0) {
+      now = wanted;
+    } else {
+      // One at a time, so that each that may be set is.
+      error = errno;
+      for (const FlagName& each : kept_flags) {
+        if ((wanted & each.flag) == (now & each.flag)) continue;
+        int changed = now ^ each.flag;
+        if (ioctl(fd, FS_IOC_SETFLAGS, &changed) == 0)
+          now = changed;
+        else
+          error = errno;
+      }
+    }
+  }
+  // A file system may drop a flag without a word.
+  if (int got = 0; ioctl(fd, FS_IOC_GETFLAGS, &got) == 0) now = got;
+  for (const FlagName& each : kept_flags)
+    if ((old & each.flag) != 0 && (now & each.flag) == 0) lost.flag_names.emplace_back(each.name);
+  if (!lost.flag_names.empty()) lost.flags = error != 0 ? error : EOPNOTSUPP;
+#else
+  (void)old_fd;
+  (void)fd;
+  (void)lost;
+#endif
+}
+
 }  // namespace
 
 // The names that reach standard input or output through the system's
@@ -459,6 +518,8 @@ std::optional<OutputFile> OutputFile::open_destination(const OutputTarget& targe
       LostRights lost;
       error = platform::keep_rights(existing, output.fd_, lost);
       if (error == 0) {
+        // Flags such as no-copy-on-write are taken only by an empty file.
+        keep_flags(existing, output.fd_, output.lost_);
         output.existing_ = existing;
         return output;
       }
