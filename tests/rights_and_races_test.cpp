@@ -833,38 +833,6 @@ TEST(ReplacedDuringTheRun, AnOutputRemovedMeanwhileIsWrittenAnew) {
   }
 }
 
-// A FIFO that stands for the keyboard: the run reads its answer only when
-// the test sends it.
-class HeldKeys {
- public:
-  explicit HeldKeys(const TempDir& dir) : path_(dir / "keys") {
-    if (mkfifo(path_.c_str(), 0666) != 0) std::abort();
-    writer_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
-    if (writer_ < 0) std::abort();
-  }
-  ~HeldKeys() { send(""); }
-  HeldKeys(const HeldKeys&) = delete;
-  HeldKeys& operator=(const HeldKeys&) = delete;
-  // Makes the FIFO standard input, then does what then does.
-  [[nodiscard]] ChildSetup as_standard_input(const ChildSetup& then = {}) const {
-    return [path = path_, then] {
-      const int fd = open(path.c_str(), O_RDONLY);
-      if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) _exit(125);
-      if (then) then();
-    };
-  }
-  // Sends the keys and ends the input.
-  void send(std::string_view keys) {
-    if (writer_ < 0) return;
-    if (write(writer_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::abort();
-    close(std::exchange(writer_, -1));
-  }
-
- private:
-  fs::path path_;
-  int writer_ = -1;
-};
-
 // Another program moves its file over the output while the question waits
 // for its answer: the file opened again once it is answered is checked to
 // be the one looked at, and the other is kept, on the rename way and on
@@ -879,19 +847,24 @@ TEST(ReplacedDuringTheRun, DuringTheQuestionTheOtherFileIsKept) {
     TempDir keys_dir;
     fs::permissions(dir.path(), static_cast<fs::perms>(0755));
     fs::permissions(keys_dir.path(), static_cast<fs::perms>(0755));
-    HeldKeys keys(keys_dir);
     dir.write("notes.txt", notes);
     dir.write("notes.89t", "old");
     user->give(dir / "notes.89t");
     if (!in_place) user->give(dir.path());
+    // Standard input, from which the answer is read only when the test sends it.
+    StalledInput keys(keys_dir, "keys");
     const fs::path log = keys_dir / "err.log";
-    RunningProgram run({"-ic", "notes.txt"}, "", dir.path(),
-                       keys.as_standard_input(errors_to(log, user->become())), user->program);
+    const ChildSetup keys_then_user = [&keys, then = errors_to(log, user->become())] {
+      const int fd = open(keys.path().c_str(), O_RDONLY);
+      if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) _exit(125);
+      then();
+    };
+    RunningProgram run({"-ic", "notes.txt"}, "", dir.path(), keys_then_user, user->program);
     ASSERT_TRUE(run.read_until(converting_notes + question)) << run.out();
     dir.write("theirs.89t", "theirs");
     user->give(dir / "theirs.89t");  // one that the user could write
     fs::rename(dir / "theirs.89t", dir / "notes.89t");
-    keys.send("y");
+    keys.finish("y");
     EXPECT_EQ(run.wait(), 3);
     EXPECT_EQ(run.out(), converting_notes + question + "y\n" + create_error);
     EXPECT_EQ(testing_support::read_file(log),
