@@ -143,6 +143,7 @@ struct Failure {
     left,      // a new file in an append-only directory failed and could not be removed
     stranded,  // the result is in place, but the file that appeared there could not be put
                // back: it stands under the temporary name (other)
+    device,    // the name reaches a device, though it reads as a file's (Windows: nul.89t)
   };
   Step step = Step::none;
   int error = 0;
@@ -188,6 +189,7 @@ class OutputTarget {
     directory,
     stream,
     dangling_link,
+    device_alias,  // a device under a name like a file's, which no file would take
     unusable
   };
 
