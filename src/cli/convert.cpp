@@ -20,11 +20,6 @@ namespace {
 
 using notes::counted;
 
-// A read of the input that failed, and why.
-Result read_failed(const Settings& settings, const files::InputFile& input) {
-  return error6({FileProblem::Cause::cannot_read, settings.filename1, input.error()});
-}
-
 // Blocks of calculator text turned into UTF-8 at a time.
 constexpr std::size_t utf8_block_size = 64 * 1024;
 
@@ -98,6 +93,12 @@ notes::Found read_as_windows1252(std::span<const std::uint8_t> pc, const Setting
 
 }  // namespace
 
+Result read_failed(const Settings& settings, const files::InputFile& input) {
+  if (input.too_long())
+    return error6({FileProblem::Cause::longer_than_any_file, settings.filename1});
+  return error6({FileProblem::Cause::cannot_read, settings.filename1, input.error()});
+}
+
 Result output_failed(const files::Failure& failure, const std::string& path, bool existing) {
   using Step = files::Failure::Step;
   using Cause = FileProblem::Cause;
@@ -120,6 +121,11 @@ Result output_failed(const files::Failure& failure, const std::string& path, boo
     case Step::restore: why.kind = Cause::partly_written; break;
     case Step::replaced: why.kind = Cause::replaced; break;
     case Step::left: why.kind = Cause::left; break;
+    case Step::stranded:
+      why.kind = Cause::stranded;
+      why.other = failure.other;
+      break;
+    case Step::device: why.kind = Cause::device; break;
     case Step::none:
     case Step::examine:
     case Step::directory:

@@ -34,6 +34,9 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
 Result totxt(const Settings& settings, files::InputFile& input, files::OutputFile& output,
              const Voice& voice);
 
+// The failure of a read of the settings' input, and why.
+Result read_failed(const Settings& settings, const files::InputFile& input);
+
 // The failure of an output that could not be made, written or put in place,
 // with why; existing tells that the output is a file the run replaces.
 Result output_failed(const files::Failure& failure, const std::string& path, bool existing);

@@ -101,7 +101,7 @@ Written write_text(const group_file::Variable& variable, const std::string& path
       return written;
     }
     if (!lent.overwrite_confirmed()) {
-      notes::tell_why(error10({FileProblem::Cause::kept, path, 0}), settings.utf8, voice);
+      notes::tell_why(error10({FileProblem::Cause::kept, path, 0}), voice);
       written.kept = true;
       return written;
     }
@@ -128,14 +128,11 @@ Written write_text(const group_file::Variable& variable, const std::string& path
 
 std::optional<Result> to_pc(const Settings& settings, const std::optional<std::string>& directory,
                             files::InputFile& input, const Lent& lent, const Voice& voice) {
-  const auto read_failed = [&] {
-    return error6({FileProblem::Cause::cannot_read, settings.filename1, input.error()});
-  };
   const auto first = input.peek(group_file::least_size);
-  if (!first) return read_failed();
+  if (!first) return read_failed(settings, input);
   if (!group_file::is_group(*first)) return std::nullopt;
   const auto file = input.read_up_to(group_file::max_file_size + 1, 0);
-  if (!file) return read_failed();
+  if (!file) return read_failed(settings, input);
   const group_file::Read read = group_file::read(file->data());
   if (!read.group) return error15(read.damage);
   const std::vector<group_file::Variable>& variables = read.group->variables;
@@ -148,17 +145,14 @@ std::optional<Result> to_pc(const Settings& settings, const std::optional<std::s
 
   const group_file::Spelling spelling{settings.utf8,
                                       settings.utf8 ? nullptr : console::local_spelling()};
-  // Names spelled as UTF-8 are shown with their C1 controls as '?'.
-  const bool shown_utf8 = settings.utf8 || static_cast<bool>(spelling.local);
   const auto shown_name = [&](const group_file::Variable& variable) {
     return shown::safely(group_file::spelled(variable.folder, spelling) + "\\" +
-                             group_file::spelled(variable.name, spelling),
-                         shown_utf8);
+                         group_file::spelled(variable.name, spelling));
   };
   const std::vector<std::string> names =
       group_file::file_names(texts, spelling, files::names_ignore_case());
-  const std::string input_name = shown::safely(
-      cmdline::short_name(settings.filename1, settings.utf8, lent.local), settings.utf8);
+  const std::string input_name =
+      shown::safely(cmdline::short_name(settings.filename1, settings.utf8, lent.local));
 
   GroupDone done;
   std::size_t next_text = 0;
@@ -170,7 +164,7 @@ std::optional<Result> to_pc(const Settings& settings, const std::optional<std::s
       continue;
     }
     const std::string& file_name = names[next_text++];
-    const std::string shown_file = shown::safely(file_name, shown_utf8);
+    const std::string shown_file = shown::safely(file_name);
     voice.out("Converting from " + input_name + " (" + name + ") to " + shown_file + "\n");
     const std::string path = directory ? files::path_in(*directory, file_name) : file_name;
     const Written written =
@@ -186,18 +180,17 @@ Result to_calc(const Settings& settings, const cmdline::Parsed& parsed,
                const Voice& voice) {
   const group_file::Spelling spelling{settings.utf8,
                                       settings.utf8 ? nullptr : console::local_spelling()};
-  const bool shown_utf8 = settings.utf8 || static_cast<bool>(spelling.local);
   const auto shown_file = [&](const std::string& spec) {
-    return shown::safely(cmdline::short_name(spec, settings.utf8, lent.local), settings.utf8);
+    return shown::safely(cmdline::short_name(spec, settings.utf8, lent.local));
   };
   const auto shown_name = [&](const std::string& name) {
-    return shown::safely(group_file::spelled(name, spelling), shown_utf8);
+    return shown::safely(group_file::spelled(name, spelling));
   };
   if (parsed.group_renamed) {
     std::string names;
     for (const cmdline::GroupMember& member : parsed.group)
-      names += std::string(names.empty() ? "" : ",") + " '" +
-               shown::safely(member.file, settings.utf8) + "' as " + shown_name(member.varname);
+      names += std::string(names.empty() ? "" : ",") + " '" + shown::safely(member.file) + "' as " +
+               shown_name(member.varname);
     notes::tell(notes::named(notes::Topic::group_names, names), voice);
   }
 
@@ -242,7 +235,7 @@ Result to_calc(const Settings& settings, const cmdline::Parsed& parsed,
       }
     }
     if (result.ok()) continue;
-    failed += " '" + shown::safely(member.file, settings.utf8) + "'";
+    failed += " '" + shown::safely(member.file) + "'";
     if (!failure) failure = std::move(result);
   }
   if (failure) {
@@ -262,8 +255,7 @@ Result to_calc(const Settings& settings, const cmdline::Parsed& parsed,
       return error10({FileProblem::Cause::kept, settings.filename2, 0});
   }
   const Result written = put_in_place(
-      target, first_input.id(), *group, settings.filename2,
-      shown::safely(settings.filename2, settings.utf8),
+      target, first_input.id(), *group, settings.filename2, shown::safely(settings.filename2),
       [&voice] {
         voice.out("  Wrote header\n");
         voice.out("  Copyed text\n");

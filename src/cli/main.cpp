@@ -139,7 +139,7 @@ class Run {
     if (result.status == Status::bad_option) {
       std::string& bad = std::get<OptionProblem>(result.detail).argument;
       notes::answer_bad_option(bad, voice_);
-      bad = shown::safely(bad, settings_.utf8);
+      bad = shown::safely(bad);
     }
     if (result.status == Status::input_not_found) return error6(std::move(given_.unreadable));
     if (!result.ok()) return result;
@@ -188,7 +188,7 @@ class Run {
   // The names as the console shows them, cut as the platform counts.
   void say_what_converts() {
     const auto short_name = [this](const std::string& spec) {
-      return shown::safely(cmdline::short_name(spec, settings_.utf8, local_), settings_.utf8);
+      return shown::safely(cmdline::short_name(spec, settings_.utf8, local_));
     };
     voice_.out("Converting from " + short_name(settings_.filename1) + " to " +
                short_name(settings_.filename2) + "\n");
@@ -209,7 +209,7 @@ class Run {
     // The null device put in place of a closed standard output holds no data.
     if (standard_output_closed_ && files::names_standard_output(settings_.filename2))
       return error10({FileProblem::Cause::standard_output_closed, {}, 0});
-    const std::string output_name = shown::safely(settings_.filename2, settings_.utf8);
+    const std::string output_name = shown::safely(settings_.filename2);
     const auto note_appeared = [&](const files::Failure& failed) {
       if (failed.step == files::Failure::Step::appeared)
         notes::tell(notes::named(notes::Topic::appeared, output_name), voice_);
@@ -258,10 +258,7 @@ void close_desk(desk::Start start, const desk::Dropped& ran, Status status, cons
   // The last line of a conversion to the calculator has no line end.
   if (start == desk::Start::dropped && ran.args.front() == "-ic" && status == Status::ok)
     voice.out("\n");
-  notes::tell_desk(
-      start, ran.directory,
-      start == desk::Start::dropped ? shell::command(ran.args, console::shell()) : std::string(),
-      voice);
+  notes::tell_desk(start, ran.directory, ran.args, voice);
   console::Keyboard keyboard(false, false);
   keyboard.getch();
 }

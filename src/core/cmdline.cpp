@@ -186,9 +186,8 @@ std::string_view extension(const Settings& settings) {
   return ".89t";
 }
 
-NameProblem name_problem(NameProblem::Cause why, std::string_view typed, bool utf8,
-                         bool derived = false) {
-  return {why, shown::safely(typed, utf8), derived};
+NameProblem name_problem(NameProblem::Cause why, std::string_view typed, bool derived = false) {
+  return {why, shown::safely(typed), derived};
 }
 
 // The settings filled from the options taken, left to right, with each
@@ -237,7 +236,7 @@ class Filler {
       case Fills::folname: {
         names::Stored name = names::stored(value, utf8(), local_);
         if (!name.bytes) {
-          NameProblem why = name_problem(name.why, value, utf8());
+          NameProblem why = name_problem(name.why, value);
           return option.fills == Fills::varname ? error5(std::move(why)) : error5b(std::move(why));
         }
         if (option.fills == Fills::varname) {
@@ -282,14 +281,14 @@ class Filler {
         return group(*model);
     if (!given(Flag::v_test)) {
       names::DerivedOrWhy derived = names::derived(settings.filename1, utf8(), to_pc, local_);
-      if (!derived.name) return error5(name_problem(derived.why, settings.filename1, utf8(), true));
+      if (!derived.name) return error5(name_problem(derived.why, settings.filename1, true));
       settings.varname = std::move(derived.name->calculator);
       parsed_.typed_varname = std::move(derived.name->pc);
     }
     // A variable without a name is refused by every calculator.
     if (!to_pc && settings.varname.empty())
-      return error5(name_problem(NameProblem::Cause::empty, settings.filename1, utf8(),
-                                 !given(Flag::v_test)));
+      return error5(
+          name_problem(NameProblem::Cause::empty, settings.filename1, !given(Flag::v_test)));
     if (!given(Flag::o_test))
       settings.filename2 = parsed_.typed_varname + std::string(extension(settings));
     parsed_.output_known = true;
@@ -343,8 +342,7 @@ class Filler {
     }
     const auto numbered = group_file::variable_names(wanted);
     if (!numbered)
-      return error5(
-          name_problem(NameProblem::Cause::all_numbers_taken, files.back(), utf8(), true));
+      return error5(name_problem(NameProblem::Cause::all_numbers_taken, files.back(), true));
     for (std::size_t i = 0; i < files.size(); ++i) {
       parsed_.group.push_back({files[i], (*numbered)[i]});
       parsed_.group_renamed = parsed_.group_renamed || (*numbered)[i] != wanted[i];

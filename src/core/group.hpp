@@ -59,7 +59,7 @@ inline constexpr std::size_t least_size = varfile::data_offset;  // 82
 inline constexpr std::uint8_t folder_type = 0x1F;
 
 // The largest group file read: more than any calculator's memory holds.
-inline constexpr std::size_t max_file_size = 16 * 1024 * 1024;
+inline constexpr std::size_t max_file_size = varfile::longest_file;
 
 // Whether a file is a group: it starts with a signature, holds at least
 // least_size bytes, and its entry count is above 1 or its first entry is a

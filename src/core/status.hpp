@@ -36,20 +36,26 @@ enum class Status : int {
 struct FileProblem {
   enum class Cause : std::uint8_t {
     cannot_read,             // the input
+    longer_than_any_file,    // an input that is no regular file gave more than any file holds
     cannot_write,            // a new output, a device, or a write to any output
     cannot_replace,          // an existing file that may not be replaced
     kept,                    // the overwrite question was not answered y
     input_itself,            // the output is the input, under some name
     temporary_copy,          // the copy kept aside under $TMPDIR (path is that directory)
     partly_written,          // a rewrite failed, and so did putting the old content back
-    replaced,                // the file was replaced during its rewrite, which went to the old one
+    replaced,                // the file was replaced during its rewrite, whose old content
+                             // could not be written back
+    stranded,                // the output holds the new text, and the file that appeared
+                             // there during the run stands under another name (other)
     left,                    // a new file that failed in an append-only directory, where it stays
     standard_output_closed,  // the output is standard output, closed when the run began
     not_a_directory,         // the texts of a group go into a directory, and this is none
+    device,                  // Windows: a name like a file's (nul.89t, con.) that reaches a device
   };
   Cause kind = Cause::cannot_write;
-  std::string path;  // as given on the command line
-  int error = 0;     // the system's error number (errno); 0 when it gave none
+  std::string path;        // as given on the command line
+  int error = 0;           // the system's error number (errno); 0 when it gave none
+  std::string other = {};  // where another program's file now stands (stranded)
 };
 
 // Why a variable or folder name cannot be stored (bad_variable,
@@ -76,13 +82,13 @@ struct NameProblem {
 // the notes, as the message only names it.
 struct OptionProblem {
   enum class Cause : std::uint8_t {
-    no_such_option,   // no option has these letters: -x, -IC, a lone -
-    wrong_length,     // an option's letters with more or fewer beside them: -ofoo, -icx, -i
-    given_twice,      // the same option again
-    second_model,     // a model option after another
-    second_input,     // -ic or -ip after the input was given
-    second_encoding,  // -u with -w, in either order: both name the text's encoding
-    wrong_direction,  // -w with -ip, in either order: -w is for -ic alone
+    no_such_option,        // no option has these letters: -x, -IC, a lone -
+    wrong_length,          // an option's letters with more or fewer beside them: -ofoo, -icx, -i
+    given_twice,           // the same option again
+    second_model,          // a model option after another
+    second_input,          // -ic or -ip after the input was given
+    second_encoding,       // -u with -w, in either order: both name the text's encoding
+    wrong_direction,       // -w with -ip, in either order: -w is for -ic alone
     against_group_output,  // a model option that another model's group output contradicts
     one_variable,          // -v or -p, for one variable, with several files into a group
   };

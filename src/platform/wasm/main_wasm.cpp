@@ -134,6 +134,7 @@ std::string_view file_problem_name(FileProblem::Cause kind) {
   using Cause = FileProblem::Cause;
   switch (kind) {
     case Cause::cannot_read: return "cannot_read";
+    case Cause::longer_than_any_file: return "longer_than_any_file";
     case Cause::cannot_write: return "cannot_write";
     case Cause::cannot_replace: return "cannot_replace";
     case Cause::kept: return "kept";
@@ -141,9 +142,11 @@ std::string_view file_problem_name(FileProblem::Cause kind) {
     case Cause::temporary_copy: return "temporary_copy";
     case Cause::partly_written: return "partly_written";
     case Cause::replaced: return "replaced";
+    case Cause::stranded: return "stranded";
     case Cause::left: return "left";
     case Cause::standard_output_closed: return "standard_output_closed";
     case Cause::not_a_directory: return "not_a_directory";
+    case Cause::device: return "device";
   }
   return "";
 }
@@ -397,6 +400,27 @@ __attribute__((export_name("mirvex_description"))) std::size_t mirvex_descriptio
   for (const char byte : stored) answer() += charset::utf8_of(static_cast<std::uint8_t>(byte));
   return answer().size();
 }
+// The 40 characters that -d stores for the keys under the command line
+// handed over with mirvex_argument, read as the run reads it (under -u and
+// -w the keys are UTF-8), as UTF-8 (read with mirvex_answer). The command
+// line is forgotten after.
+__attribute__((export_name("mirvex_stored_description"))) std::size_t mirvex_stored_description(
+    const std::uint8_t* keys, std::size_t size) {
+  std::vector<std::string>& given = arguments();
+  const std::vector<std::string_view> args(given.begin() + 1, given.end());
+  const bool utf8 = cmdline::parse(args, [](const std::string&) { return true; }).settings.utf8;
+  given.resize(1);
+  return mirvex_description(keys, size, utf8 ? 1 : 0);
+}
+
+// The file a file spec names, as the program takes the variable's and the
+// output's names from it (read with mirvex_answer).
+__attribute__((export_name("mirvex_file_name_of"))) std::size_t mirvex_file_name_of(
+    const char* spec, std::size_t size) {
+  answer() = names::base_name(std::string_view(spec, size));
+  return answer().size();
+}
+
 // The calculator characters of a UTF-8 text with LF line ends (-u -l, and
 // -t with nearest 1), as a conversion counts them against the limit; a
 // number above the limit only says that the text exceeds it.
