@@ -42,6 +42,26 @@ export function showChoices() {
 
 export const beyondAscii = (text) => /[^\x00-\x7f]/.test(text);
 
+// The options the controls give a text besides how it is read: the model,
+// the names and the position.
+function controlArgs(folder, variable) {
+  const ui = state.ui;
+  const args = [];
+  if (ui.model.value !== "") args.push(ui.model.value);
+  if (folder !== "") args.push("-f", folder);
+  if (variable !== "") args.push("-v", variable);
+  if (ui.position.value !== "") args.push("-p", ui.position.value);
+  return args;
+}
+
+// The keys -d reads: the description typed, when there is one.
+function typedKeys(args) {
+  const description = state.ui.description.value;
+  if (description === "") return { keys: null, description };
+  args.push("-d");
+  return { keys: encoder.encode(description), description };
+}
+
 // The command line for one file, the keys it reads, and why -u is on or off.
 export function commandFor(entry) {
   const ui = state.ui;
@@ -73,14 +93,24 @@ export function commandFor(entry) {
   }
   if (lf.on) args.push("-l");
   if (entry.kind === "variable") return { args, runName, keys: null, utf8: readUtf8, lf };
-  if (ui.model.value !== "") args.push(ui.model.value);
-  if (folder !== "") args.push("-f", folder);
-  if (variable !== "") args.push("-v", variable);
-  if (ui.position.value !== "") args.push("-p", ui.position.value);
+  args.push(...controlArgs(folder, variable));
   if (ui.nearest.checked || entry.fix.nearest) args.push("-t");
-  const keys = description === "" ? null : encoder.encode(description);
-  if (keys) args.push("-d");
-  return { args, runName, keys, utf8: readUtf8, lf, description };
+  return { args, runName, utf8: readUtf8, lf, ...typedKeys(args) };
+}
+
+// The command line that writes texts as one group, each under the name it
+// ran with: one group reads all its texts alike, with every option that
+// says how one of them was read (the core then tells of a text that does
+// not convert so, or converts otherwise). The controls as they are, without
+// a name that a fix gave one text, and the output a group file of the model.
+export function groupCommandFor(commands, reading) {
+  const ui = state.ui;
+  const files = commands.map((command) => command.runName);
+  const args = ["-ic", ...files, ...reading.filter((flag) => commands.some((command) => command.args.includes(flag)))];
+  args.push(...controlArgs(ui.folder.value, ui.variable.value));
+  const output = `mirvex${window.mirvex.groupExtension(args)}`;
+  args.push("-o", output);
+  return { args, output, ...typedKeys(args) };
 }
 
 // A command as typed at a POSIX shell.

@@ -14,8 +14,15 @@
 //   files is the directory after the run.
 //   mirvex.convert(args, files, keys) -> the same, and the run's outcome as
 //     data: failure (null, or {kind, and its fields}), notes ([{kind, count,
-//     line, column, name, suggestion}]) and output (null, or {name, bytes}).
-//     The messages and notes printed are worded from these same records.
+//     line, column, name, suggestion}]), output (null, or {name, bytes}),
+//     group (after -ip of a group: {written, kept, passedOver, texts:
+//     [{variable, file, kept, bytes}]}, else null) and variables (after a
+//     conversion to the calculator: [{file, folder, name, form}], the
+//     variable of each file, two of one form being one on the calculator;
+//     else null). The messages and notes printed are worded from these same
+//     records.
+//   mirvex.groupExtension(args) -> the extension of a group file for the
+//     model of the command line (".89g", ".92g", ".9xg" or ".v2g").
 //   mirvex.options() -> [{letters, value, group, toCalc, toPc, text, help}]:
 //     the options of the command line, one for each row of the program's
 //     table of them: its letters after - or /, the name of its value ("" for
@@ -146,7 +153,17 @@ export function converter(module) {
     const { instance, result } = started(args, files, keys);
     const outcome = JSON.parse(instance.answer(instance.exports.mirvex_outcome()));
     const output = outcome.output === null ? null : { name: outcome.output, bytes: result.files[outcome.output] };
-    return { ...result, failure: outcome.failure, notes: outcome.notes, output };
+    const group = outcome.group && {
+      ...outcome.group,
+      texts: outcome.group.texts.map((text) => ({ ...text, bytes: text.kept ? null : result.files[text.file] })),
+    };
+    return { ...result, failure: outcome.failure, notes: outcome.notes, output, group: group ?? null, variables: outcome.variables ?? null };
+  }
+
+  function groupExtension(args) {
+    const { exports, lend, answer } = answering();
+    for (const arg of args) lend(encoder.encode(arg), exports.mirvex_argument);
+    return answer(exports.mirvex_group_extension());
   }
 
   // "variable" for a calculator variable file (it converts to the PC),
@@ -233,5 +250,6 @@ export function converter(module) {
     nameTheCalculatorTakes,
     fileNameOf,
     options,
+    groupExtension,
   });
 }

@@ -4,8 +4,9 @@
 import { shown } from "./command.js";
 import { element } from "./dom.js";
 import { fixes } from "./fixes.js";
-import { state } from "./state.js";
-import { has, size, t } from "./words.js";
+import { nameInGroup } from "./group.js";
+import { shownEntries, state } from "./state.js";
+import { currentLanguage, has, size, t } from "./words.js";
 
 // The preview of a text, with the characters at the places a failure
 // names marked (lines end at LF, CR LF and a lone CR; columns count
@@ -64,8 +65,9 @@ function preview(label, shownText, places = []) {
 }
 
 // The failure's lines, worded from its record.
-function failureLines(failure, status) {
+export function failureLines(failure, status) {
   if (!failure) return [t("failedStatus", { status })];
+  if (failure.damage) return [t("failure_damaged", { what: t(`damage_${failure.damage.kind}`, failure.damage) })];
   if (failure.kind === "not_calculator_text") {
     const keys = {
       not_utf8: "problemNotUtf8",
@@ -98,12 +100,93 @@ function failureWhy(failure) {
   }
   const file = failure?.file && `file_${failure.file.kind}`;
   if (file && has(file)) return t(file, { path: failure.file.path, reason: failure.file.reason });
+  const option = failure?.option && `option_${failure.option.kind}`;
+  if (option && has(option)) return t(option, { argument: failure.argument });
   return null;
 }
 
+const hexByte = (value) => `0x${value.toString(16).toUpperCase().padStart(2, "0")}`;
+
 function noteText(note) {
-  const type = `0x${note.count.toString(16).toUpperCase().padStart(2, "0")}`;
-  return t(`note_${note.kind}`, { ...note, type });
+  return t(`note_${note.kind}`, { ...note, type: hexByte(note.count) });
+}
+
+// The notes a result shows as hints: the offer of -t is the fix "Replace
+// the N characters" here, a variable of a group passed over has its own
+// line, and the names of a group are told on its texts.
+const shownAsHint = (note) => !["use_nearest", "not_text_variable", "group_names"].includes(note.kind);
+
+// A variable of a group that is no text, and what it is.
+function otherVariable(note) {
+  const type = note.suggestion === "" ? t("typeNumber", { type: hexByte(note.count) }) : t(`type_${hexByte(note.count)}`);
+  return element("p", "other", t("otherVariable", { name: note.name, type }));
+}
+
+// Where the variable a result writes is also that of others of the batch:
+// on the calculator, the one sent later replaces the one before. And the
+// name it has in one group, where that is another.
+function clashes(entry, outcome) {
+  const lines = [];
+  const own = outcome.variables?.[0];
+  if (own) {
+    const others = shownEntries()
+      .filter((other) => other.id !== entry.id && state.finished.get(other.id)?.variables?.[0]?.form === own.form)
+      .map((other) => other.name);
+    if (others.length > 0) {
+      const list = new Intl.ListFormat(currentLanguage(), { type: "conjunction" }).format(others);
+      lines.push(element("p", "clash", t("clash", { variable: `${own.folder}\\${own.name}`, others: list })));
+    }
+  }
+  const grouped = nameInGroup(entry);
+  if (grouped) lines.push(element("p", "", t("inGroup", { variable: grouped })));
+  return lines;
+}
+
+function downloadLink(name, bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+  state.links.push(url);
+  const link = element("a", "", t("download", { name }));
+  link.href = url;
+  link.download = name;
+  const paragraph = element("p");
+  paragraph.append(link);
+  return paragraph;
+}
+
+// Each text of a group, as a result of its own.
+function groupTexts(texts) {
+  const list = element("ul", "texts");
+  for (const text of texts) {
+    const item = element("li");
+    item.append(element("h4", "", t("groupText", { variable: text.variable, output: text.name })));
+    item.append(downloadLink(text.name, text.bytes));
+    item.append(preview(text.name, text.preview));
+    list.append(item);
+  }
+  return list;
+}
+
+// What the group's run says below the buttons: its command line, or why
+// it made no group.
+export function drawGroup() {
+  const ui = state.ui;
+  const group = state.group;
+  const outcome = group?.outcome;
+  ui.downloadGroup.hidden = !outcome?.output;
+  const lines = [];
+  if (group?.problem) lines.push(element("p", "failure", group.problem));
+  if (outcome && !outcome.output) {
+    for (const line of failureLines(outcome.failure, outcome.status)) lines.push(element("p", "failure", line));
+    const why = failureWhy(outcome.failure);
+    if (why) lines.push(element("p", "why", why));
+  }
+  if (outcome) {
+    const line = element("p", "command");
+    line.append(t("commandLine"), " ", element("code", "", shown(group.command)));
+    lines.push(line);
+    for (const note of outcome.notes) if (shownAsHint(note)) lines.push(element("p", "hint", noteText(note)));
+  }
+  ui.groupAbout.replaceChildren(...lines);
 }
 
 // Why a file could not be read, by the name of the browser's error.
@@ -126,16 +209,18 @@ export function draw(entry, apply) {
   }
   const command = outcome.command;
   const output = outcome.output;
-  item.append(element("h3", "", output ? t("resultOk", { input: entry.name, output: output.name }) : t("resultFailed", { input: entry.name })));
+  const texts = outcome.texts;
+  const heading = output
+    ? t("resultOk", { input: entry.name, output: output.name })
+    : texts
+      ? t("resultGroup", { input: entry.name, count: texts.length })
+      : t("resultFailed", { input: entry.name });
+  item.append(element("h3", "", heading));
   if (output) {
-    const url = URL.createObjectURL(new Blob([output.bytes], { type: "application/octet-stream" }));
-    state.links.push(url);
-    const link = element("a", "", t("download", { name: output.name }));
-    link.href = url;
-    link.download = output.name;
-    const paragraph = element("p");
-    paragraph.append(link);
-    item.append(paragraph);
+    item.append(downloadLink(output.name, output.bytes), ...clashes(entry, outcome));
+  } else if (texts) {
+    item.append(groupTexts(texts));
+    for (const note of outcome.notes) if (note.kind === "not_text_variable") item.append(otherVariable(note));
   } else {
     item.className = "failed";
     for (const line of failureLines(outcome.failure, outcome.status)) item.append(element("p", "failure", line));
@@ -149,10 +234,9 @@ export function draw(entry, apply) {
   item.append(line);
   const utf8 = t(command.utf8.windows1252 ? "windows1252On" : command.utf8.on ? "utf8On" : "utf8Off", { why: t(command.utf8.why) });
   item.append(element("p", "", `${utf8} ${t(command.lf.on ? "lfOn" : "lfOff", { why: t(command.lf.why) })}`));
-  // The note that offers -t is the fix "Replace the N characters" here.
-  for (const note of outcome.notes) if (note.kind !== "use_nearest") item.append(element("p", "hint", noteText(note)));
+  for (const note of outcome.notes) if (shownAsHint(note)) item.append(element("p", "hint", noteText(note)));
   const name = output && entry.kind !== "variable" ? output.name : entry.name;
   const places = output || entry.kind === "variable" ? [] : (outcome.failure?.problems ?? []);
-  item.append(preview(name, outcome.preview, places));
+  if (outcome.preview) item.append(preview(name, outcome.preview, places));
   return item;
 }

@@ -45,7 +45,17 @@ export function serve(scope) {
   // The text of a variable file as the calculator holds it, in UTF-8.
   const calculatorText = (variable) => {
     const back = mirvex.run(["-ip", "v", "-u", "-l", "-o", "t"], { v: variable });
-    return head(back.files.t ?? new Uint8Array(0));
+    return back.files.t ? head(back.files.t) : null;
+  };
+
+  // Each text of a group the run wrote, with its text as the calculator
+  // holds it: the texts of the group in UTF-8 come in the same order.
+  const groupTexts = (result, group) => {
+    const back = mirvex.convert(["-ip", "v", "-u", "-l"], { v: group }).group;
+    return result.group.texts
+      .map((text, index) => ({ ...text, preview: head(back?.texts[index]?.bytes ?? new Uint8Array(0)) }))
+      .filter((text) => !text.kept)
+      .map(({ variable, file, bytes, preview }) => ({ variable, name: file, bytes, preview }));
   };
 
   // One job's result, and the buffers it hands over. A run that throws is a
@@ -61,18 +71,32 @@ export function serve(scope) {
     }
   }
 
+  // The texts of the batch as one group, under the names they ran with.
+  function runGroup(job) {
+    const given = Object.fromEntries(job.members.map(({ id, runName }) => [runName, files.get(id)]));
+    const result = mirvex.convert(job.args, given, job.keys ?? undefined);
+    const output = result.output && { name: result.output.name, bytes: result.output.bytes };
+    const { status, failure, notes, variables } = result;
+    return { done: { id: job.id, status, failure, notes, output, variables }, buffers: output ? [output.bytes.buffer] : [] };
+  }
+
   function run(job) {
+    if (job.members) return runGroup(job);
     const bytes = files.get(job.id);
     const result = mirvex.convert(job.args, { [job.runName]: bytes }, job.keys ?? undefined);
     let preview;
+    let texts = null;
     const places = result.failure?.problems ?? [];
-    if (job.kind === "variable") preview = calculatorText(bytes);
+    if (result.group) texts = groupTexts(result, bytes);
+    if (job.kind === "variable") preview = texts ? null : calculatorText(bytes);
     else if (result.output) preview = calculatorText(result.output.bytes);
     else if (places.length > 0 && job.encoding !== "utf16") preview = around(bytes, places, job.encoding);
     else preview = head(bytes, 1, 0, job.encoding);
     const output = result.output && { name: result.output.name, bytes: result.output.bytes };
-    const done = { id: job.id, status: result.status, failure: result.failure, notes: result.notes, output, preview };
-    return { done, buffers: output ? [output.bytes.buffer] : [] };
+    const { status, failure, notes, variables } = result;
+    const done = { id: job.id, status, failure, notes, output, preview, texts, variables };
+    const buffers = [output, ...(texts ?? [])].filter(Boolean).map((made) => made.bytes.buffer);
+    return { done, buffers };
   }
 
   // Jobs run for a few milliseconds at a time, their results sent

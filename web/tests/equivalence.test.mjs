@@ -2,7 +2,7 @@
 // the same status, standard output, standard error and files, byte for byte.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { comparable, launch, openPage, runInPage, runNative, utf8 } from "./harness.mjs";
+import { comparable, groupOf, launch, openPage, runInPage, runNative, utf8 } from "./harness.mjs";
 
 const ascii = utf8("Notes\nline two\n"); // LF line ends
 const crlf = utf8("A\r\nB\r\nC\r\n");
@@ -36,12 +36,41 @@ function variable(text, ...options) {
   return made.files["v.89t"];
 }
 
+// Group files: of texts in two folders, one named as in the other, with
+// a figure and a program among them; a text's checksum spoilt; damaged
+// tables; and one of no text.
+function groups() {
+  const school = variable(accents, "-u", "-l", "-f", "school", "-v", "notes");
+  const home = variable(crlf, "-f", "home", "-v", "notes");
+  const other = variable(ascii, "-f", "home", "-v", "fig");
+  const both = groupOf([{ bytes: school }, { bytes: home }, { bytes: other, type: 0x0e }, { bytes: variable(crlf, "-v", "Con"), type: 0x12 }]);
+  const spoilt = groupOf([{ bytes: school }, { bytes: variable(mixed, "-v", "Memo") }]);
+  spoilt[spoilt.length - 1] ^= 1;
+  const changed = (at, bytes) => {
+    const copy = both.slice();
+    copy.set(bytes, at);
+    return copy;
+  };
+  const entry = (index) => 60 + 16 * index; // folder school, notes, folder home, notes, fig, folder main, Con
+  return {
+    both,
+    spoilt,
+    noText: groupOf([{ bytes: school, type: 0x0e }, { bytes: home, type: 0x04 }]),
+    cut: both.subarray(0, 100),
+    noMarker: changed(entry(both[58]) + 4, [0xa5, 0xa5]),
+    overlap: changed(entry(3), both.subarray(entry(1), entry(1) + 4)),
+  };
+}
+
 const cases = () => {
   const notes89 = variable(accents, "-u", "-l");
   const crlf92 = variable(crlf, "-9");
   const raw89 = variable(accents); // UTF-8 bytes copied: high bytes for -ip
   const voyage = variable(crlf, "-V");
   const files = { "notes.txt": ascii };
+  const chapters = { "Chapter 1 notes.txt": crlf, "Chapter 2 notes.txt": ascii, "chapter 3 notes.txt": mixed };
+  const texts = { "a.txt": crlf, "b b.txt": ascii, "2nd.txt": mixed, "quote.txt": quote, "café.txt": accents };
+  const group = groups();
   return [
     // The command line itself: usage, bad options, missing parts.
     { args: [], files },
@@ -162,6 +191,33 @@ const cases = () => {
     { args: ["-ic", "notes.txt", "-d"], files, keys: utf8("Café\n") },
     { args: ["-ic", "notes.txt", "-d"], files: { ...files, "notes.89t": crlf }, keys: utf8("Memo\ny") },
     { args: ["-ic", "notes.txt", "-d"], files: { ...files, "notes.89t": crlf }, keys: utf8("Memo\n") },
+    // Several texts into a group, named as the calculator takes them.
+    { args: ["-ic", "Chapter 1 notes.txt", "Chapter 2 notes.txt", "chapter 3 notes.txt", "-o", "mirvex.89g"], files: chapters },
+    { args: ["-ic", "a.txt", "b b.txt", "2nd.txt", "-o", "notes.89g"], files: texts },
+    { args: ["-ic", "a.txt", "b b.txt", "-9", "-o", "notes.92g"], files: texts },
+    { args: ["-ic", "a.txt", "b b.txt", "-o", "NOTES.9XG", "-l"], files: texts },
+    { args: ["-ic", "café.txt", "a.txt", "-u", "-l", "-f", "work", "-o", "n.v2g", "-d"], files: texts, keys: utf8("Unit 4\n") },
+    { args: ["-ic", "café.txt", "quote.txt", "-t", "-o", "n.89g"], files: texts },
+    { args: ["-ic", "a.txt", "-o", "one.89g"], files: texts },
+    { args: ["-ic", "a.txt", "b b.txt", "-9", "-o", "n.89g"], files: texts },
+    { args: ["-ic", "a.txt", "b b.txt", "-v", "x", "-o", "n.89g"], files: texts },
+    { args: ["-ic", "a.txt", "b b.txt", "-o", "n.89g", "-p", "2"], files: texts },
+    { args: ["-ic", "a.txt", "quote.txt", "café.txt", "-u", "-o", "n.89g"], files: texts },
+    { args: ["-ic", "a.txt", "missing.txt", "-o", "n.89g"], files: texts },
+    { args: ["-ic", "a.txt", "n.89g", "-o", "n.89g"], files: { ...texts, "n.89g": crlf }, keys: utf8("y") },
+    { args: ["-ic", "a.txt", "b b.txt", "-o", "n.89g"], files: { ...texts, "n.89g": crlf }, keys: utf8("n") },
+    { args: ["-ic", "a.txt", "b b.txt", "-o", "n.89g"], files: { ...texts, "n.89g": crlf }, keys: utf8("y") },
+    // The texts of a group back to the PC, each in a file of its own.
+    { args: ["-ip", "g.89g"], files: { "g.89g": group.both } },
+    { args: ["-ip", "g.89g", "-u", "-l"], files: { "g.89g": group.both } },
+    { args: ["-ip", "g.89g", "-u", "-o", "."], files: { "g.89g": group.both } },
+    { args: ["-ip", "g.89g", "-o", "notes.txt"], files: { "g.89g": group.both, "notes.txt": ascii } },
+    { args: ["-ip", "g.89g", "-u"], files: { "g.89g": group.both, "home.notes.txt": ascii }, keys: utf8("n") },
+    { args: ["-ip", "g.89g", "-l"], files: { "g.89g": group.spoilt } },
+    { args: ["-ip", "g.89g"], files: { "g.89g": group.noText } },
+    { args: ["-ip", "g.89g"], files: { "g.89g": group.cut } },
+    { args: ["-ip", "g.89g"], files: { "g.89g": group.noMarker } },
+    { args: ["-ip", "g.89g"], files: { "g.89g": group.overlap } },
   ];
 };
 
@@ -184,7 +240,7 @@ describe("mirvex.run gives what the native program gives", () => {
       statuses.add(native.status);
     }
     // Every status the program has is reached.
-    assert.deepEqual([...statuses].sort((a, b) => a - b), [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13]);
+    assert.deepEqual([...statuses].sort((a, b) => a - b), [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14]);
     assert.deepEqual(session.errors, []);
   });
 
@@ -194,7 +250,7 @@ describe("mirvex.run gives what the native program gives", () => {
       const what = `mirvex ${JSON.stringify(args)}`;
       const run = await runInPage(session.page, args, files, keys);
       const outcome = await runInPage(session.page, args, files, keys, "convert");
-      const { failure, notes, output, ...printed } = outcome;
+      const { failure, notes, output, group, variables, ...printed } = outcome;
       assert.deepEqual(comparable(printed), comparable(run), what);
       // A failure for every status but 0, and one line on standard output for each problem named.
       assert.equal(failure === null, run.status === 0, what);
@@ -213,9 +269,38 @@ describe("mirvex.run gives what the native program gives", () => {
       assert.equal(notes.length, run.stderr.split("\n").filter((line) => line.startsWith("mirvex: note: ")).length, what);
       // The output is the file the run made, under its name.
       if (output) assert.deepEqual(output.bytes, run.files[output.name], what);
-      else assert.ok(run.status !== 0 || Object.keys(run.files).every((name) => name in files), what);
+      else assert.ok(run.status !== 0 || group || Object.keys(run.files).every((name) => name in files), what);
+      // Each text of a group is a file the run wrote, in the order it said
+      // so, and the counts are those of its last line.
+      if (group) {
+        const said = Array.from(run.stdout.matchAll(/^Converting from \S+ \((.*)\) to (.*)$/gm), (line) => line.slice(1));
+        assert.deepEqual(group.texts.map((text) => [text.variable, text.file]), said, what);
+        for (const text of group.texts) assert.deepEqual(text.bytes, text.kept ? null : run.files[text.file], what);
+        const [, written, kept, passedOver] = /(\d+) texts? written, (\d+) kept, (\d+) other/.exec(run.stdout).map(Number);
+        assert.deepEqual([group.written, group.kept, group.passedOver], [written, kept, passedOver], what);
+        assert.equal(group.texts.filter((text) => text.kept).length, kept, what);
+      }
+      // The variables written are those of the output's header or table
+      // (the calculator's characters, as -u -f -v store them), each of its
+      // own form.
+      assert.equal(variables !== null, output !== null && args.some((arg) => /^[-/]ic$/.test(arg)), what);
+      if (variables) {
+        const hex = (bytes) => Buffer.from(bytes).toString("hex");
+        const bytes = output.bytes;
+        const table = bytes[58] > 1 ? Array.from({ length: bytes[58] }, (_, index) => bytes.subarray(60 + 16 * index)) : [];
+        const stored = table.length === 0
+          ? [[bytes.subarray(10, 18), bytes.subarray(64, 72)]]
+          : table.filter((entry) => entry[12] !== 0x1f).map((entry) => [table[0].subarray(4, 12), entry.subarray(4, 12)]);
+        const named = variables.map(({ folder, name }) => {
+          const one = runNative(["-ic", "n.txt", "-u", "-f", folder, "-v", name], { "n.txt": ascii });
+          const [, file] = Object.entries(one.files).find(([made]) => made !== "n.txt");
+          return [file.subarray(10, 18), file.subarray(64, 72)];
+        });
+        assert.deepEqual(named.map((pair) => pair.map(hex)), stored.map((pair) => pair.map(hex)), what);
+        assert.equal(new Set(variables.map((one) => one.form)).size, variables.length, what);
+      }
     }
-    assert.equal(kinds.size, 13); // every failure has its record
+    assert.equal(kinds.size, 14); // every failure has its record
   });
 
   it("fails a name in any other directory as a missing directory", async () => {

@@ -8,43 +8,12 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import AxeBuilder from "@axe-core/playwright";
 import { unzipSync } from "fflate";
-import { decode, download, launch, nativeOutput, openPage, pageWorker, pick, ready, runNative, settled, utf8 } from "./harness.mjs";
+import { argsOf, decode, download, launch, nativeOutput, openPage, pageWorker, pick, ready, runNative, settled, utf8 } from "./harness.mjs";
 
 const plain = utf8("Line one\r\nLine two\r\n"); // ASCII with CR LF
 const notes = utf8("Shopping: café, crème brûlée\nπ ≤ 3.15\n"); // UTF-8 with LF
 const quote = utf8("First line\nIt\u2019s late \u2014 go\n"); // two characters the calculator lacks
 const languages = ["en", "fr", "de", "es", "nl"];
-
-// The words of a command line as a POSIX shell splits them (blanks, and
-// single quotes with '\'' inside).
-function words(command) {
-  const found = [];
-  let word = null;
-  for (let i = 0; i < command.length; ++i) {
-    const c = command[i];
-    if (c === " ") {
-      if (word !== null) found.push(word);
-      word = null;
-    } else if (c === "'") {
-      const end = command.indexOf("'", i + 1);
-      word = (word ?? "") + command.slice(i + 1, end);
-      i = end;
-    } else if (c === "\\") {
-      word = (word ?? "") + command[++i];
-    } else {
-      word = (word ?? "") + c;
-    }
-  }
-  if (word !== null) found.push(word);
-  return found;
-}
-
-// The arguments of a command line the page shows: "mirvex ..." alone.
-function argsOf(command) {
-  const all = words(command);
-  assert.equal(all[0], "mirvex", command);
-  return all.slice(1);
-}
 
 async function axe(page) {
   const results = await new AxeBuilder({ page }).analyze();

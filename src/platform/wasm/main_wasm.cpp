@@ -20,6 +20,7 @@
 #include "cmdline.hpp"
 #include "editor.hpp"
 #include "encodings.hpp"
+#include "group.hpp"
 #include "machine_wasm.hpp"
 #include "names.hpp"
 #include "notes.hpp"
@@ -270,6 +271,47 @@ std::string options() {
   return std::move(json.text());
 }
 
+// The command line handed over with mirvex_argument, read as a run reads
+// it: where the directory holds no files yet, every file named opens.
+cmdline::Parsed parsed_arguments() {
+  const std::vector<std::string>& given = arguments();
+  const std::vector<std::string_view> args(given.begin() + 1, given.end());
+  return cmdline::parse(args, [](const std::string& path) {
+    const auto& directory = machine::instance().directory;
+    const machine::Place place = machine::resolve(path);
+    return directory.empty() ||
+           (place.kind == machine::Place::Leads::name && directory.contains(place.name));
+  });
+}
+
+// A name of the calculator's bytes as the calculator shows it, in UTF-8.
+std::string calculator_shown(std::string_view name) {
+  std::string out;
+  for (const char byte : name) out += charset::utf8_of(static_cast<std::uint8_t>(byte));
+  return out;
+}
+
+// The variables a conversion to the calculator wrote, from each file: the
+// one of -ic, or every one of a group. Two of the same form are one
+// variable on the calculator, where the one sent later replaces the other.
+void variables_written(Json& json) {
+  const cmdline::Parsed parsed = parsed_arguments();
+  const Settings& settings = parsed.settings;
+  std::vector<cmdline::GroupMember> members = parsed.group;
+  if (members.empty()) members.push_back({settings.filename1, settings.varname});
+  json.key("variables").raw("[");
+  for (const cmdline::GroupMember& member : members) {
+    json.item().raw("{").key("file").string(member.file);
+    json.key("folder").string(calculator_shown(settings.folname));
+    json.key("name").string(calculator_shown(member.varname));
+    json.key("form")
+        .string(calculator_shown(group_file::compared_form(settings.folname) + "\\" +
+                                 group_file::compared_form(member.varname)))
+        .raw("}");
+  }
+  json.raw("]");
+}
+
 std::string outcome() {
   const machine::Machine& machine = machine::instance();
   Json json;
@@ -290,16 +332,26 @@ std::string outcome() {
     json.key("suggestion").string(note.suggestion).raw("}");
   }
   json.raw("]");
-  // What -ip of a group did, kept files and all.
-  if (const auto* done = std::get_if<GroupDone>(&machine.result.detail)) {
+  // What -ip of a group did, kept files and all: it has no one output.
+  const auto* done = std::get_if<GroupDone>(&machine.result.detail);
+  if (done != nullptr) {
     json.key("group").raw("{").key("written").number(done->written);
-    json.key("kept").number(done->kept).key("passedOver").number(done->passed_over).raw("}");
+    json.key("kept").number(done->kept).key("passedOver").number(done->passed_over);
+    json.key("texts").raw("[");
+    for (const GroupText& text : done->texts) {
+      json.item().raw("{").key("variable").string(text.variable).key("file").string(text.file);
+      json.key("kept").raw(text.kept ? "true" : "false").raw("}");
+    }
+    json.raw("]}");
   }
   json.key("output");
-  if (machine.result.ok() && !machine.output.empty())
+  const bool one_output = machine.result.ok() && !machine.output.empty() && done == nullptr;
+  if (one_output)
     json.string(machine.output);
   else
     json.raw("null");
+  if (one_output && parsed_arguments().settings.direction == Direction::to_calc)
+    variables_written(json);
   json.raw("}");
   return std::move(json.text());
 }
@@ -395,9 +447,7 @@ __attribute__((export_name("mirvex_text_options"))) int mirvex_text_options(
 // single bytes.
 __attribute__((export_name("mirvex_description"))) std::size_t mirvex_description(
     const std::uint8_t* keys, std::size_t size, int utf8) {
-  const std::string stored = editor::stored_description(bytes_at(keys, size), utf8 != 0);
-  answer().clear();
-  for (const char byte : stored) answer() += charset::utf8_of(static_cast<std::uint8_t>(byte));
+  answer() = calculator_shown(editor::stored_description(bytes_at(keys, size), utf8 != 0));
   return answer().size();
 }
 // The 40 characters that -d stores for the keys under the command line
@@ -406,11 +456,18 @@ __attribute__((export_name("mirvex_description"))) std::size_t mirvex_descriptio
 // line is forgotten after.
 __attribute__((export_name("mirvex_stored_description"))) std::size_t mirvex_stored_description(
     const std::uint8_t* keys, std::size_t size) {
-  std::vector<std::string>& given = arguments();
-  const std::vector<std::string_view> args(given.begin() + 1, given.end());
-  const bool utf8 = cmdline::parse(args, [](const std::string&) { return true; }).settings.utf8;
-  given.resize(1);
+  const bool utf8 = parsed_arguments().settings.utf8;
+  arguments().resize(1);
   return mirvex_description(keys, size, utf8 ? 1 : 0);
+}
+
+// The extension of a group file for the model of the command line handed
+// over with mirvex_argument (read with mirvex_answer). The command line is
+// forgotten after.
+__attribute__((export_name("mirvex_group_extension"))) std::size_t mirvex_group_extension() {
+  answer() = group_file::group_extension(parsed_arguments().settings.target);
+  arguments().resize(1);
+  return answer().size();
 }
 
 // The file a file spec names, as the program takes the variable's and the
