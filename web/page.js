@@ -401,44 +401,38 @@
   function failureLines(failure, status) {
     if (!failure) return [t("failedStatus", { status })];
     if (failure.kind === "not_calculator_text") {
-      const keys = {
-        not_utf8: "problemNotUtf8",
-        no_equivalent: "problemNoEquivalent",
-        not_utf16: "problemNotUtf16",
-        not_windows1252: "problemNotWindows1252",
-        foreign_mark: "problemForeignMark",
-      };
       const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, "0");
       const lines = failure.problems.map((problem) =>
-        t(keys[problem.kind] ?? "problemNotUtf8", {
+        t(`problem_${problem.kind}`, {
           ...problem,
           character: `U+${hex(problem.character, 4)}`,
           byte: `0x${hex(problem.byte, 2)}`,
         }),
       );
-      if (failure.count > failure.problems.length) lines.push(t("problemsMore", { count: failure.count - failure.problems.length }));
+      if (failure.count > failure.problems.length) lines.push(t("problems_more", { count: failure.count - failure.problems.length }));
       return lines;
     }
     const key = `failure_${failure.kind}`;
-    return [t(catalogues.en[key] ? key : "failedStatus", { status, argument: failure.argument, length: failure.length })];
+    const length = String(failure.length).padStart(5); // as the program writes it
+    return [t(catalogues.en[key] ? key : "failedStatus", { status, argument: failure.argument, length })];
   }
 
   // Why, when the failure's record says more than its message.
   function failureWhy(failure) {
     if (failure?.name) {
       const what = t(failure.kind === "bad_folder" ? "folderWord" : "variableWord");
-      if (failure.name.derived) return t("nameNoneFrom", { spec: failure.name.name });
-      return t(`name_${failure.name.kind}`, { what, name: failure.name.name });
+      return t(`name_${failure.name.derived ? "derived_" : ""}${failure.name.kind}`, { what, name: failure.name.name });
     }
     const file = failure?.file && `file_${failure.file.kind}`;
-    if (file && file in catalogues.en) return t(file, { path: failure.file.path, reason: failure.file.reason });
-    return null;
+    if (!file || !(file in catalogues.en)) return null;
+    const problem = t(file, { path: failure.file.path });
+    return failure.file.reason ? t("file_with_reason", { problem, reason: failure.file.reason }) : problem;
   }
 
   function noteText(note) {
     const type = `0x${note.count.toString(16).toUpperCase().padStart(2, "0")}`;
     const one = `note_${note.kind}_one`;
-    return t(note.count === 1 && one in catalogues.en ? one : `note_${note.kind}`, { ...note, type });
+    return t(note.count === 1 && one in catalogues.en ? one : `note_${note.kind}`, { ...note, type, route: t(note.route) });
   }
 
   // A one-click fix: its button, and the command line it stands for.
@@ -462,7 +456,7 @@
     const failure = outcome.failure;
     const lacking = failure?.problems?.filter((problem) => problem.kind === "no_equivalent") ?? [];
     if (failure?.kind === "not_calculator_text" && lacking.length === failure.problems.length && failure.count > 0)
-      found.push(fixButton(entry, t(failure.count === 1 ? "fixNearestOne" : "fixNearest", { count: failure.count }), { nearest: true }));
+      found.push(fixButton(entry, t(failure.count === 1 ? "fixNearest_one" : "fixNearest", { count: failure.count }), { nearest: true }));
     if (failure?.kind === "spec_too_long") {
       const command = commandFor(entry);
       const fitted = window.mirvex.nameThatFits(command.runName, command.utf8.on);

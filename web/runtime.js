@@ -13,8 +13,16 @@
 //   files is the directory after the run.
 //   mirvex.convert(args, files, keys) -> the same, and the run's outcome as
 //     data: failure (null, or {kind, and its fields}), notes ([{kind, count,
-//     line, column, name, suggestion}]) and output (null, or {name, bytes}).
+//     line, column, name, suggestion, route: the key of the words of a
+//     {route}}]) and output (null, or {name, bytes}).
 //     The messages and notes printed are worded from these same records.
+//   mirvex.words() -> {key: English}, every row of the program's words
+//     (src/core/words.hpp), as the module's export mirvex_words gives it:
+//     the notes (note_<topic>), the failures (failure_<status>,
+//     problem_<cause>, name_<cause>, file_<cause>) and the fixes (fix...).
+//     A placeholder is a field's name in braces ({count}); a key ending in
+//     _one is the singular of the key without it, for a count of 1. The
+//     page's English catalogue is made from these.
 "use strict";
 
 (() => {
@@ -201,7 +209,13 @@
       return answer(lend(encoder.encode(name), exports.mirvex_name_the_calculator_takes));
     }
 
-    return Object.freeze({ run, convert, kind, textOptions, description, textLength, nameThatFits, nameTheCalculatorTakes });
+    // The English of every record, key by key.
+    function words() {
+      const { exports, answer } = answering();
+      return JSON.parse(answer(exports.mirvex_words()));
+    }
+
+    return Object.freeze({ run, convert, words, kind, textOptions, description, textLength, nameThatFits, nameTheCalculatorTakes });
   }
 
   // The module lies in the page as base64 of its gzip-compressed bytes.

@@ -9,81 +9,22 @@
 #include "console.hpp"
 #include "shown.hpp"
 #include "voice.hpp"
+#include "words.hpp"
 
 namespace notes {
 
 std::string text(const Note& note) {
   const auto number = [](std::size_t value) { return std::to_string(value); };
-  const bool one = note.count == 1;
-  switch (note.kind) {
-    case Topic::lone_line_feeds:
-      return "the lines of this text end in LF alone and become one calculator line; -l keeps them";
-    case Topic::mixed_line_ends:
-      return "this text mixes CR LF and LF line ends; line " + number(note.line) +
-             " is the first to end in LF alone, which joins the next line; -l keeps such lines";
-    case Topic::utf8_copied:
-      return "this text holds UTF-8 characters, copied byte for byte; -u converts them";
-    case Topic::c1_bytes:
-      return std::string(
-                 "this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator shows "
-                 "as Greek letters and symbols; a Windows text converts with -w, or is ") +
-             console::windows_text_route();
-    case Topic::replaced:
-      return number(note.count) + (one ? " character" : " characters") +
-             " without a calculator equivalent " + (one ? "was" : "were") + " replaced by " +
-             (one ? "its" : "their") + " nearest, " + (one ? "at" : "the first at") + " line " +
-             number(note.line) + ", column " + number(note.column);
-    case Topic::not_utf8_text:
-      return std::string(
-                 "this text does not look like UTF-8; a Windows text converts with -w, or is ") +
-             console::windows_text_route();
-    case Topic::too_short:
-      return "this file of " + number(note.count) + (one ? " byte" : " bytes") +
-             " is shorter than a variable file can be; its bytes after offset 90 were copied";
-    case Topic::no_signature:
-      return "this file has no **TI89**, **TI92**, **TI92P* or **V200** signature; its bytes after "
-             "offset 90 were copied";
-    case Topic::variables:
-      return "this file holds " + number(note.count) +
-             " variables, not one: a group or backup file";
-    case Topic::type: {
-      char type[8];
-      std::snprintf(type, sizeof type, "0x%02zX", note.count);
-      return std::string("this variable is of type ") + type + ", not 0x0B text";
-    }
-    case Topic::sizes:
-      return "the size fields of this file disagree with its length of " + number(note.count) +
-             " bytes";
-    case Topic::unterminated:
-      return "the text runs to the end of the file without its zero terminator";
-    case Topic::checksum: return "the checksum of this file does not match its bytes";
-    case Topic::high_bytes:
-      return "this text holds bytes above 0x7F, copied byte for byte; -u writes them as UTF-8";
-    case Topic::variable_name:
-    case Topic::folder_name:
-      return std::string("the calculator may refuse the ") +
-             (note.kind == Topic::folder_name ? "folder" : "variable") + " name '" + note.name +
-             "': it takes letters, digits and _, and no digit first; stored as given";
-    case Topic::appeared: return "'" + note.name + "' appeared during the run and is kept";
-    case Topic::no_keys:
-      return "standard input holds the text and there is no terminal: no key can be read";
-    case Topic::passed_over: return "passed over, one file a run:" + note.name;
-    case Topic::run_instead: return "to convert " + note.name + ", run: " + note.suggestion;
-    case Topic::utf16_without_u:
-      return "this text is UTF-16 (a byte-order mark " + note.name + " starts it): run with -u";
-    case Topic::utf8_read_as_windows1252:
-      return "this text holds UTF-8 characters, read byte for byte as Windows-1252; -u reads UTF-8";
-    case Topic::lost_capabilities:
-      return "'" + note.name + "' is written without its file capabilities: " + note.suggestion;
-    case Topic::lost_special_bits:
-      return "'" + note.name +
-             "' is written without its set-user-ID, set-group-ID or sticky bit: " + note.suggestion;
-    case Topic::use_nearest:
-      return "-t replaces them by their nearest characters: " + note.suggestion;
-    case Topic::ask_alone:
-      return "for " + note.suggestion + ", run " + note.name + " alone: mirvex " + note.name;
-  }
-  return "";
+  return words::format(
+      "note_" + std::string(name_of(note.kind)),
+      {{"count", number(note.count)},
+       {"line", number(note.line)},
+       {"column", number(note.column)},
+       {"name", note.name},
+       {"suggestion", note.suggestion},
+       {"type", words::hex_byte(note.count)},
+       {"route", std::string(words::english(console::windows_route_key()).value_or(""))}},
+      note.count);
 }
 
 void tell(const Note& note, const Voice& voice) {
@@ -124,55 +65,20 @@ bool asks_alone(std::string_view option) {
 }
 
 std::string name_why(const Result& result, const NameProblem& why) {
-  if (why.derived)
-    // The input's spec, from which no name came.
-    return std::string(why.kind == NameProblem::Cause::empty
-                           ? "no variable name comes"
-                           : "no variable name the calculator can store comes") +
-           " from '" + why.name + "': give one with -v";
-  const char* what = result.status == Status::bad_folder ? "folder" : "variable";
-  std::string line = std::string("the ") + what + " name";
-  switch (why.kind) {
-    case NameProblem::Cause::empty: line += " is empty"; break;
-    case NameProblem::Cause::too_long:
-      line += " '" + why.name + "' is longer than 8 characters";
-      break;
-    case NameProblem::Cause::not_calculator:
-      line += " '" + why.name + "' holds a character the calculator lacks";
-      break;
-    case NameProblem::Cause::not_utf8: line += " '" + why.name + "' is not UTF-8"; break;
-  }
-  return line;
+  // A derived name is named by the input's spec, from which no name came.
+  const std::string key =
+      std::string(why.derived ? "name_derived_" : "name_") + std::string(::name_of(why.kind));
+  const auto what =
+      words::english(result.status == Status::bad_folder ? "folderWord" : "variableWord");
+  return words::format(key, {{"what", std::string(what.value_or(""))}, {"name", why.name}});
 }
 
 std::string file_why(const FileProblem& why, bool utf8) {
-  const std::string path = shown::safely(why.path, utf8);
-  std::string line;
-  switch (why.kind) {
-    case FileProblem::Cause::cannot_read: line = "cannot read '" + path + "'"; break;
-    case FileProblem::Cause::cannot_write: line = "cannot write '" + path + "'"; break;
-    case FileProblem::Cause::cannot_replace: line = "cannot replace '" + path + "'"; break;
-    case FileProblem::Cause::kept: line = "'" + path + "' is kept: the answer was not y"; break;
-    case FileProblem::Cause::input_itself: line = "'" + path + "' is the input itself"; break;
-    case FileProblem::Cause::temporary_copy:
-      line = "cannot write the temporary copy in '" + path + "'";
-      break;
-    case FileProblem::Cause::partly_written:
-      line = "'" + path + "' holds part of the new text: the old text could not be written back";
-      break;
-    case FileProblem::Cause::replaced:
-      line = "'" + path +
-             "' was replaced during the run: the text went to the file it was, which no name "
-             "reaches now";
-      break;
-    case FileProblem::Cause::left:
-      line = "'" + path +
-             "' stays with part of the text in its append-only directory; writing it failed";
-      break;
-    case FileProblem::Cause::standard_output_closed: line = "standard output is closed"; break;
-  }
-  if (why.error != 0) line += std::string(": ") + std::strerror(why.error);
-  return line;
+  std::string line = words::format("file_" + std::string(::name_of(why.kind)),
+                                   {{"path", shown::safely(why.path, utf8)}});
+  if (why.error == 0) return line;
+  return words::format("file_with_reason",
+                       {{"problem", std::move(line)}, {"reason", std::strerror(why.error)}});
 }
 
 }  // namespace
@@ -189,16 +95,16 @@ void tell_why(const Result& result, bool utf8, const Voice& voice) {
 
 void tell_desk(desk::Start start, const std::string& directory, const std::string& command,
                const Voice& voice) {
+  std::string line;
   if (start == desk::Start::clicked)
-    voice.err(
-        "mirvex: note: mirvex runs in a Command Prompt (see README.txt), or drop a file onto "
-        "mirvex.exe; the page mirvex.html beside it converts in the browser and needs none\n");
+    line = words::format("desk_clicked", {});
   else if (start == desk::Start::several)
-    voice.err("mirvex: note: mirvex converts one file a run: drop one file at a time\n");
+    line = words::format("desk_several", {});
   else
-    voice.err("mirvex: note: " + (directory.empty() ? "" : "in " + directory + ", ") +
-              "this ran: " + command + "\n");
-  voice.err("mirvex: press a key to close this window\n");
+    line = words::format(directory.empty() ? "desk_ran" : "desk_ran_in",
+                         {{"directory", directory}, {"command", command}});
+  voice.err("mirvex: note: " + line + "\n");
+  voice.err("mirvex: " + words::format("desk_close", {}) + "\n");
 }
 
 void answer_bad_option(std::string_view option, const Voice& voice) {

@@ -120,6 +120,20 @@ struct Problem {
   std::size_t column = 0;
 };
 
+// The cause's name, as the page reads it and the key of its words names it.
+constexpr std::string_view name_of(Problem::Cause kind) {
+  using Cause = Problem::Cause;
+  switch (kind) {
+    case Cause::none: return "none";
+    case Cause::not_utf8: return "not_utf8";
+    case Cause::no_equivalent: return "no_equivalent";
+    case Cause::not_utf16: return "not_utf16";
+    case Cause::not_windows1252: return "not_windows1252";
+    case Cause::foreign_mark: return "foreign_mark";
+  }
+  return "";
+}
+
 // Every problem of a text, in its order: the first ones with their places,
 // and how many there are.
 struct Problems {

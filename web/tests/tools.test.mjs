@@ -366,6 +366,10 @@ describe("the page as a tool", () => {
   it("words every language from the same records", async () => {
     const english = JSON.parse(readFileSync(new URL("../messages/en.json", import.meta.url), "utf8"));
     const { page } = await openPage(browser);
+    // The page's English holds the program's words, row by row.
+    const exported = await page.evaluate(() => window.mirvex.words());
+    assert.ok(Object.keys(exported).length > 50);
+    for (const [key, text] of Object.entries(exported)) assert.equal(english[key], text, key);
     await pick(page, { "quote.txt": quote, "lf.txt": utf8("a\nb\n") });
     await page.getByLabel("UTF-8 text").uncheck();
     await page.getByLabel("UTF-8 text").check();

@@ -18,12 +18,14 @@
 #include "advice.hpp"
 #include "charset.hpp"
 #include "cmdline.hpp"
+#include "console.hpp"
 #include "editor.hpp"
 #include "encodings.hpp"
 #include "machine_wasm.hpp"
 #include "notes.hpp"
 #include "status.hpp"
 #include "varfile.hpp"
+#include "words.hpp"
 
 // The command line's main, compiled under this name for the page.
 int mirvex_command_line(int argc, char** argv);
@@ -93,69 +95,6 @@ class Json {
   std::string out_;
 };
 
-std::string_view status_name(Status status) {
-  switch (status) {
-    case Status::ok: return "ok";
-    case Status::input_not_found: return "input_not_found";
-    case Status::text_too_long: return "text_too_long";
-    case Status::output_error: return "output_error";
-    case Status::usage: return "usage";
-    case Status::bad_option: return "bad_option";
-    case Status::pc_options: return "pc_options";
-    case Status::no_input: return "no_input";
-    case Status::spec_too_long: return "spec_too_long";
-    case Status::bad_variable: return "bad_variable";
-    case Status::bad_folder: return "bad_folder";
-    case Status::bad_position: return "bad_position";
-    case Status::position_beyond_text: return "position_beyond_text";
-    case Status::not_calculator_text: return "not_calculator_text";
-  }
-  return "";
-}
-
-// The names of the kinds, as the page reads them; a switch without a
-// default, so that a kind added is named here too.
-std::string_view problem_name(charset::Problem::Cause kind) {
-  using Cause = charset::Problem::Cause;
-  switch (kind) {
-    case Cause::none: return "none";
-    case Cause::not_utf8: return "not_utf8";
-    case Cause::no_equivalent: return "no_equivalent";
-    case Cause::not_utf16: return "not_utf16";
-    case Cause::not_windows1252: return "not_windows1252";
-    case Cause::foreign_mark: return "foreign_mark";
-  }
-  return "";
-}
-
-std::string_view file_problem_name(FileProblem::Cause kind) {
-  using Cause = FileProblem::Cause;
-  switch (kind) {
-    case Cause::cannot_read: return "cannot_read";
-    case Cause::cannot_write: return "cannot_write";
-    case Cause::cannot_replace: return "cannot_replace";
-    case Cause::kept: return "kept";
-    case Cause::input_itself: return "input_itself";
-    case Cause::temporary_copy: return "temporary_copy";
-    case Cause::partly_written: return "partly_written";
-    case Cause::replaced: return "replaced";
-    case Cause::left: return "left";
-    case Cause::standard_output_closed: return "standard_output_closed";
-  }
-  return "";
-}
-
-std::string_view name_problem_name(NameProblem::Cause kind) {
-  using Cause = NameProblem::Cause;
-  switch (kind) {
-    case Cause::empty: return "empty";
-    case Cause::too_long: return "too_long";
-    case Cause::not_calculator: return "not_calculator";
-    case Cause::not_utf8: return "not_utf8";
-  }
-  return "";
-}
-
 void failure_fields(Json& json, const Result& result) {
   std::visit(
       [&json](const auto& detail) {
@@ -167,7 +106,7 @@ void failure_fields(Json& json, const Result& result) {
         } else if constexpr (std::is_same_v<Detail, charset::Problems>) {
           json.key("count").number(detail.count).key("problems").raw("[");
           for (const charset::Problem& problem : detail.listed) {
-            json.item().raw("{").key("kind").string(problem_name(problem.kind));
+            json.item().raw("{").key("kind").string(charset::name_of(problem.kind));
             json.key("line").number(problem.line).key("column").number(problem.column);
             json.key("character").number(problem.character).key("byte").number(problem.byte);
             json.key("mark").string(problem.mark == encodings::PcEncoding::utf8 ? "UTF-8"
@@ -176,14 +115,14 @@ void failure_fields(Json& json, const Result& result) {
           }
           json.raw("]");
         } else if constexpr (std::is_same_v<Detail, FileProblem>) {
-          json.key("file").raw("{").key("kind").string(file_problem_name(detail.kind));
+          json.key("file").raw("{").key("kind").string(name_of(detail.kind));
           json.key("path")
               .string(detail.path)
               .key("error")
               .number(static_cast<std::size_t>(detail.error));
           json.key("reason").string(detail.error != 0 ? std::strerror(detail.error) : "").raw("}");
         } else if constexpr (std::is_same_v<Detail, NameProblem>) {
-          json.key("name").raw("{").key("kind").string(name_problem_name(detail.kind));
+          json.key("name").raw("{").key("kind").string(name_of(detail.kind));
           json.key("name")
               .string(detail.name)
               .key("derived")
@@ -202,7 +141,7 @@ std::string outcome() {
   if (machine.result.ok()) {
     json.raw("null");
   } else {
-    json.raw("{").key("kind").string(status_name(machine.result.status));
+    json.raw("{").key("kind").string(name_of(machine.result.status));
     failure_fields(json, machine.result);
     json.raw("}");
   }
@@ -211,7 +150,8 @@ std::string outcome() {
     json.item().raw("{").key("kind").string(notes::name_of(note.kind));
     json.key("count").number(note.count).key("line").number(note.line);
     json.key("column").number(note.column).key("name").string(note.name);
-    json.key("suggestion").string(note.suggestion).raw("}");
+    json.key("suggestion").string(note.suggestion);
+    json.key("route").string(console::windows_route_key()).raw("}");
   }
   json.raw("]").key("output");
   if (machine.result.ok() && !machine.output.empty())
@@ -350,10 +290,21 @@ mirvex_name_the_calculator_takes(const char* name, std::size_t size) {
 }
 
 // The outcome of the run that ended, as JSON (read with mirvex_answer):
-// {status, failure: null or {kind, its fields}, notes: [{kind, fields}],
+// {status, failure: null or {kind, its fields}, notes: [{kind, fields,
+// route: the key of the row that words a {route}}],
 // output: the name the output was put in place under, or null}.
 __attribute__((export_name("mirvex_outcome"))) std::size_t mirvex_outcome() {
   answer() = outcome();
+  return answer().size();
+}
+
+// The English words of every record, as JSON (read with mirvex_answer): one
+// object, each key of a row of words.hpp to its English template, in which
+// a placeholder is a field's name in braces ({count}) and a key ending in
+// _one is the singular of the key without it. The page's English catalogue
+// is made from it.
+__attribute__((export_name("mirvex_words"))) std::size_t mirvex_words() {
+  answer() = words::json();
   return answer().size();
 }
 

@@ -1,0 +1,213 @@
+// The words of the program's records, in English: one table for each
+// family, the notes, the failures with the lines that say why, and the
+// fixes. The command line's lines are formatted from these rows, and the
+// page's English catalogue is made from the same rows (json() below, which
+// the page's module exports), so that a person reading a line and the page
+// drawing a record are told the same. Pure: tables and formatting, no I/O.
+//
+// A row is a key and an English template. A placeholder is a field's name
+// in braces, such as {count}, and the caller gives the value of each; the
+// values are formatted as the families below say. A key ending in _one is
+// the singular of the key without it, chosen when the count is 1.
+//
+// To add a row: put it in its family's table, with a key by the family's
+// rule and placeholders from the family's list (a new placeholder is
+// written into that list); put its singular beside it where a count
+// decides; give the record's fields to format() where it is told; then add
+// its French, German, Spanish and Dutch words, with the same placeholders,
+// to web/messages/{fr,de,es,nl}.json. The unit tests hold every row to
+// these rules and the catalogues to the tables.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace words {
+
+struct Row {
+  std::string_view key;
+  std::string_view english;
+};
+
+// The notes, "mirvex: note: " and a line on standard error. Keys:
+// note_<topic> (notes::name_of), desk_<start> for the lines of a run
+// started from the Windows desktop, route_<how> for the way a Windows text
+// reaches the calculator. Placeholders: {count} {line} {column} {name}
+// {suggestion}, the note's fields; {type} the count as 0x0B; {character}
+// the note's character as U+1F600; {route} the English of the platform's
+// route row; {command} {directory} of the desktop's run.
+inline constexpr Row notes[] = {
+    {"note_lone_line_feeds",
+     "the lines of this text end in LF alone and become one calculator line; -l keeps them"},
+    {"note_mixed_line_ends",
+     "this text mixes CR LF and LF line ends; line {line} is the first to end in LF alone, "
+     "which joins the next line; -l keeps such lines"},
+    {"note_utf8_copied",
+     "this text holds UTF-8 characters, copied byte for byte; -u converts them"},
+    {"note_c1_bytes",
+     "this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator shows as Greek "
+     "letters and symbols; a Windows text converts with -w, or is {route}"},
+    {"note_replaced",
+     "{count} characters without a calculator equivalent were replaced by their nearest, the "
+     "first at line {line}, column {column}"},
+    {"note_replaced_one",
+     "1 character without a calculator equivalent was replaced by its nearest, at line {line}, "
+     "column {column}"},
+    {"note_not_utf8_text",
+     "this text does not look like UTF-8; a Windows text converts with -w, or is {route}"},
+    {"note_too_short",
+     "this file of {count} bytes is shorter than a variable file can be; its bytes after offset "
+     "90 were copied"},
+    {"note_too_short_one",
+     "this file of 1 byte is shorter than a variable file can be; its bytes after offset 90 "
+     "were copied"},
+    {"note_no_signature",
+     "this file has no **TI89**, **TI92**, **TI92P* or **V200** signature; its bytes after "
+     "offset 90 were copied"},
+    {"note_variables", "this file holds {count} variables, not one: a group or backup file"},
+    {"note_type", "this variable is of type {type}, not 0x0B text"},
+    {"note_sizes", "the size fields of this file disagree with its length of {count} bytes"},
+    {"note_unterminated", "the text runs to the end of the file without its zero terminator"},
+    {"note_checksum", "the checksum of this file does not match its bytes"},
+    {"note_high_bytes",
+     "this text holds bytes above 0x7F, copied byte for byte; -u writes them as UTF-8"},
+    {"note_variable_name",
+     "the calculator may refuse the variable name '{name}': it takes letters, digits and _, and "
+     "no digit first; stored as given"},
+    {"note_folder_name",
+     "the calculator may refuse the folder name '{name}': it takes letters, digits and _, and "
+     "no digit first; stored as given"},
+    {"note_appeared", "'{name}' appeared during the run and is kept"},
+    {"note_no_keys", "standard input holds the text and there is no terminal: no key can be read"},
+    {"note_passed_over", "passed over, one file a run:{name}"},
+    {"note_run_instead", "to convert {name}, run: {suggestion}"},
+    {"note_ask_alone", "for {suggestion}, run {name} alone: mirvex {name}"},
+    {"note_use_nearest", "-t replaces them by their nearest characters: {suggestion}"},
+    {"note_lost_capabilities", "'{name}' is written without its file capabilities: {suggestion}"},
+    {"note_lost_special_bits",
+     "'{name}' is written without its set-user-ID, set-group-ID or sticky bit: {suggestion}"},
+    {"note_utf16_without_u",
+     "this text is UTF-16 (a byte-order mark {name} starts it): run with -u"},
+    {"note_utf8_read_as_windows1252",
+     "this text holds UTF-8 characters, read byte for byte as Windows-1252; -u reads UTF-8"},
+    {"desk_clicked",
+     "mirvex runs in a Command Prompt (see README.txt), or drop a file onto mirvex.exe; the "
+     "page mirvex.html beside it converts in the browser and needs none"},
+    {"desk_several", "mirvex converts one file a run: drop one file at a time"},
+    {"desk_ran", "this ran: {command}"},
+    {"desk_ran_in", "in {directory}, this ran: {command}"},
+    {"desk_close", "press a key to close this window"},
+    {"route_iconv", "converted first with iconv -f CP1252 -t UTF-8, then with -t"},
+    {"route_notepad",
+     "saved first as UTF-8 (in Notepad: Save as, Encoding UTF-8), then converted with -t"},
+};
+
+// The failures: the messages on standard output, each behind two blanks,
+// and the lines on standard error that say why, behind "mirvex: ". Keys:
+// failure_<status>; problem_<cause> for a problem of a text, one line each,
+// and problems_more for the count of the rest; name_<cause> and
+// name_derived_<cause> for a name refused, file_<cause> for a file.
+// Placeholders: {argument} the option refused; {length} the text's length,
+// right-aligned in five places; {line} {column} a problem's place;
+// {character} as U+00E9; {byte} as 0xE9; {mark} UTF-8 or UTF-16 and
+// {markBytes} its bytes as EF BB BF; {count}; {what} the English of
+// variableWord or folderWord; {name} as typed, or the input's spec for a
+// derived name; {path} as given; {problem} a file's line and {reason} the
+// system's words for its error.
+inline constexpr Row failures[] = {
+    {"failure_input_not_found", "input file not found"},
+    {"failure_text_too_long", "text can not be longer than 65509 characters"},
+    {"failure_output_error", "error creating output file"},
+    {"failure_bad_option", "Bad Option: {argument}"},
+    {"failure_pc_options", "Options invalid when converting to PC text file: -d, -p, -f, and -v"},
+    {"failure_no_input", "You must specify an input file"},
+    {"failure_spec_too_long", "file spec must be 78 characters or less"},
+    {"failure_bad_variable", "Bad variable name"},
+    {"failure_bad_folder", "Bad folder name"},
+    {"failure_bad_position", "Bad position (must be between 1 and 65510)"},
+    {"failure_position_beyond_text",
+     "position can not be greater than the length of the text:{length}"},
+    {"problem_not_utf8", "text is not UTF-8 at line {line}, column {column}"},
+    {"problem_not_utf16", "text is not UTF-16 at line {line}, column {column}"},
+    {"problem_not_windows1252",
+     "byte {byte} at line {line}, column {column} is not a Windows-1252 character"},
+    {"problem_foreign_mark",
+     "text is not Windows-1252: the {mark} byte-order mark {markBytes} starts it; run with -u"},
+    {"problem_no_equivalent",
+     "character {character} at line {line}, column {column} has no calculator equivalent"},
+    {"problems_more", "and {count} more"},
+    {"variableWord", "variable"},
+    {"folderWord", "folder"},
+    {"name_empty", "the {what} name is empty"},
+    {"name_too_long", "the {what} name '{name}' is longer than 8 characters"},
+    {"name_not_calculator", "the {what} name '{name}' holds a character the calculator lacks"},
+    {"name_not_utf8", "the {what} name '{name}' is not UTF-8"},
+    {"name_derived_empty", "no variable name comes from '{name}': give one with -v"},
+    {"name_derived_too_long",
+     "no variable name the calculator can store comes from '{name}': give one with -v"},
+    {"name_derived_not_calculator",
+     "no variable name the calculator can store comes from '{name}': give one with -v"},
+    {"name_derived_not_utf8",
+     "no variable name the calculator can store comes from '{name}': give one with -v"},
+    {"file_cannot_read", "cannot read '{path}'"},
+    {"file_cannot_write", "cannot write '{path}'"},
+    {"file_cannot_replace", "cannot replace '{path}'"},
+    {"file_kept", "'{path}' is kept: the answer was not y"},
+    {"file_input_itself", "'{path}' is the input itself"},
+    {"file_temporary_copy", "cannot write the temporary copy in '{path}'"},
+    {"file_partly_written",
+     "'{path}' holds part of the new text: the old text could not be written back"},
+    {"file_replaced",
+     "'{path}' was replaced during the run: the text went to the file it was, which no name "
+     "reaches now"},
+    {"file_left",
+     "'{path}' stays with part of the text in its append-only directory; writing it failed"},
+    {"file_standard_output_closed", "standard output is closed"},
+    {"file_with_reason", "{problem}: {reason}"},
+};
+
+// The fixes: what a button or a line offers to change, and what the change
+// does. Keys: fix<What>. Placeholders: {count} the characters a fix
+// replaces; {name} the name it gives.
+inline constexpr Row fixes[] = {
+    {"fixNearest", "Replace the {count} characters by their nearest"},
+    {"fixNearest_one", "Replace the character by its nearest"},
+    {"fixName", "Use the name {name}"},
+    {"fixLongName", "Convert it as {name}"},
+};
+
+inline constexpr std::span<const Row> families[] = {notes, failures, fixes};
+
+// A placeholder's value.
+struct Field {
+  std::string_view name;
+  std::string value;
+};
+
+// The English of the key, or of its singular when count is 1 and it has
+// one; nothing for a key of no row.
+std::optional<std::string_view> english(std::string_view key,
+                                        std::optional<std::size_t> count = std::nullopt);
+
+// The key's English with each placeholder replaced by its field's value; a
+// placeholder with no field stays as it is written. Empty for a key of no
+// row.
+std::string format(std::string_view key, std::initializer_list<Field> fields,
+                   std::optional<std::size_t> count = std::nullopt);
+
+// Values as the placeholders show them: 0x0B, U+00E9, and a number
+// right-aligned in five places.
+std::string hex_byte(std::size_t value);
+std::string code_point(char32_t character);
+std::string right_aligned(std::size_t value);
+
+// Every row of every family as one JSON object, key to English, in the
+// order of the tables: the page's English catalogue is made from it.
+std::string json();
+
+}  // namespace words
