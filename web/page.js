@@ -409,7 +409,7 @@
           byte: `0x${hex(problem.byte, 2)}`,
         }),
       );
-      if (failure.count > failure.problems.length) lines.push(t("problems_more", { count: failure.count - failure.problems.length }));
+      if (failure.count > failure.problems.length) lines.push(t(failure.atLeast ? "problems_more_at_least" : "problems_more", { count: failure.count - failure.problems.length }));
       return lines;
     }
     const key = `failure_${failure.kind}`;

@@ -174,6 +174,7 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
     // Whether it converts or not.
     notes::tell(read_as_windows1252(pc, settings), voice);
     if (!converted.problems.empty()) {
+      converted.problems.at_least = !converted.ended && (cut || converted.filled);
       notes::tell(not_utf8(converted.problems), voice);
       return error14(std::move(converted.problems));
     }

@@ -73,7 +73,8 @@ Status report(const Result& result, const Voice& voice) {
       const auto& problems = std::get<charset::Problems>(result.detail);
       for (const charset::Problem& problem : problems.listed) say_problem(problem);
       if (problems.count > problems.listed.size())
-        say("problems_more", {{"count", number(problems.count - problems.listed.size())}});
+        say(problems.at_least ? "problems_more_at_least" : "problems_more",
+            {{"count", number(problems.count - problems.listed.size())}});
       break;
     }
     case Status::input_not_found:  // error6

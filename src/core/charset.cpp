@@ -253,6 +253,7 @@ class Converter {
     }
     result_.written = w_;
     result_.read = i_;
+    result_.filled = !result_.ended && i_ < in_.size();
     return std::move(result_);
   }
 

@@ -144,6 +144,9 @@ struct Problems {
   // Of them, what is no character of the text's encoding, whichever it is:
   // no nearest character mends these.
   std::size_t undecodable = 0;
+  // The text went on beyond what was read or converted: there may be more
+  // than count, which is the least there are.
+  bool at_least = false;
   [[nodiscard]] bool empty() const { return count == 0; }
 };
 
@@ -158,7 +161,8 @@ struct Converted {
   // With Lacking::nearest: the characters replaced or dropped, and where the first was.
   std::size_t replaced = 0;
   Problem first_replaced;
-  bool ended = false;  // the text ended at a zero character, within the input
+  bool ended = false;   // the text ended at a zero character, within the input
+  bool filled = false;  // out was full before the text ended
 };
 
 // Converts UTF-8 text into calculator bytes. A byte-order mark at the start

@@ -110,7 +110,8 @@ inline constexpr Row notes[] = {
 // The failures: the messages on standard output, each behind two blanks,
 // and the lines on standard error that say why, behind "mirvex: ". Keys:
 // failure_<status>; problem_<cause> for a problem of a text, one line each,
-// and problems_more for the count of the rest; name_<cause> and
+// and problems_more for the count of the rest (problems_more_at_least when
+// the count stopped at the input's bound); name_<cause> and
 // name_derived_<cause> for a name refused, file_<cause> for a file.
 // Placeholders: {argument} the option refused; {length} the text's length,
 // right-aligned in five places; {line} {column} a problem's place;
@@ -141,6 +142,7 @@ inline constexpr Row failures[] = {
     {"problem_no_equivalent",
      "character {character} at line {line}, column {column} has no calculator equivalent"},
     {"problems_more", "and {count} more"},
+    {"problems_more_at_least", "and at least {count} more"},
     {"variableWord", "variable"},
     {"folderWord", "folder"},
     {"name_empty", "the {what} name is empty"},

@@ -104,7 +104,8 @@ void failure_fields(Json& json, const Result& result) {
         } else if constexpr (std::is_same_v<Detail, unsigned>) {
           json.key("length").number(detail);
         } else if constexpr (std::is_same_v<Detail, charset::Problems>) {
-          json.key("count").number(detail.count).key("problems").raw("[");
+          json.key("count").number(detail.count);
+          json.key("atLeast").raw(detail.at_least ? "true" : "false").key("problems").raw("[");
           for (const charset::Problem& problem : detail.listed) {
             json.item().raw("{").key("kind").string(charset::name_of(problem.kind));
             json.key("line").number(problem.line).key("column").number(problem.column);
@@ -290,7 +291,9 @@ mirvex_name_the_calculator_takes(const char* name, std::size_t size) {
 }
 
 // The outcome of the run that ended, as JSON (read with mirvex_answer):
-// {status, failure: null or {kind, its fields}, notes: [{kind, fields,
+// {status, failure: null or {kind, its fields; for a text's problems,
+// count, atLeast (the count stopped at the input's bound: there may be
+// more) and problems}, notes: [{kind, fields,
 // route: the key of the row that words a {route}}],
 // output: the name the output was put in place under, or null}.
 __attribute__((export_name("mirvex_outcome"))) std::size_t mirvex_outcome() {
