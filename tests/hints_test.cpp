@@ -355,11 +355,15 @@ TEST(Hints, WindowsTextRouteConvertsEveryCharacter) {
   const Outcome run = run_mirvex({"-ic", "utf8.txt", option.substr(0, 2)}, "", dir.path());
   EXPECT_EQ(run.out, converting("utf8.txt", "utf8.89t") + to_calc_progress);
   EXPECT_EQ(run.status, 0);
-  // The ellipsis has a calculator byte; the others become their nearest.
+  // The ellipsis has a calculator byte; the others become their nearest,
+  // but for the florin, the daggers and the modifier circumflex, which have
+  // no near form.
   EXPECT_EQ(run.err,
-            "mirvex: note: 26 characters without a calculator equivalent were replaced by their "
-            "nearest, the first at line 1, column 1\n");
-  EXPECT_EQ(text_of(dir.read("utf8.89t")), " EUR'?\"\xA0????S'OEZ''\"\"\xB7-- TMs'oezY\r ");
+            "mirvex: note: 22 characters without a calculator equivalent were replaced by their "
+            "nearest, the first at line 1, column 1\n"
+            "mirvex: note: 4 characters have no near form and are written as ?: the first "
+            "'\xC6\x92' (U+0192) at line 1, column 3\n");
+  EXPECT_EQ(text_of(dir.read("utf8.89t")), " EUR'?\"\xA0???o/ooS'OEZ''\"\"\xB7-- TMs'oezY\r ");
   // -w, which the note names first, gives the same.
   const Outcome direct = run_mirvex({"-ic", "win.txt", "-w", "-t", "-o", "w.89t"}, "", dir.path());
   EXPECT_EQ(direct.status, 0);

@@ -430,9 +430,10 @@
   }
 
   function noteText(note) {
-    const type = `0x${note.count.toString(16).toUpperCase().padStart(2, "0")}`;
+    const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, "0");
     const one = `note_${note.kind}_one`;
-    return t(note.count === 1 && one in catalogues.en ? one : `note_${note.kind}`, { ...note, type, route: t(note.route) });
+    const fields = { ...note, type: `0x${hex(note.count, 2)}`, character: `U+${hex(note.character, 4)}`, route: t(note.route) };
+    return t(note.count === 1 && one in catalogues.en ? one : `note_${note.kind}`, fields);
   }
 
   // A one-click fix: its button, and the command line it stands for.

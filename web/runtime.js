@@ -13,8 +13,8 @@
 //   files is the directory after the run.
 //   mirvex.convert(args, files, keys) -> the same, and the run's outcome as
 //     data: failure (null, or {kind, and its fields}), notes ([{kind, count,
-//     line, column, name, suggestion, route: the key of the words of a
-//     {route}}]) and output (null, or {name, bytes}).
+//     line, column, name, suggestion, character, route: the key of the
+//     words of a {route}}]) and output (null, or {name, bytes}).
 //     The messages and notes printed are worded from these same records.
 //   mirvex.words() -> {key: English}, every row of the program's words
 //     (src/core/words.hpp), as the module's export mirvex_words gives it:

@@ -11,6 +11,7 @@
 #include "files.hpp"
 #include "kernels.hpp"
 #include "notes.hpp"
+#include "shown.hpp"
 #include "unique_for_overwrite.hpp"
 #include "utf8.hpp"
 #include "varfile.hpp"
@@ -76,11 +77,22 @@ notes::Found surprises(std::span<const std::uint8_t> text, const kernels::Survey
   return found;
 }
 
-// What -t did, once, with the place of the first character it replaced.
+// What -t did, once, with the place of the first character it replaced;
+// and apart, the characters it wrote as '?', naming the first.
 notes::Found replaced(const charset::Converted& converted) {
-  if (converted.replaced == 0) return {};
-  return {counted(notes::Topic::replaced, converted.replaced, converted.first_replaced.line,
-                  converted.first_replaced.column)};
+  notes::Found found;
+  if (converted.replaced != 0)
+    found.push_back(counted(notes::Topic::replaced, converted.replaced,
+                            converted.first_replaced.line, converted.first_replaced.column));
+  if (converted.no_near_form != 0) {
+    const charset::Problem& first = converted.first_no_near_form;
+    notes::Note note =
+        counted(notes::Topic::no_near_form, converted.no_near_form, first.line, first.column);
+    note.character = first.character;
+    note.name = shown::safely(utf8::encode(first.character).view(), true);
+    found.push_back(std::move(note));
+  }
+  return found;
 }
 
 // Many bytes that are not UTF-8 look like a text in a Windows code page.

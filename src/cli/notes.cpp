@@ -23,6 +23,7 @@ std::string text(const Note& note) {
        {"name", note.name},
        {"suggestion", note.suggestion},
        {"type", words::hex_byte(note.count)},
+       {"character", words::code_point(note.character)},
        {"route", std::string(words::english(console::windows_route_key()).value_or(""))}},
       note.count);
 }

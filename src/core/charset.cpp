@@ -351,9 +351,9 @@ class Converter {
       replacement.bytes[0] = *byte;
       replacement.size = 1;
     } else if (!is_mark(base)) {  // a mark with no base before it is dropped
-      const auto decomposed = nearest::decomposed(base);
-      found = decomposed.has_value();
-      if (found) replacement = *decomposed;
+      const auto listed = nearest::generated(base);
+      found = listed.has_value();
+      if (found) replacement = *listed;
     }
     if (found) {
       // The last character composes with as many of the marks as still give
@@ -370,11 +370,17 @@ class Converter {
       }
     } else if (const auto typed = nearest::typed(base)) {
       replacement = *typed;
+      found = true;
     } else {
       replacement.bytes[0] = '?';
       replacement.size = 1;
     }
-    if (result_.replaced++ == 0) result_.first_replaced = places_.at(begin);
+    if (found) {
+      if (result_.replaced++ == 0) result_.first_replaced = places_.at(begin);
+    } else if (result_.no_near_form++ == 0) {
+      result_.first_no_near_form = places_.at(begin);
+      result_.first_no_near_form.character = base;
+    }
     const std::size_t fits = std::min(replacement.size, out_.size() - w_);
     std::copy_n(replacement.bytes.begin(), fits, &out_[w_]);
     w_ += fits;

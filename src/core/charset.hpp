@@ -158,9 +158,13 @@ struct Converted {
   std::size_t written = 0;  // calculator bytes put out
   std::size_t read = 0;     // input bytes of UTF-8 taken, a byte-order mark included
   Problems problems;        // none when the text converted
-  // With Lacking::nearest: the characters replaced or dropped, and where the first was.
+  // With Lacking::nearest: the characters replaced by their nearest or
+  // dropped, and where the first was; and those of no near form, written as
+  // '?', with the first of them and its place.
   std::size_t replaced = 0;
   Problem first_replaced;
+  std::size_t no_near_form = 0;
+  Problem first_no_near_form;
   bool ended = false;   // the text ended at a zero character, within the input
   bool filled = false;  // out was full before the text ended
 };

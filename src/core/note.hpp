@@ -39,6 +39,7 @@ enum class Topic : std::uint8_t {
   lost_special_bits,  // name: the same for set-user-ID, set-group-ID and sticky; suggestion: why
   utf16_without_u,    // name: the byte-order mark of a UTF-16 text converted without -u
   utf8_read_as_windows1252,  // UTF-8 characters read byte for byte under -w
+  no_near_form,              // count characters written as '?' under -t; name, character: the first
 };
 
 struct Note {
@@ -48,6 +49,7 @@ struct Note {
   std::size_t column = 0;
   std::string name;        // as the line echoes it
   std::string suggestion;  // a name or a command to use instead
+  char32_t character = 0;  // a character of the text
 };
 
 // A note of numbers, and a note of names.

@@ -95,6 +95,12 @@ inline constexpr Row notes[] = {
      "this text is UTF-16 (a byte-order mark {name} starts it): run with -u"},
     {"note_utf8_read_as_windows1252",
      "this text holds UTF-8 characters, read byte for byte as Windows-1252; -u reads UTF-8"},
+    {"note_no_near_form",
+     "{count} characters have no near form and are written as ?: the first '{name}' "
+     "({character}) at line {line}, column {column}"},
+    {"note_no_near_form_one",
+     "1 character has no near form and is written as ?: '{name}' ({character}) at line {line}, "
+     "column {column}"},
     {"desk_clicked",
      "mirvex runs in a Command Prompt (see README.txt), or drop a file onto mirvex.exe; the "
      "page mirvex.html beside it converts in the browser and needs none"},

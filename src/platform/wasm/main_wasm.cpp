@@ -151,7 +151,7 @@ std::string outcome() {
     json.item().raw("{").key("kind").string(notes::name_of(note.kind));
     json.key("count").number(note.count).key("line").number(note.line);
     json.key("column").number(note.column).key("name").string(note.name);
-    json.key("suggestion").string(note.suggestion);
+    json.key("suggestion").string(note.suggestion).key("character").number(note.character);
     json.key("route").string(console::windows_route_key()).raw("}");
   }
   json.raw("]").key("output");
