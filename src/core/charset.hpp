@@ -120,6 +120,14 @@ struct Problem {
   std::size_t column = 0;
 };
 
+// What a column of a place counts: the characters of a UTF-8 text, or the
+// bytes of one copied byte for byte.
+enum class Columns : std::uint8_t { per_character, per_byte };
+
+// The line and column of the byte at offset in a text, as problems name
+// places.
+Problem place_of(std::span<const std::uint8_t> text, std::size_t offset, Columns columns);
+
 // The cause's name, as the page reads it and the key of its words names it.
 constexpr std::string_view name_of(Problem::Cause kind) {
   using Cause = Problem::Cause;
@@ -166,6 +174,7 @@ struct Converted {
   std::size_t no_near_form = 0;
   Problem first_no_near_form;
   bool ended = false;   // the text ended at a zero character, within the input
+  Problem end;          // when it ended so: the place of that zero
   bool filled = false;  // out was full before the text ended
 };
 

@@ -39,7 +39,10 @@ enum class Topic : std::uint8_t {
   lost_special_bits,  // name: the same for set-user-ID, set-group-ID and sticky; suggestion: why
   utf16_without_u,    // name: the byte-order mark of a UTF-16 text converted without -u
   utf8_read_as_windows1252,  // UTF-8 characters read byte for byte under -w
-  no_near_form,              // count characters written as '?' under -t; name, character: the first
+  zero_byte,                 // count: the bytes after the zero that ends a text, at line, column
+  zero_byte_more,      // the same for a stream read up to its bound: more than count bytes follow
+  utf16_without_mark,  // a text that stops at a zero and looks like UTF-16 without its mark
+  no_near_form,        // count characters written as '?' under -t; name, character: the first
 };
 
 struct Note {

@@ -95,6 +95,21 @@ inline constexpr Row notes[] = {
      "this text is UTF-16 (a byte-order mark {name} starts it): run with -u"},
     {"note_utf8_read_as_windows1252",
      "this text holds UTF-8 characters, read byte for byte as Windows-1252; -u reads UTF-8"},
+    {"note_zero_byte",
+     "the text stops at a zero byte at line {line}, column {column}; {count} bytes after it are "
+     "not converted"},
+    {"note_zero_byte_one",
+     "the text stops at a zero byte at line {line}, column {column}; 1 byte after it is not "
+     "converted"},
+    {"note_zero_byte_more",
+     "the text stops at a zero byte at line {line}, column {column}; more than {count} bytes "
+     "after it are not converted"},
+    {"note_zero_byte_more_one",
+     "the text stops at a zero byte at line {line}, column {column}; more than 1 byte after it "
+     "is not converted"},
+    {"note_utf16_without_mark",
+     "this text looks like UTF-16 without a byte-order mark: save it as UTF-8, or as UTF-16 with "
+     "its mark, and run with -u"},
     {"note_no_near_form",
      "{count} characters have no near form and are written as ?: the first '{name}' "
      "({character}) at line {line}, column {column}"},
