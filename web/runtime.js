@@ -23,6 +23,12 @@
 //     A placeholder is a field's name in braces ({count}); a key ending in
 //     _one is the singular of the key without it, for a count of 1. The
 //     page's English catalogue is made from these.
+//   mirvex.options() -> [{letters, value, group, toCalc, toPc, text, help}]:
+//     the options of the command line, one for each row of the program's
+//     table of them: its letters after - or /, the name of its value ("" for
+//     none), its group ("", "input", "model" or "encoding": one of a group
+//     at most), the directions it is for, whether it says how the text is
+//     read, and its help (lines after the first indented under it).
 "use strict";
 
 (() => {
@@ -203,10 +209,14 @@
       return answer(lend(encoder.encode(name), (pointer, length) => exports.mirvex_name_that_fits(pointer, length, utf8 ? 1 : 0)));
     }
 
-    // A name the calculator takes, by the program's rule, from an ASCII one.
-    function nameTheCalculatorTakes(name) {
+    // A name the calculator takes, by the program's rule: with utf8 (-u)
+    // the calculator's letters in it are kept, Greek and accented ones too;
+    // without, it is read as bytes.
+    function nameTheCalculatorTakes(name, utf8) {
       const { exports, lend, answer } = answering();
-      return answer(lend(encoder.encode(name), exports.mirvex_name_the_calculator_takes));
+      return answer(
+        lend(encoder.encode(name), (pointer, length) => exports.mirvex_name_the_calculator_takes(pointer, length, utf8 ? 1 : 0)),
+      );
     }
 
     // The English of every record, key by key.
@@ -215,7 +225,13 @@
       return JSON.parse(answer(exports.mirvex_words()));
     }
 
-    return Object.freeze({ run, convert, words, kind, textOptions, description, textLength, nameThatFits, nameTheCalculatorTakes });
+    // The options of the command line, from the program's table of them.
+    function options() {
+      const { exports, answer } = answering();
+      return JSON.parse(answer(exports.mirvex_options()));
+    }
+
+    return Object.freeze({ run, convert, words, kind, textOptions, description, textLength, nameThatFits, nameTheCalculatorTakes, options });
   }
 
   // The module lies in the page as base64 of its gzip-compressed bytes.

@@ -7,6 +7,7 @@
 
 #include "charset.hpp"
 #include "console.hpp"
+#include "names.hpp"
 #include "shown.hpp"
 #include "voice.hpp"
 #include "words.hpp"
@@ -157,9 +158,9 @@ void note_names(const cmdline::Parsed& parsed, const Voice& voice) {
   } names[] = {{"variable", Topic::variable_name, settings.varname, parsed.typed_varname},
                {"folder", Topic::folder_name, settings.folname, parsed.typed_folname}};
   for (const auto& [what, kind, name, typed] : names) {
-    if (cmdline::calculator_takes_name(name)) continue;
+    if (names::calculator_takes_name(name)) continue;
     tell(named(kind, shown::safely(typed, settings.utf8),
-               as_typed(cmdline::name_the_calculator_takes(name), settings.utf8)),
+               as_typed(names::name_the_calculator_takes(name), settings.utf8)),
          voice);
   }
 }

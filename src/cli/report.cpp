@@ -61,9 +61,10 @@ Status report(const Result& result, const Voice& voice) {
     case Status::usage: print_usage(); break;  // error
     case Status::bad_option:                   // error2
       // Written whole, whatever bytes the argument holds.
-      voice.out("  " +
-                words::format(failure, {{"argument", std::get<std::string>(result.detail)}}) +
-                "\n");
+      voice.out(
+          "  " +
+          words::format(failure, {{"argument", std::get<OptionProblem>(result.detail).argument}}) +
+          "\n");
       break;
     case Status::position_beyond_text:  // error12
       say(failure, {{"length", words::right_aligned(std::get<unsigned>(result.detail))}});

@@ -22,6 +22,7 @@
 #include "editor.hpp"
 #include "encodings.hpp"
 #include "machine_wasm.hpp"
+#include "names.hpp"
 #include "notes.hpp"
 #include "status.hpp"
 #include "varfile.hpp"
@@ -99,8 +100,15 @@ void failure_fields(Json& json, const Result& result) {
   std::visit(
       [&json](const auto& detail) {
         using Detail = std::decay_t<decltype(detail)>;
-        if constexpr (std::is_same_v<Detail, std::string>) {
-          json.key("argument").string(detail);
+        if constexpr (std::is_same_v<Detail, OptionProblem>) {
+          json.key("argument").string(detail.argument);
+          json.key("option").raw("{").key("kind").string(name_of(detail.kind));
+          json.key("at").number(detail.at).key("with");
+          if (detail.with)
+            json.number(*detail.with);
+          else
+            json.raw("null");
+          json.key("asksHelp").raw(detail.asks_help ? "true" : "false").raw("}");
         } else if constexpr (std::is_same_v<Detail, unsigned>) {
           json.key("length").number(detail);
         } else if constexpr (std::is_same_v<Detail, charset::Problems>) {
@@ -132,6 +140,32 @@ void failure_fields(Json& json, const Result& result) {
         }
       },
       result.detail);
+}
+
+std::string_view group_name(cmdline::Group group) {
+  switch (group) {
+    case cmdline::Group::none: return "";
+    case cmdline::Group::input: return "input";
+    case cmdline::Group::model: return "model";
+    case cmdline::Group::encoding: return "encoding";
+  }
+  return "";
+}
+
+// The options of the command line, from its table, as JSON.
+std::string options() {
+  Json json;
+  json.raw("[");
+  for (const cmdline::Option& option : cmdline::options) {
+    json.item().raw("{").key("letters").string(option.letters);
+    json.key("value").string(option.value).key("group").string(group_name(option.group));
+    json.key("toCalc").raw(option.directions.to_calc ? "true" : "false");
+    json.key("toPc").raw(option.directions.to_pc ? "true" : "false");
+    json.key("text").raw(option.text ? "true" : "false");
+    json.key("help").string(option.help).raw("}");
+  }
+  json.raw("]");
+  return std::move(json.text());
 }
 
 std::string outcome() {
@@ -278,15 +312,25 @@ __attribute__((export_name("mirvex_text_length"))) std::size_t mirvex_text_lengt
 // (read with mirvex_answer); under -u (utf8 1) characters are counted.
 __attribute__((export_name("mirvex_name_that_fits"))) std::size_t mirvex_name_that_fits(
     const char* name, std::size_t size, int utf8) {
-  answer() = cmdline::name_that_fits(std::string_view(name, size), utf8 != 0);
+  answer() = names::name_that_fits(std::string_view(name, size), utf8 != 0);
   return answer().size();
 }
 
-// A name the calculator takes, made by the program's rule from an ASCII
-// name it refused or may refuse (read with mirvex_answer).
+// A name the calculator takes, made by the program's rule from a name it
+// refused or may refuse (read with mirvex_answer): under -u (utf8 1) a
+// UTF-8 name, whose letters of the calculator's set are kept, else bytes.
 __attribute__((export_name("mirvex_name_the_calculator_takes"))) std::size_t
-mirvex_name_the_calculator_takes(const char* name, std::size_t size) {
-  answer() = cmdline::name_the_calculator_takes(std::string_view(name, size));
+mirvex_name_the_calculator_takes(const char* name, std::size_t size, int utf8) {
+  answer() = names::name_the_calculator_takes(std::string_view(name, size), utf8 != 0);
+  return answer().size();
+}
+
+// The options of the command line (read with mirvex_answer), as JSON:
+// [{letters, value (its name in the help, "" for none), group ("", "input",
+// "model" or "encoding": one of a group at most), toCalc, toPc (the
+// directions it is for), text (it says how the text is read), help}].
+__attribute__((export_name("mirvex_options"))) std::size_t mirvex_options() {
+  answer() = options();
   return answer().size();
 }
 
