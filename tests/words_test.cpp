@@ -52,9 +52,8 @@ const std::vector<Family>& families() {
   static const std::vector<Family> all = {
       {"notes",
        words::notes,
-       {"note_", "desk_", "route_"},
-       {"count", "line", "column", "name", "suggestion", "type", "character", "route", "command",
-        "directory"}},
+       {"note_", "route_"},
+       {"count", "line", "column", "name", "suggestion", "type", "character", "route"}},
       {"failures",
        words::failures,
        {"failure_", "problem_", "problems_", "name_", "file_", "variableWord", "folderWord"},
@@ -65,9 +64,16 @@ const std::vector<Family>& families() {
   return all;
 }
 
+// With the words only the Windows program says, which are no family's.
+std::vector<Family> every_table() {
+  std::vector<Family> all = families();
+  all.push_back({"windows", words::windows, {"desk_", "route_"}, {"command", "directory"}});
+  return all;
+}
+
 TEST(Words, EveryRowKeepsItsFamilysRules) {
   std::set<std::string_view> keys;
-  for (const Family& family : families()) {
+  for (const Family& family : every_table()) {
     for (const words::Row& row : family.rows) {
       SCOPED_TRACE(row.key);
       EXPECT_TRUE(keys.insert(row.key).second) << "a key of two rows";
@@ -117,6 +123,11 @@ TEST(Words, EveryRecordHasItsRow) {
     wanted.push_back("name_" + name);
     wanted.push_back("name_derived_" + name);
   }
+  // The lines the code words by their keys.
+  for (const char* key : {"variableWord", "folderWord", "file_with_reason", "problems_more",
+                          "problems_more_at_least", "route_iconv", "route_notepad", "desk_clicked",
+                          "desk_several", "desk_ran", "desk_ran_in", "desk_close"})
+    wanted.emplace_back(key);
   for (const std::string& key : wanted) {
     SCOPED_TRACE(key);
     EXPECT_TRUE(words::english(key).has_value());
@@ -224,23 +235,25 @@ Catalogue catalogue(const std::string& code) {
   return CatalogueReader(text.str()).read();
 }
 
-// The page's English is the table's, row by row, and the export gives
-// exactly the rows.
-TEST(Words, ThePagesEnglishIsTheTables) {
+// The page's English of the records is the module's own: the export gives
+// exactly the rows of the families, and en.json, the page's own words,
+// repeats none of them.
+TEST(Words, ThePagesEnglishOfTheRecordsIsTheProgramsOwn) {
   const Catalogue english = catalogue("en");
+  EXPECT_GT(english.size(), 20u);
   const Catalogue exported = CatalogueReader(words::json()).read();
   std::size_t rows = 0;
   for (const Family& family : families()) {
     for (const words::Row& row : family.rows) {
       SCOPED_TRACE(row.key);
       ++rows;
-      const auto found = english.find(row.key);
-      ASSERT_NE(found, english.end());
-      EXPECT_EQ(found->second, row.english);
+      EXPECT_FALSE(english.contains(row.key));
       EXPECT_EQ(exported.at(std::string(row.key)), row.english);
     }
   }
   EXPECT_EQ(exported.size(), rows);
+  // What only the Windows program says is no record of the page's.
+  for (const words::Row& row : words::windows) EXPECT_FALSE(exported.contains(row.key)) << row.key;
 }
 
 // Every other language words every row, with the placeholders of its

@@ -704,6 +704,8 @@
 
   async function start({ module, converter }) {
     catalogues = await readCatalogues();
+    // The English of the records is the program's own.
+    Object.assign(catalogues.en, window.mirvex.words());
     worker = makeWorker(module, converter);
     worker.onmessage = ({ data }) => received(data);
     language = stored.get("language") ?? browserLanguage();

@@ -6,8 +6,8 @@ namespace words {
 namespace {
 
 std::optional<std::string_view> find(std::string_view key) {
-  for (const std::span<const Row> family : families)
-    for (const Row& row : family)
+  for (const std::span<const Row> table : tables)
+    for (const Row& row : table)
       if (row.key == key) return row.english;
   return std::nullopt;
 }

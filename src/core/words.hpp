@@ -1,9 +1,10 @@
 // The words of the program's records, in English: one table for each
 // family, the notes, the failures with the lines that say why, and the
 // fixes. The command line's lines are formatted from these rows, and the
-// page's English catalogue is made from the same rows (json() below, which
-// the page's module exports), so that a person reading a line and the page
-// drawing a record are told the same. Pure: tables and formatting, no I/O.
+// page takes its English words of the records from the same rows (json()
+// below, which the page's module exports), so that a person reading a line
+// and the page drawing a record are told the same. Pure: tables and
+// formatting, no I/O.
 //
 // A row is a key and an English template. A placeholder is a field's name
 // in braces, such as {count}, and the caller gives the value of each; the
@@ -15,8 +16,9 @@
 // written into that list); put its singular beside it where a count
 // decides; give the record's fields to format() where it is told; then add
 // its French, German, Spanish and Dutch words, with the same placeholders,
-// to web/messages/{fr,de,es,nl}.json. The unit tests hold every row to
-// these rules and the catalogues to the tables.
+// to web/messages/{fr,de,es,nl}.json (the page's English is the module's;
+// en.json holds the page's own words only). The unit tests hold every row
+// to these rules and the catalogues to the tables.
 #pragma once
 
 #include <cstddef>
@@ -35,12 +37,11 @@ struct Row {
 };
 
 // The notes, "mirvex: note: " and a line on standard error. Keys:
-// note_<topic> (notes::name_of), desk_<start> for the lines of a run
-// started from the Windows desktop, route_<how> for the way a Windows text
+// note_<topic> (notes::name_of), route_<how> for the way a Windows text
 // reaches the calculator. Placeholders: {count} {line} {column} {name}
 // {suggestion}, the note's fields; {type} the count as 0x0B; {character}
 // the note's character as U+1F600; {route} the English of the platform's
-// route row; {command} {directory} of the desktop's run.
+// route row.
 inline constexpr Row notes[] = {
     {"note_lone_line_feeds",
      "the lines of this text end in LF alone and become one calculator line; -l keeps them"},
@@ -116,16 +117,7 @@ inline constexpr Row notes[] = {
     {"note_no_near_form_one",
      "1 character has no near form and is written as ?: '{name}' ({character}) at line {line}, "
      "column {column}"},
-    {"desk_clicked",
-     "mirvex runs in a Command Prompt (see README.txt), or drop a file onto mirvex.exe; the "
-     "page mirvex.html beside it converts in the browser and needs none"},
-    {"desk_several", "mirvex converts one file a run: drop one file at a time"},
-    {"desk_ran", "this ran: {command}"},
-    {"desk_ran_in", "in {directory}, this ran: {command}"},
-    {"desk_close", "press a key to close this window"},
     {"route_iconv", "converted first with iconv -f CP1252 -t UTF-8, then with -t"},
-    {"route_notepad",
-     "saved first as UTF-8 (in Notepad: Save as, Encoding UTF-8), then converted with -t"},
 };
 
 // The failures: the messages on standard output, each behind two blanks,
@@ -208,7 +200,27 @@ inline constexpr Row fixes[] = {
     {"fixLongName", "Convert it as {name}"},
 };
 
+// What only the Windows program says, which no record of the page holds:
+// the lines of a run started from its desktop (desk_<start>, on standard
+// error, a note but the last), and its way to convert a Windows text
+// (route_notepad). Placeholders: {command} {directory} of the desktop's
+// run.
+inline constexpr Row windows[] = {
+    {"desk_clicked",
+     "mirvex runs in a Command Prompt (see README.txt), or drop a file onto mirvex.exe; the "
+     "page mirvex.html beside it converts in the browser and needs none"},
+    {"desk_several", "mirvex converts one file a run: drop one file at a time"},
+    {"desk_ran", "this ran: {command}"},
+    {"desk_ran_in", "in {directory}, this ran: {command}"},
+    {"desk_close", "press a key to close this window"},
+    {"route_notepad",
+     "saved first as UTF-8 (in Notepad: Save as, Encoding UTF-8), then converted with -t"},
+};
+
+// The families the page draws its records from, which json() exports, and
+// every table.
 inline constexpr std::span<const Row> families[] = {notes, failures, fixes};
+inline constexpr std::span<const Row> tables[] = {notes, failures, fixes, windows};
 
 // A placeholder's value.
 struct Field {
@@ -233,8 +245,8 @@ std::string hex_byte(std::size_t value);
 std::string code_point(char32_t character);
 std::string right_aligned(std::size_t value);
 
-// Every row of every family as one JSON object, key to English, in the
-// order of the tables: the page's English catalogue is made from it.
+// Every row of the families as one JSON object, key to English, in the
+// order of the tables: the page's English words of its records.
 std::string json();
 
 }  // namespace words
