@@ -1,15 +1,56 @@
 #include "words.hpp"
 
+#include <array>
 #include <cstdio>
 
 namespace words {
 namespace {
 
-std::optional<std::string_view> find(std::string_view key) {
-  for (const std::span<const Row> table : tables)
-    for (const Row& row : table)
-      if (row.key == key) return row.english;
-  return std::nullopt;
+constexpr std::size_t size_of(std::span<const std::span<const Row>> of) {
+  std::size_t size = 0;
+  for (const std::span<const Row> table : of)
+    for (const Row& row : table) size += row.key.size() + 1 + row.english.size() + 1;
+  return size;
+}
+
+// The rows as the program holds them when it runs: one block of text,
+// "key\0english\0" after one another, the families' first, without a
+// pointer for each (the page's module is smaller so).
+constexpr std::array<char, size_of(tables)> block = [] {
+  std::array<char, size_of(tables)> out{};
+  std::size_t at = 0;
+  for (const std::span<const Row> table : tables) {
+    for (const Row& row : table) {
+      for (const char c : row.key) out[at++] = c;
+      out[at++] = '\0';
+      for (const char c : row.english) out[at++] = c;
+      out[at++] = '\0';
+    }
+  }
+  return out;
+}();
+constexpr std::size_t families_size = size_of(families);
+
+// Calls visit with each row's key and English, up to the end given, until
+// it returns true.
+template <typename Visit>
+void each_row(std::size_t end, Visit visit) {
+  for (std::size_t at = 0; at < end;) {
+    const std::string_view key(&block[at]);
+    at += key.size() + 1;
+    const std::string_view english(&block[at]);
+    at += english.size() + 1;
+    if (visit(key, english)) return;
+  }
+}
+
+std::optional<std::string_view> find(std::string_view wanted) {
+  std::optional<std::string_view> found;
+  each_row(block.size(), [&](std::string_view key, std::string_view english) {
+    if (key == wanted) found = english;
+    return found.has_value();
+  });
+  return found;
 }
 
 }  // namespace
@@ -70,16 +111,15 @@ std::string json() {
   // The rows hold no quote, backslash or control character (a test sees to
   // it): each is a JSON string as it stands.
   std::string out = "{";
-  for (const std::span<const Row> family : families) {
-    for (const Row& row : family) {
-      if (out.size() > 1) out += ',';
-      out += '"';
-      out += row.key;
-      out += "\":\"";
-      out += row.english;
-      out += '"';
-    }
-  }
+  each_row(families_size, [&out](std::string_view key, std::string_view english) {
+    if (out.size() > 1) out += ',';
+    out += '"';
+    out += key;
+    out += "\":\"";
+    out += english;
+    out += '"';
+    return false;
+  });
   return out + '}';
 }
 
