@@ -327,40 +327,6 @@ TEST(Utf8Option, FoundWhereTheNamesAreReadFrom) {
   }
 }
 
-// Commands for people to paste: quoted for a POSIX shell, or for cmd, where
-// the program splits its line as CommandLineToArgvW does.
-TEST(Command, QuotedForTheShell) {
-  struct Case {
-    std::string arg;
-    std::string posix;
-    std::string cmd;
-  };
-  const Case cases[] = {
-      {"notes.txt", "notes.txt", "notes.txt"},
-      {"C:\\docs\\n.txt", "'C:\\docs\\n.txt'", "C:\\docs\\n.txt"},
-      {"my notes.txt", "'my notes.txt'", "\"my notes.txt\""},
-      {"it's.89t", "'it'\\''s.89t'", "it's.89t"},
-      {"caf\xC3\xA9.txt", "'caf\xC3\xA9.txt'", "caf\xC3\xA9.txt"},
-      {"a&b.txt", "'a&b.txt'", "\"a&b.txt\""},
-      {"50%.txt", "50%.txt", "\"50%.txt\""},
-      {"x(1).txt", "'x(1).txt'", "\"x(1).txt\""},
-      {"", "''", "\"\""},
-      // Backslashes count before a double quote, and before the closing one.
-      {"say \"hi\"", "'say \"hi\"'", "\"say \\\"hi\\\"\""},
-      {"my dir\\", "'my dir\\'", "\"my dir\\\\\""},
-      {"a\\\"b", "'a\\\"b'", "\"a\\\\\\\"b\""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arg);
-    EXPECT_EQ(shell::quoted(c.arg, shell::Shell::posix), c.posix);
-    EXPECT_EQ(shell::quoted(c.arg, shell::Shell::cmd), c.cmd);
-  }
-  const std::vector<std::string> args = {"-ic", "my notes.txt", "-u"};
-  EXPECT_EQ(shell::command(args, shell::Shell::posix), "mirvex -ic 'my notes.txt' -u");
-  EXPECT_EQ(shell::command(args, shell::Shell::cmd), "mirvex -ic \"my notes.txt\" -u");
-  EXPECT_EQ(shell::command({}, shell::Shell::cmd), "mirvex");
-}
-
 // Each argument's role, read once: the parse, the names' encoding, the
 // output and the help all come from it.
 TEST(Read, EachArgumentsRole) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +68,9 @@ class Terminal {
       const int tty = open(slave_name_.c_str(), O_RDWR);  // becomes the controlling terminal
       if (tty < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
       for (int fd : {0, 1, 2}) dup2(tty, fd);
+      // A signal that dumps core (SIGABRT, SIGQUIT) leaves none in the test's directory.
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       if (!input.empty()) {
         const int file = open(input.c_str(), O_RDONLY);
         if (file < 0 || dup2(file, STDIN_FILENO) < 0) _exit(126);
@@ -418,14 +421,15 @@ TEST(TerminalQuestion, KeysFromTheTerminalWhenStandardInputIsTheInput) {
   }
 }
 
-// Ctrl-C or SIGTERM while a key is awaited: the terminal is put back, the
-// program dies of the signal, and no file is touched.
+// Ctrl-C or a signal while a key is awaited (SIGTERM, and SIGABRT, which
+// abort() raises as well): the terminal is put back, the program dies of
+// the signal, and no file is touched.
 TEST(TerminalSignals, InterruptedRunsRestoreTheTerminal) {
   struct Case {
     const char* why;
     std::vector<std::string> args;
     std::string wait_for;
-    bool ctrl_c;  // else SIGTERM
+    bool ctrl_c;  // else the signal is sent
     int signal;
   };
   const Case cases[] = {
@@ -437,6 +441,12 @@ TEST(TerminalSignals, InterruptedRunsRestoreTheTerminal) {
        false,
        SIGTERM},
       {"SIGTERM at the question", {"-ic", "notes.txt"}, "overwrite? (y/n):", false, SIGTERM},
+      {"SIGABRT in the editor",
+       {"-ic", "notes.txt", "-d", "-o", "new.89t"},
+       prompt,
+       false,
+       SIGABRT},
+      {"SIGABRT at the question", {"-ic", "notes.txt"}, "overwrite? (y/n):", false, SIGABRT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -450,7 +460,7 @@ TEST(TerminalSignals, InterruptedRunsRestoreTheTerminal) {
     if (c.ctrl_c) {
       terminal.send("ab\x03");
     } else {
-      terminal.interrupt(SIGTERM);
+      terminal.interrupt(c.signal);
     }
     EXPECT_EQ(terminal.wait(), 128 + c.signal);
     terminal.expect_settings_restored();
@@ -656,12 +666,24 @@ TEST(WindowsConsole, DroppedFileConvertsBesideItself) {
   struct Case {
     std::string name;
     std::string file;
-    std::string ran;  // the command, as the last note names it
+    std::vector<std::string> args;  // what ran
+    std::string ran;                // as the last note names it
     std::string output;
   };
   const Case cases[] = {
-      {"caf\xC3\xA9.txt", utf8_lf, "mirvex -ic caf\xC3\xA9.txt -u -l", "caf\xC3\xA9.89t"},
-      {"memo.txt", "Hello\r\n", "mirvex -ic memo.txt", "memo.89t"},
+      {"caf\xC3\xA9.txt",
+       utf8_lf,
+       {"-ic", "caf\xC3\xA9.txt", "-u", "-l"},
+       "this ran: mirvex -ic \"caf\xC3\xA9.txt\" -u -l",
+       "caf\xC3\xA9.89t"},
+      {"memo.txt", "Hello\r\n", {"-ic", "memo.txt"}, "this ran: mirvex -ic memo.txt", "memo.89t"},
+      // A name that cmd would read otherwise: what ran, in words.
+      {"%OS%.txt",
+       "Hello\r\n",
+       {"-ic", "%OS%.txt"},
+       "this ran mirvex -ic on '%OS%.txt', a name that cannot be typed safely into cmd, which "
+       "expands %NAME% even inside quotes",
+       "%OS%.89t"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ran);
@@ -673,9 +695,9 @@ TEST(WindowsConsole, DroppedFileConvertsBesideItself) {
     terminal.start({dos_path((folder / c.name).string())}, where);
     EXPECT_TRUE(terminal.wait_for("mirvex: press a key to close this window")) << terminal.screen();
     const std::string dos_folder = dos_path(folder.path().string() + "/");
-    EXPECT_NE(terminal.text().find("\n  Done\r\r\nmirvex: note: in " + dos_folder +
-                                   ", this ran: " + c.ran + "\r"),
-              std::string::npos)
+    EXPECT_NE(
+        terminal.text().find("\n  Done\r\r\nmirvex: note: in " + dos_folder + ", " + c.ran + "\r"),
+        std::string::npos)
         << terminal.text();
     EXPECT_TRUE(terminal.wait_single_keys());
     terminal.send("x");
@@ -684,11 +706,25 @@ TEST(WindowsConsole, DroppedFileConvertsBesideItself) {
     // The same bytes as the command it names makes.
     TempDir native;
     native.write(c.name, c.file);
-    std::vector<std::string> args;
-    std::istringstream words(c.ran.substr(std::string("mirvex ").size()));
-    for (std::string word; words >> word;) args.push_back(word);
-    ASSERT_EQ(testing_support::run_native_mirvex(args, "", native.path()).status, 0);
+    ASSERT_EQ(testing_support::run_native_mirvex(c.args, "", native.path()).status, 0);
     EXPECT_EQ(folder.read(c.output), native.read(c.output));
+  }
+  // A file dropped by its name alone, from the folder it lies in: no
+  // folder to name.
+  {
+    TempDir here;
+    here.write("memo.txt", "Hello\r\n");
+    Terminal terminal;
+    terminal.resize(200);
+    terminal.start({"memo.txt"}, here);
+    EXPECT_TRUE(terminal.wait_for("mirvex: press a key to close this window")) << terminal.screen();
+    EXPECT_NE(terminal.text().find("\n  Done\r\r\nmirvex: note: this ran: mirvex -ic memo.txt\r"),
+              std::string::npos)
+        << terminal.text();
+    EXPECT_TRUE(terminal.wait_single_keys());
+    terminal.send("x");
+    EXPECT_EQ(terminal.wait(), 0);
+    EXPECT_EQ(here.entries(), (std::vector<std::string>{"memo.89t", "memo.txt"}));
   }
   // A calculator variable, whatever its name, comes back as UTF-8 text
   // with CR LF.

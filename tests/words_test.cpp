@@ -53,12 +53,12 @@ const std::vector<Family>& families() {
       {"notes",
        words::notes,
        {"note_", "route_"},
-       {"count", "line", "column", "name", "suggestion", "type", "character", "route"}},
+       {"count", "line", "column", "name", "suggestion", "type", "character", "route", "command"}},
       {"failures",
        words::failures,
        {"failure_", "problem_", "problems_", "name_", "file_", "variableWord", "folderWord"},
        {"argument", "length", "line", "column", "character", "byte", "mark", "markBytes", "count",
-        "what", "name", "path", "problem", "reason"}},
+        "what", "name", "path", "other", "device", "problem", "reason"}},
       {"fixes", words::fixes, {"fix"}, {"count", "name"}},
   };
   return all;
@@ -67,7 +67,10 @@ const std::vector<Family>& families() {
 // With the words only the Windows program says, which are no family's.
 std::vector<Family> every_table() {
   std::vector<Family> all = families();
-  all.push_back({"windows", words::windows, {"desk_", "route_"}, {"command", "directory"}});
+  all.push_back({"windows",
+                 words::windows,
+                 {"desk_", "route_"},
+                 {"command", "options", "name", "ran", "directory"}});
   return all;
 }
 
@@ -80,10 +83,9 @@ TEST(Words, EveryRowKeepsItsFamilysRules) {
       bool prefixed = false;
       for (const std::string_view prefix : family.prefixes) prefixed |= row.key.starts_with(prefix);
       EXPECT_TRUE(prefixed) << family.name;
-      // Each row is a JSON string as it stands, and a line of its own.
-      for (const char c : row.english) {
-        EXPECT_FALSE(c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) << row.english;
-      }
+      // Each row is a line of its own.
+      for (const char c : row.english)
+        EXPECT_GE(static_cast<unsigned char>(c), 0x20) << row.english;
       EXPECT_EQ(std::count(row.english.begin(), row.english.end(), '{'),
                 std::count(row.english.begin(), row.english.end(), '}'));
       for (const std::string& field : placeholders(row.english))
@@ -102,8 +104,12 @@ TEST(Words, EveryRowKeepsItsFamilysRules) {
 // A record of each kind finds its row, so that no line is ever empty.
 TEST(Words, EveryRecordHasItsRow) {
   std::vector<std::string> wanted;
-  for (int topic = 0; !notes::name_of(static_cast<notes::Topic>(topic)).empty(); ++topic)
-    wanted.push_back("note_" + std::string(notes::name_of(static_cast<notes::Topic>(topic))));
+  for (int topic = 0; !notes::name_of(static_cast<notes::Topic>(topic)).empty(); ++topic) {
+    const std::string name(notes::name_of(static_cast<notes::Topic>(topic)));
+    wanted.push_back("note_" + name);
+    // A dropped file's name that cannot be typed is told by the same topics.
+    if (name.starts_with("untypable_")) wanted.push_back("desk_ran_" + name);
+  }
   EXPECT_GE(wanted.size(), 26u);
   for (int status = 1; status <= static_cast<int>(Status::not_calculator_text); ++status) {
     const auto kind = static_cast<Status>(status);
@@ -126,7 +132,7 @@ TEST(Words, EveryRecordHasItsRow) {
   // The lines the code words by their keys.
   for (const char* key : {"variableWord", "folderWord", "file_with_reason", "problems_more",
                           "problems_more_at_least", "route_iconv", "route_notepad", "desk_clicked",
-                          "desk_several", "desk_ran", "desk_ran_in", "desk_close"})
+                          "desk_several", "desk_ran", "desk_in", "desk_close"})
     wanted.emplace_back(key);
   for (const std::string& key : wanted) {
     SCOPED_TRACE(key);

@@ -47,6 +47,14 @@ void note_lost(const files::LostRights& lost, const std::string& name, const Voi
     notes::tell(
         notes::named(notes::Topic::lost_special_bits, name, std::strerror(lost.special_bits)),
         voice);
+  if (lost.flags != 0) {
+    std::string flags;
+    for (const std::string& flag : lost.flag_names) flags += (flags.empty() ? "" : ", ") + flag;
+    notes::Note note =
+        notes::named(notes::Topic::lost_flags, name, flags + ": " + std::strerror(lost.flags));
+    note.count = lost.flag_names.size();
+    notes::tell(note, voice);
+  }
 }
 
 // The command line as read, and the input it found to open, which is the
@@ -149,7 +157,7 @@ class Run {
     if (result.status == Status::bad_option) {
       std::string& bad = std::get<OptionProblem>(result.detail).argument;
       notes::answer_bad_option(bad, voice_);
-      bad = shown::safely(bad, settings_.utf8);
+      bad = shown::safely(bad);
     }
     if (result.status == Status::input_not_found) return error6(std::move(given_.unreadable));
     if (!result.ok()) return result;
@@ -177,7 +185,7 @@ class Run {
   // The names as the console shows them, cut as the platform counts.
   void say_what_converts() {
     const auto short_name = [this](const std::string& spec) {
-      return shown::safely(cmdline::short_name(spec, settings_.utf8, local_), settings_.utf8);
+      return shown::safely(cmdline::short_name(spec, settings_.utf8, local_));
     };
     voice_.out("Converting from " + short_name(settings_.filename1) + " to " +
                short_name(settings_.filename2) + "\n");
@@ -198,7 +206,7 @@ class Run {
     // The null device put in place of a closed standard output holds no data.
     if (standard_output_closed_ && files::names_standard_output(settings_.filename2))
       return error10({FileProblem::Cause::standard_output_closed, {}, 0});
-    const std::string output_name = shown::safely(settings_.filename2, settings_.utf8);
+    const std::string output_name = shown::safely(settings_.filename2);
     const auto note_appeared = [&](const files::Failure& failed) {
       if (failed.step == files::Failure::Step::appeared)
         notes::tell(notes::named(notes::Topic::appeared, output_name), voice_);
@@ -247,10 +255,7 @@ void close_desk(desk::Start start, const desk::Dropped& ran, Status status, cons
   // The last line of a conversion to the calculator has no line end.
   if (start == desk::Start::dropped && ran.args.front() == "-ic" && status == Status::ok)
     voice.out("\n");
-  notes::tell_desk(
-      start, ran.directory,
-      start == desk::Start::dropped ? shell::command(ran.args, console::shell()) : std::string(),
-      voice);
+  notes::tell_desk(start, ran.directory, ran.args, voice);
   console::Keyboard keyboard(false, false);
   keyboard.getch();
 }

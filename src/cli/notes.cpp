@@ -7,15 +7,37 @@
 
 #include "charset.hpp"
 #include "console.hpp"
+#include "devices.hpp"
 #include "names.hpp"
+#include "shell.hpp"
 #include "shown.hpp"
 #include "voice.hpp"
 #include "words.hpp"
 
 namespace notes {
 
+namespace {
+
+Topic untypable_topic(shell::Hazard hazard) {
+  switch (hazard) {
+    case shell::Hazard::control: return Topic::untypable_control;
+    case shell::Hazard::cmd_double_quote: return Topic::untypable_cmd_double_quote;
+    case shell::Hazard::cmd_percent: return Topic::untypable_cmd_percent;
+    case shell::Hazard::powershell_expands: return Topic::untypable_powershell_expands;
+    case shell::Hazard::powershell_double_quote: return Topic::untypable_powershell_double_quote;
+    case shell::Hazard::powershell_empty: return Topic::untypable_powershell_empty;
+  }
+  return Topic::untypable_control;
+}
+
+}  // namespace
+
 std::string text(const Note& note) {
   const auto number = [](std::size_t value) { return std::to_string(value); };
+  // An option that asks for the help or the version is typable as it stands.
+  const std::string command = note.kind == Topic::ask_alone
+                                  ? shell::command(std::vector{note.name}, console::shell()).text
+                                  : std::string();
   return words::format(
       "note_" + std::string(name_of(note.kind)),
       {{"count", number(note.count)},
@@ -25,7 +47,8 @@ std::string text(const Note& note) {
        {"suggestion", note.suggestion},
        {"type", words::hex_byte(note.count)},
        {"character", words::code_point(note.character)},
-       {"route", std::string(words::english(console::windows_route_key()).value_or(""))}},
+       {"route", std::string(words::english(console::windows_route_key()).value_or(""))},
+       {"command", command}},
       note.count);
 }
 
@@ -60,10 +83,33 @@ bool is_calculator_file(std::string_view name) {
   return extension == ".89t" || extension == ".92t" || extension == ".9xt" || extension == ".v2t";
 }
 
+// A note of kind with the command that runs args, as the console's shell
+// types it; where it cannot be typed as printed, the note that says which
+// argument cannot, in its place.
+Note with_command(Topic kind, std::string name, std::span<const std::string> args) {
+  const shell::Typed typed = shell::command(args, console::shell());
+  if (const auto& refused = typed.untypable)
+    return named(untypable_topic(refused->hazard), shown::safely(args[refused->argument]));
+  return named(kind, std::move(name), typed.text);
+}
+
 // The options that ask for the help or the version, standing alone.
 bool asks_alone(std::string_view option) {
   const std::string_view args[] = {option};
   return cmdline::asked(args, console::shell()) != cmdline::Asked::run;
+}
+
+// What a dropped file's run ran: its command, or where the file's name
+// cannot be typed, the options and the name, and why it cannot.
+std::string ran(std::span<const std::string> args) {
+  const shell::Typed typed = shell::command(args, console::shell());
+  if (typed.typable()) return words::format("desk_ran", {{"command", typed.text}});
+  const std::size_t name = typed.untypable->argument;
+  std::string options;
+  for (std::size_t index = 0; index < args.size(); ++index)
+    if (index != name) options += " " + args[index];
+  return words::format("desk_ran_" + std::string(name_of(untypable_topic(typed.untypable->hazard))),
+                       {{"options", options}, {"name", shown::safely(args[name])}});
 }
 
 std::string name_why(const Result& result, const NameProblem& why) {
@@ -75,9 +121,12 @@ std::string name_why(const Result& result, const NameProblem& why) {
   return words::format(key, {{"what", std::string(what.value_or(""))}, {"name", why.name}});
 }
 
-std::string file_why(const FileProblem& why, bool utf8) {
-  std::string line = words::format("file_" + std::string(::name_of(why.kind)),
-                                   {{"path", shown::safely(why.path, utf8)}});
+std::string file_why(const FileProblem& why) {
+  std::string line =
+      words::format("file_" + std::string(::name_of(why.kind)),
+                    {{"path", shown::safely(why.path)},
+                     {"other", shown::safely(why.other)},
+                     {"device", std::string(devices::device_named(why.path).value_or(""))}});
   if (why.error == 0) return line;
   return words::format("file_with_reason",
                        {{"problem", std::move(line)}, {"reason", std::strerror(why.error)}});
@@ -85,26 +134,27 @@ std::string file_why(const FileProblem& why, bool utf8) {
 
 }  // namespace
 
-std::optional<std::string> why(const Result& result, bool utf8) {
+std::optional<std::string> why(const Result& result) {
   if (const auto* name = std::get_if<NameProblem>(&result.detail)) return name_why(result, *name);
-  if (const auto* file = std::get_if<FileProblem>(&result.detail)) return file_why(*file, utf8);
+  if (const auto* file = std::get_if<FileProblem>(&result.detail)) return file_why(*file);
   return std::nullopt;
 }
 
-void tell_why(const Result& result, bool utf8, const Voice& voice) {
-  if (const auto line = why(result, utf8)) voice.err("mirvex: " + *line + "\n");
+void tell_why(const Result& result, const Voice& voice) {
+  if (const auto line = why(result)) voice.err("mirvex: " + *line + "\n");
 }
 
-void tell_desk(desk::Start start, const std::string& directory, const std::string& command,
+void tell_desk(desk::Start start, const std::string& directory, std::span<const std::string> args,
                const Voice& voice) {
   std::string line;
   if (start == desk::Start::clicked)
     line = words::format("desk_clicked", {});
   else if (start == desk::Start::several)
     line = words::format("desk_several", {});
+  else if (directory.empty())
+    line = ran(args);
   else
-    line = words::format(directory.empty() ? "desk_ran" : "desk_ran_in",
-                         {{"directory", directory}, {"command", command}});
+    line = words::format("desk_in", {{"directory", shown::safely(directory)}, {"ran", ran(args)}});
   voice.err("mirvex: note: " + line + "\n");
   voice.err("mirvex: " + words::format("desk_close", {}) + "\n");
 }
@@ -121,7 +171,7 @@ void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& 
   if (parsed.result.status != Status::no_input) {
     std::string passed;
     for (const std::string& argument : parsed.passed_over)
-      passed += " '" + shown::safely(argument, parsed.settings.utf8) + "'";
+      passed += " '" + shown::safely(argument) + "'";
     tell(named(Topic::passed_over, passed), voice);
     return;
   }
@@ -135,16 +185,13 @@ void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& 
     if (!first && std::find(parsed.passed_over_at.begin(), parsed.passed_over_at.end(), index) !=
                       parsed.passed_over_at.end())
       continue;
-    // A control character shown as '?' would name another file: no
-    // command is given that would not run as it reads.
-    if (shown::has_control(args[index], parsed.settings.utf8)) return;
     if (first) {
       const bool variable = kind ? *kind == advice::Content::variable : is_calculator_file(file);
       meant.emplace_back(variable ? "-ip" : "-ic");
     }
     meant.emplace_back(args[index]);
   }
-  tell(named(Topic::run_instead, file, shell::command(meant, console::shell())), voice);
+  tell(with_command(Topic::run_instead, file, meant), voice);
 }
 
 void note_names(const cmdline::Parsed& parsed, const Voice& voice) {
@@ -159,7 +206,7 @@ void note_names(const cmdline::Parsed& parsed, const Voice& voice) {
                {"folder", Topic::folder_name, settings.folname, parsed.typed_folname}};
   for (const auto& [what, kind, name, typed] : names) {
     if (names::calculator_takes_name(name)) continue;
-    tell(named(kind, shown::safely(typed, settings.utf8),
+    tell(named(kind, shown::safely(typed),
                as_typed(names::name_the_calculator_takes(name), settings.utf8)),
          voice);
   }
@@ -173,23 +220,20 @@ void suggest_nearest(const charset::Problems& problems, std::span<const std::str
                      const cmdline::Reading& reading, const Voice& voice) {
   const auto at = reading.utf8_at;
   if (problems.undecodable != 0 || !at || args[*at][1] == 't') return;
-  // As for every suggested command: none for a name shown with '?'.
-  for (const std::string_view arg : args)
-    if (shown::has_control(arg, true)) return;
   std::vector<std::string> command(args.begin(), args.end());
   if (args[*at][1] == 'u')
     command[*at][1] = 't';
   else
     command.insert(command.begin() + static_cast<std::ptrdiff_t>(*at) + 1,
                    std::string{args[*at][0], 't'});
-  tell(named(Topic::use_nearest, "", shell::command(command, console::shell())), voice);
+  tell(with_command(Topic::use_nearest, "", command), voice);
 }
 
 }  // namespace
 
 void explain(const Result& result, std::span<const std::string_view> args,
              const cmdline::Reading& reading, const Voice& voice) {
-  tell_why(result, reading.utf8_at.has_value(), voice);
+  tell_why(result, voice);
   if (const auto* problems = std::get_if<charset::Problems>(&result.detail))
     suggest_nearest(*problems, args, reading, voice);
 }

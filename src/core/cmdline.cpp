@@ -185,9 +185,8 @@ std::string_view extension(const Settings& settings) {
   return ".89t";
 }
 
-NameProblem name_problem(NameProblem::Cause why, std::string_view typed, bool utf8,
-                         bool derived = false) {
-  return {why, shown::safely(typed, utf8), derived};
+NameProblem name_problem(NameProblem::Cause why, std::string_view typed, bool derived = false) {
+  return {why, shown::safely(typed), derived};
 }
 
 // The settings filled from the options taken, left to right, with each
@@ -236,7 +235,7 @@ class Filler {
       case Fills::folname: {
         names::Stored name = names::stored(value, utf8(), local_);
         if (!name.bytes) {
-          NameProblem why = name_problem(name.why, value, utf8());
+          NameProblem why = name_problem(name.why, value);
           return option.fills == Fills::varname ? error5(std::move(why)) : error5b(std::move(why));
         }
         if (option.fills == Fills::varname) {
@@ -278,14 +277,14 @@ class Filler {
     if (!given(Flag::f_test)) settings.folname = parsed_.typed_folname = "main";
     if (!given(Flag::v_test)) {
       names::DerivedOrWhy derived = names::derived(settings.filename1, utf8(), to_pc, local_);
-      if (!derived.name) return error5(name_problem(derived.why, settings.filename1, utf8(), true));
+      if (!derived.name) return error5(name_problem(derived.why, settings.filename1, true));
       settings.varname = std::move(derived.name->calculator);
       parsed_.typed_varname = std::move(derived.name->pc);
     }
     // A variable without a name is refused by every calculator.
     if (!to_pc && settings.varname.empty())
-      return error5(name_problem(NameProblem::Cause::empty, settings.filename1, utf8(),
-                                 !given(Flag::v_test)));
+      return error5(
+          name_problem(NameProblem::Cause::empty, settings.filename1, !given(Flag::v_test)));
     if (!given(Flag::o_test))
       settings.filename2 = parsed_.typed_varname + std::string(extension(settings));
     parsed_.output_known = true;

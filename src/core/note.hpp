@@ -37,12 +37,22 @@ enum class Topic : std::uint8_t {
   use_nearest,      // suggestion: the command with -t for a text refused for characters it lacks
   lost_capabilities,  // name: the output written without its file capabilities; suggestion: why
   lost_special_bits,  // name: the same for set-user-ID, set-group-ID and sticky; suggestion: why
-  utf16_without_u,    // name: the byte-order mark of a UTF-16 text converted without -u
+  lost_flags,  // name: the same for file flags; count: how many; suggestion: the flags named, and
+               // why
+  utf16_without_u,           // name: the byte-order mark of a UTF-16 text converted without -u
   utf8_read_as_windows1252,  // UTF-8 characters read byte for byte under -w
   zero_byte,                 // count: the bytes after the zero that ends a text, at line, column
   zero_byte_more,      // the same for a stream read up to its bound: more than count bytes follow
   utf16_without_mark,  // a text that stops at a zero and looks like UTF-16 without its mark
   no_near_form,        // count characters written as '?' under -t; name, character: the first
+  // name: the argument, shown safely, that keeps a command from being
+  // typed (shell::Hazard), said in place of the command
+  untypable_control,                  // it holds a control character
+  untypable_cmd_double_quote,         // it holds '"', which ends cmd's quotes
+  untypable_cmd_percent,              // its '%' pairs with another, which cmd expands
+  untypable_powershell_expands,       // it holds '$' or '`', which PowerShell expands
+  untypable_powershell_double_quote,  // it holds a curly quote, PowerShell's '"'
+  untypable_powershell_empty,         // it is empty, and PowerShell drops it
 };
 
 struct Note {

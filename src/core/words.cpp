@@ -108,16 +108,22 @@ std::string right_aligned(std::size_t value) {
 }
 
 std::string json() {
-  // The rows hold no quote, backslash or control character (a test sees to
-  // it): each is a JSON string as it stands.
+  // The rows hold no control character (a test sees to it): a quote and a
+  // backslash are all there is to escape.
+  const auto quoted = [](std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    out += '"';
+  };
   std::string out = "{";
-  each_row(families_size, [&out](std::string_view key, std::string_view english) {
+  each_row(families_size, [&](std::string_view key, std::string_view english) {
     if (out.size() > 1) out += ',';
-    out += '"';
-    out += key;
-    out += "\":\"";
-    out += english;
-    out += '"';
+    quoted(out, key);
+    out += ':';
+    quoted(out, english);
     return false;
   });
   return out + '}';

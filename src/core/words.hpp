@@ -41,7 +41,7 @@ struct Row {
 // reaches the calculator. Placeholders: {count} {line} {column} {name}
 // {suggestion}, the note's fields; {type} the count as 0x0B; {character}
 // the note's character as U+1F600; {route} the English of the platform's
-// route row.
+// route row; {command} the command that asks for the help alone.
 inline constexpr Row notes[] = {
     {"note_lone_line_feeds",
      "the lines of this text end in LF alone and become one calculator line; -l keeps them"},
@@ -87,11 +87,13 @@ inline constexpr Row notes[] = {
     {"note_no_keys", "standard input holds the text and there is no terminal: no key can be read"},
     {"note_passed_over", "passed over, one file a run:{name}"},
     {"note_run_instead", "to convert {name}, run: {suggestion}"},
-    {"note_ask_alone", "for {suggestion}, run {name} alone: mirvex {name}"},
+    {"note_ask_alone", "for {suggestion}, run {name} alone: {command}"},
     {"note_use_nearest", "-t replaces them by their nearest characters: {suggestion}"},
     {"note_lost_capabilities", "'{name}' is written without its file capabilities: {suggestion}"},
     {"note_lost_special_bits",
      "'{name}' is written without its set-user-ID, set-group-ID or sticky bit: {suggestion}"},
+    {"note_lost_flags", "'{name}' is written without its file flags {suggestion}"},
+    {"note_lost_flags_one", "'{name}' is written without its file flag {suggestion}"},
     {"note_utf16_without_u",
      "this text is UTF-16 (a byte-order mark {name} starts it): run with -u"},
     {"note_utf8_read_as_windows1252",
@@ -111,6 +113,24 @@ inline constexpr Row notes[] = {
     {"note_utf16_without_mark",
      "this text looks like UTF-16 without a byte-order mark: save it as UTF-8, or as UTF-16 with "
      "its mark, and run with -u"},
+    {"note_untypable_control",
+     "the argument '{name}' holds a control character, which cannot be typed: no command is "
+     "suggested"},
+    {"note_untypable_cmd_double_quote",
+     "the argument '{name}' cannot be typed safely into cmd, where its \" ends the quotes: no "
+     "command is suggested"},
+    {"note_untypable_cmd_percent",
+     "the argument '{name}' cannot be typed safely into cmd, which expands %NAME% even inside "
+     "quotes: no command is suggested"},
+    {"note_untypable_powershell_expands",
+     "the argument '{name}' cannot be typed safely into PowerShell, which expands $ and ` even "
+     "inside quotes: no command is suggested"},
+    {"note_untypable_powershell_double_quote",
+     "the argument '{name}' cannot be typed safely into PowerShell, which takes a curly quote for "
+     "\": no command is suggested"},
+    {"note_untypable_powershell_empty",
+     "the argument '{name}' cannot be typed into PowerShell, which drops an empty argument: no "
+     "command is suggested"},
     {"note_no_near_form",
      "{count} characters have no near form and are written as ?: the first '{name}' "
      "({character}) at line {line}, column {column}"},
@@ -131,8 +151,9 @@ inline constexpr Row notes[] = {
 // {character} as U+00E9; {byte} as 0xE9; {mark} UTF-8 or UTF-16 and
 // {markBytes} its bytes as EF BB BF; {count}; {what} the English of
 // variableWord or folderWord; {name} as typed, or the input's spec for a
-// derived name; {path} as given; {problem} a file's line and {reason} the
-// system's words for its error.
+// derived name; {path} as given, {other} where another program's file
+// stands now, {device} the device a path reaches; {problem} a file's line
+// and {reason} the system's words for its error.
 inline constexpr Row failures[] = {
     {"failure_input_not_found", "input file not found"},
     {"failure_text_too_long", "text can not be longer than 65509 characters"},
@@ -174,6 +195,7 @@ inline constexpr Row failures[] = {
     {"name_derived_not_in_code_page",
      "no variable name the calculator can store comes from '{name}': give one with -v"},
     {"file_cannot_read", "cannot read '{path}'"},
+    {"file_longer_than_any_file", "'{path}' is longer than any variable or group file"},
     {"file_cannot_write", "cannot write '{path}'"},
     {"file_cannot_replace", "cannot replace '{path}'"},
     {"file_kept", "'{path}' is kept: the answer was not y"},
@@ -182,11 +204,15 @@ inline constexpr Row failures[] = {
     {"file_partly_written",
      "'{path}' holds part of the new text: the old text could not be written back"},
     {"file_replaced",
-     "'{path}' was replaced during the run: the text went to the file it was, which no name "
-     "reaches now"},
+     "'{path}' was replaced during its write: the file it was holds part of the new text, and its "
+     "old text could not be written back"},
+    {"file_stranded",
+     "'{path}' holds the new text; the file that appeared there during the run is '{other}' now, "
+     "as it could not be put back"},
     {"file_left",
      "'{path}' stays with part of the text in its append-only directory; writing it failed"},
     {"file_standard_output_closed", "standard output is closed"},
+    {"file_device", "'{path}' names the device {device}, not a file"},
     {"file_with_reason", "{problem}: {reason}"},
 };
 
@@ -203,15 +229,34 @@ inline constexpr Row fixes[] = {
 // What only the Windows program says, which no record of the page holds:
 // the lines of a run started from its desktop (desk_<start>, on standard
 // error, a note but the last), and its way to convert a Windows text
-// (route_notepad). Placeholders: {command} {directory} of the desktop's
-// run.
+// (route_notepad). Placeholders: {command} the command that ran; where it
+// could not be typed, {options} and the file's {name}; {ran} that line and
+// {directory} where it ran.
 inline constexpr Row windows[] = {
     {"desk_clicked",
      "mirvex runs in a Command Prompt (see README.txt), or drop a file onto mirvex.exe; the "
      "page mirvex.html beside it converts in the browser and needs none"},
     {"desk_several", "mirvex converts one file a run: drop one file at a time"},
     {"desk_ran", "this ran: {command}"},
-    {"desk_ran_in", "in {directory}, this ran: {command}"},
+    {"desk_ran_untypable_control",
+     "this ran mirvex{options} on '{name}', a name that holds a control character, which cannot "
+     "be typed"},
+    {"desk_ran_untypable_cmd_double_quote",
+     "this ran mirvex{options} on '{name}', a name that cannot be typed safely into cmd, where "
+     "its \" ends the quotes"},
+    {"desk_ran_untypable_cmd_percent",
+     "this ran mirvex{options} on '{name}', a name that cannot be typed safely into cmd, which "
+     "expands %NAME% even inside quotes"},
+    {"desk_ran_untypable_powershell_expands",
+     "this ran mirvex{options} on '{name}', a name that cannot be typed safely into PowerShell, "
+     "which expands $ and ` even inside quotes"},
+    {"desk_ran_untypable_powershell_double_quote",
+     "this ran mirvex{options} on '{name}', a name that cannot be typed safely into PowerShell, "
+     "which takes a curly quote for \""},
+    {"desk_ran_untypable_powershell_empty",
+     "this ran mirvex{options} on '{name}', a name that cannot be typed into PowerShell, which "
+     "drops an empty argument"},
+    {"desk_in", "in {directory}, {ran}"},
     {"desk_close", "press a key to close this window"},
     {"route_notepad",
      "saved first as UTF-8 (in Notepad: Save as, Encoding UTF-8), then converted with -t"},
