@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "charset.hpp"
+#include "group.hpp"
 #include "note.hpp"
 #include "status.hpp"
 #include "utf8.hpp"
@@ -52,25 +53,30 @@ const std::vector<Family>& families() {
   static const std::vector<Family> all = {
       {"notes",
        words::notes,
-       {"note_", "route_"},
-       {"count", "line", "column", "name", "suggestion", "type", "character", "route", "command"}},
+       {"note_", "route_", "kind_"},
+       {"count", "line", "column", "name", "suggestion", "type", "character", "route", "command",
+        "what"}},
       {"failures",
        words::failures,
-       {"failure_", "problem_", "problems_", "name_", "file_", "variableWord", "folderWord"},
-       {"argument", "length", "line", "column", "character", "byte", "mark", "markBytes", "count",
-        "what", "name", "path", "other", "device", "problem", "reason"}},
+       {"failure_", "problem_", "problems_", "name_", "file_", "option_", "group_", "damage_",
+        "variableWord", "folderWord"},
+       {"argument",  "length", "line",   "column", "character", "byte",  "mark",
+        "markBytes", "count",  "what",   "name",   "path",      "other", "device",
+        "problem",   "reason", "damage", "entry",  "written",   "kept",  "passed"}},
       {"fixes", words::fixes, {"fix"}, {"count", "name"}},
   };
   return all;
 }
 
-// With the words only the Windows program says, which are no family's.
+// With what only the native program says, which is no family's.
 std::vector<Family> every_table() {
   std::vector<Family> all = families();
-  all.push_back({"windows",
-                 words::windows,
-                 {"desk_", "route_"},
-                 {"command", "options", "name", "ran", "directory"}});
+  Family native{"command line",
+                words::command_line,
+                {"desk_", "route_", "note_", "file_"},
+                {"command", "options", "ran", "directory"}};
+  for (const Family& family : all) native.fields.insert(family.fields.begin(), family.fields.end());
+  all.push_back(std::move(native));
   return all;
 }
 
@@ -111,7 +117,7 @@ TEST(Words, EveryRecordHasItsRow) {
     if (name.starts_with("untypable_")) wanted.push_back("desk_ran_" + name);
   }
   EXPECT_GE(wanted.size(), 26u);
-  for (int status = 1; status <= static_cast<int>(Status::not_calculator_text); ++status) {
+  for (int status = 1; status <= static_cast<int>(Status::unusable_group); ++status) {
     const auto kind = static_cast<Status>(status);
     // The usage text and the problems' lines are no message of one row.
     if (kind != Status::usage && kind != Status::not_calculator_text)
@@ -121,18 +127,33 @@ TEST(Words, EveryRecordHasItsRow) {
   for (const Cause cause : {Cause::not_utf8, Cause::no_equivalent, Cause::not_utf16,
                             Cause::not_windows1252, Cause::foreign_mark})
     wanted.push_back("problem_" + std::string(charset::name_of(cause)));
-  for (int cause = 0; cause <= static_cast<int>(FileProblem::Cause::standard_output_closed);
-       ++cause)
+  for (int cause = 0; cause <= static_cast<int>(FileProblem::Cause::device); ++cause)
     wanted.push_back("file_" + std::string(name_of(static_cast<FileProblem::Cause>(cause))));
-  for (int cause = 0; cause <= static_cast<int>(NameProblem::Cause::not_utf8); ++cause) {
+  for (int cause = 0; cause <= static_cast<int>(NameProblem::Cause::all_numbers_taken); ++cause) {
     const std::string name(name_of(static_cast<NameProblem::Cause>(cause)));
     wanted.push_back("name_" + name);
     wanted.push_back("name_derived_" + name);
   }
+  using Damage = group_file::Damage::Cause;
+  for (int cause = 0; cause <= static_cast<int>(Damage::too_large); ++cause)
+    wanted.push_back("damage_" + std::string(group_file::name_of(static_cast<Damage>(cause))));
+  for (const OptionProblem::Cause cause :
+       {OptionProblem::Cause::against_group_output, OptionProblem::Cause::one_variable})
+    wanted.push_back("option_" + std::string(name_of(cause)));
+  // What a variable of a group is, for every type that has a name.
+  for (int type = 0; type < 256; ++type) {
+    if (const auto name = group_file::type_name(static_cast<std::uint8_t>(type))) {
+      std::string key = "kind_" + std::string(*name);
+      std::replace(key.begin(), key.end(), ' ', '_');
+      wanted.push_back(key);
+    }
+  }
   // The lines the code words by their keys.
-  for (const char* key : {"variableWord", "folderWord", "file_with_reason", "problems_more",
-                          "problems_more_at_least", "route_iconv", "route_notepad", "desk_clicked",
-                          "desk_several", "desk_ran", "desk_in", "desk_close"})
+  for (const char* key :
+       {"variableWord", "folderWord", "file_with_reason", "kind_of_type", "group_damaged",
+        "group_done", "group_written", "group_kept", "group_passed", "problems_more",
+        "problems_more_at_least", "route_iconv", "route_notepad", "desk_clicked", "desk_several",
+        "desk_ran", "desk_in", "desk_close"})
     wanted.emplace_back(key);
   for (const std::string& key : wanted) {
     SCOPED_TRACE(key);
@@ -258,8 +279,9 @@ TEST(Words, ThePagesEnglishOfTheRecordsIsTheProgramsOwn) {
     }
   }
   EXPECT_EQ(exported.size(), rows);
-  // What only the Windows program says is no record of the page's.
-  for (const words::Row& row : words::windows) EXPECT_FALSE(exported.contains(row.key)) << row.key;
+  // What only the native program says is no record of the page's.
+  for (const words::Row& row : words::command_line)
+    EXPECT_FALSE(exported.contains(row.key)) << row.key;
 }
 
 // Every other language words every row, with the placeholders of its

@@ -8,6 +8,7 @@
 #include "charset.hpp"
 #include "console.hpp"
 #include "devices.hpp"
+#include "files.hpp"
 #include "names.hpp"
 #include "shell.hpp"
 #include "shown.hpp"
@@ -32,6 +33,15 @@ Topic untypable_topic(shell::Hazard hazard) {
 
 }  // namespace
 
+// What a variable passed over is, by its type's name where it has one.
+std::string variable_kind(const Note& note) {
+  std::string key = "kind_" + note.suggestion;
+  std::replace(key.begin(), key.end(), ' ', '_');
+  if (const auto kind = words::english(key); kind && !note.suggestion.empty())
+    return std::string(*kind);
+  return words::format("kind_of_type", {{"type", words::hex_byte(note.count)}});
+}
+
 std::string text(const Note& note) {
   const auto number = [](std::size_t value) { return std::to_string(value); };
   // An option that asks for the help or the version is typable as it stands.
@@ -48,7 +58,8 @@ std::string text(const Note& note) {
        {"type", words::hex_byte(note.count)},
        {"character", words::code_point(note.character)},
        {"route", std::string(words::english(console::windows_route_key()).value_or(""))},
-       {"command", command}},
+       {"command", command},
+       {"what", note.kind == Topic::not_text_variable ? variable_kind(note) : std::string()}},
       note.count);
 }
 
@@ -132,16 +143,38 @@ std::string file_why(const FileProblem& why) {
                        {{"problem", std::move(line)}, {"reason", std::strerror(why.error)}});
 }
 
+// Why a group's option was refused; nothing for the other refusals.
+std::optional<std::string> option_why(const OptionProblem& why) {
+  const std::string key = "option_" + std::string(::name_of(why.kind));
+  if (!words::english(key)) return std::nullopt;
+  return words::format(key, {{"argument", why.argument}});
+}
+
 }  // namespace
 
 std::optional<std::string> why(const Result& result) {
   if (const auto* name = std::get_if<NameProblem>(&result.detail)) return name_why(result, *name);
   if (const auto* file = std::get_if<FileProblem>(&result.detail)) return file_why(*file);
+  if (const auto* option = std::get_if<OptionProblem>(&result.detail)) return option_why(*option);
   return std::nullopt;
 }
 
 void tell_why(const Result& result, const Voice& voice) {
   if (const auto line = why(result)) voice.err("mirvex: " + *line + "\n");
+}
+
+void tell_lost(const files::LostRights& lost, const std::string& name, const Voice& voice) {
+  if (lost.capabilities != 0)
+    tell(named(Topic::lost_capabilities, name, std::strerror(lost.capabilities)), voice);
+  if (lost.special_bits != 0)
+    tell(named(Topic::lost_special_bits, name, std::strerror(lost.special_bits)), voice);
+  if (lost.flags != 0) {
+    std::string flags;
+    for (const std::string& flag : lost.flag_names) flags += (flags.empty() ? "" : ", ") + flag;
+    Note note = named(Topic::lost_flags, name, flags + ": " + std::strerror(lost.flags));
+    note.count = lost.flag_names.size();
+    tell(note, voice);
+  }
 }
 
 void tell_desk(desk::Start start, const std::string& directory, std::span<const std::string> args,

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "encodings.hpp"
+#include "group.hpp"
 #include "words.hpp"
 
 namespace {
@@ -50,11 +51,32 @@ void say_problem(const charset::Problem& problem) {
        {"markBytes", std::string(encodings::mark_bytes(problem.mark))}});
 }
 
+// What is wrong with a group's table.
+std::string damage(const group_file::Damage& damage) {
+  return words::format("damage_" + std::string(group_file::name_of(damage.kind)),
+                       {{"entry", number(damage.entry)}, {"other", number(damage.other)}});
+}
+
+// The last line of -ip of a group, each number with its singular for one.
+void say_group_done(const GroupDone& done) {
+  const auto counted = [](std::string_view key, std::size_t count) {
+    return words::format(key, {{"count", number(count)}}, count);
+  };
+  say("group_done", {{"written", counted("group_written", done.written)},
+                     {"kept", counted("group_kept", done.kept)},
+                     {"passed", counted("group_passed", done.passed_over)}});
+}
+
 }  // namespace
 
 // A switch without a default, so that the compiler names a status that has
 // no message.
 Status report(const Result& result, const Voice& voice) {
+  // -ip of a group ends with what it did, whether it kept a file or not.
+  if (const auto* done = std::get_if<GroupDone>(&result.detail)) {
+    say_group_done(*done);
+    return result.status;
+  }
   const std::string failure = "failure_" + std::string(name_of(result.status));
   switch (result.status) {
     case Status::ok: break;
@@ -88,6 +110,12 @@ Status report(const Result& result, const Voice& voice) {
     case Status::bad_folder:       // error5b
     case Status::bad_position:     // error7
       say(failure);
+      break;
+    case Status::unusable_group:  // error15
+      if (const auto* damaged = std::get_if<group_file::Damage>(&result.detail))
+        say("group_damaged", {{"damage", damage(*damaged)}});
+      else
+        say(failure);
       break;
   }
   return result.status;

@@ -45,6 +45,17 @@ enum class Topic : std::uint8_t {
   zero_byte_more,      // the same for a stream read up to its bound: more than count bytes follow
   utf16_without_mark,  // a text that stops at a zero and looks like UTF-16 without its mark
   no_near_form,        // count characters written as '?' under -t; name, character: the first
+  // In a group, name: a variable as folder\name.
+  not_text_variable,  // name, count: a variable of that type, passed over; suggestion: its type's
+                      // name
+  variable_sizes,     // name, count: a text whose size field disagrees with its data of count bytes
+  variable_unterminated,  // name: a text with no zero within its data
+  variable_checksum,      // name: a text whose checksum does not match its bytes
+  // name: each file of a group written with -ic with the name of its
+  // variable, " 'file' as name" for each, after one another
+  group_names,
+  // name: the files of a group written with -ic that fail, each quoted
+  group_failed,
   // name: the argument, shown safely, that keeps a command from being
   // typed (shell::Hazard), said in place of the command
   untypable_control,                  // it holds a control character

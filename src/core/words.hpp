@@ -38,10 +38,12 @@ struct Row {
 
 // The notes, "mirvex: note: " and a line on standard error. Keys:
 // note_<topic> (notes::name_of), route_<how> for the way a Windows text
-// reaches the calculator. Placeholders: {count} {line} {column} {name}
+// reaches the calculator, kind_<type> for what a variable of a group is
+// (group_file::type_name, blanks as _). Placeholders: {count} {line} {column} {name}
 // {suggestion}, the note's fields; {type} the count as 0x0B; {character}
 // the note's character as U+1F600; {route} the English of the platform's
-// route row; {command} the command that asks for the help alone.
+// route row; {command} the command that asks for the help alone; {what}
+// the English of the variable's kind row.
 inline constexpr Row notes[] = {
     {"note_lone_line_feeds",
      "the lines of this text end in LF alone and become one calculator line; -l keeps them"},
@@ -89,11 +91,6 @@ inline constexpr Row notes[] = {
     {"note_run_instead", "to convert {name}, run: {suggestion}"},
     {"note_ask_alone", "for {suggestion}, run {name} alone: {command}"},
     {"note_use_nearest", "-t replaces them by their nearest characters: {suggestion}"},
-    {"note_lost_capabilities", "'{name}' is written without its file capabilities: {suggestion}"},
-    {"note_lost_special_bits",
-     "'{name}' is written without its set-user-ID, set-group-ID or sticky bit: {suggestion}"},
-    {"note_lost_flags", "'{name}' is written without its file flags {suggestion}"},
-    {"note_lost_flags_one", "'{name}' is written without its file flag {suggestion}"},
     {"note_utf16_without_u",
      "this text is UTF-16 (a byte-order mark {name} starts it): run with -u"},
     {"note_utf8_read_as_windows1252",
@@ -113,24 +110,31 @@ inline constexpr Row notes[] = {
     {"note_utf16_without_mark",
      "this text looks like UTF-16 without a byte-order mark: save it as UTF-8, or as UTF-16 with "
      "its mark, and run with -u"},
+    {"note_not_text_variable", "'{name}' is {what}, not a text: passed over"},
+    {"kind_expression", "an expression"},
+    {"kind_list", "a list"},
+    {"kind_matrix", "a matrix"},
+    {"kind_data", "data"},
+    {"kind_text", "a text"},
+    {"kind_string", "a string"},
+    {"kind_graph_database", "a graph database"},
+    {"kind_figure", "a figure"},
+    {"kind_picture", "a picture"},
+    {"kind_program", "a program"},
+    {"kind_function", "a function"},
+    {"kind_macro", "a macro"},
+    {"kind_assembly_program", "an assembly program"},
+    {"kind_of_type", "a variable of type {type}"},
+    {"note_variable_sizes", "the size field of '{name}' disagrees with its data of {count} bytes"},
+    {"note_variable_sizes_one", "the size field of '{name}' disagrees with its data of 1 byte"},
+    {"note_variable_unterminated",
+     "the text of '{name}' runs to the end of its data without its zero terminator"},
+    {"note_variable_checksum", "the checksum of '{name}' does not match its bytes"},
+    {"note_group_names", "the variables of the group:{name}"},
+    {"note_group_failed", "nothing is written, as these files fail:{name}"},
     {"note_untypable_control",
      "the argument '{name}' holds a control character, which cannot be typed: no command is "
      "suggested"},
-    {"note_untypable_cmd_double_quote",
-     "the argument '{name}' cannot be typed safely into cmd, where its \" ends the quotes: no "
-     "command is suggested"},
-    {"note_untypable_cmd_percent",
-     "the argument '{name}' cannot be typed safely into cmd, which expands %NAME% even inside "
-     "quotes: no command is suggested"},
-    {"note_untypable_powershell_expands",
-     "the argument '{name}' cannot be typed safely into PowerShell, which expands $ and ` even "
-     "inside quotes: no command is suggested"},
-    {"note_untypable_powershell_double_quote",
-     "the argument '{name}' cannot be typed safely into PowerShell, which takes a curly quote for "
-     "\": no command is suggested"},
-    {"note_untypable_powershell_empty",
-     "the argument '{name}' cannot be typed into PowerShell, which drops an empty argument: no "
-     "command is suggested"},
     {"note_no_near_form",
      "{count} characters have no near form and are written as ?: the first '{name}' "
      "({character}) at line {line}, column {column}"},
@@ -145,7 +149,10 @@ inline constexpr Row notes[] = {
 // failure_<status>; problem_<cause> for a problem of a text, one line each,
 // and problems_more for the count of the rest (problems_more_at_least when
 // the count stopped at the input's bound); name_<cause> and
-// name_derived_<cause> for a name refused, file_<cause> for a file.
+// name_derived_<cause> for a name refused, file_<cause> for a file,
+// option_<cause> for an option of a group refused; group_damaged with
+// damage_<cause>, failure_unusable_group, and group_done for the last line
+// of -ip of a group, made of group_written, group_kept and group_passed.
 // Placeholders: {argument} the option refused; {length} the text's length,
 // right-aligned in five places; {line} {column} a problem's place;
 // {character} as U+00E9; {byte} as 0xE9; {mark} UTF-8 or UTF-16 and
@@ -153,7 +160,9 @@ inline constexpr Row notes[] = {
 // variableWord or folderWord; {name} as typed, or the input's spec for a
 // derived name; {path} as given, {other} where another program's file
 // stands now, {device} the device a path reaches; {problem} a file's line
-// and {reason} the system's words for its error.
+// and {reason} the system's words for its error; {damage} a damage row,
+// {entry} {other} the entries it names; {written} {kept} {passed} their
+// rows.
 inline constexpr Row failures[] = {
     {"failure_input_not_found", "input file not found"},
     {"failure_text_too_long", "text can not be longer than 65509 characters"},
@@ -167,6 +176,23 @@ inline constexpr Row failures[] = {
     {"failure_bad_position", "Bad position (must be between 1 and 65510)"},
     {"failure_position_beyond_text",
      "position can not be greater than the length of the text:{length}"},
+    {"failure_unusable_group", "group file holds no text variable"},
+    {"group_damaged", "group file is damaged: {damage}"},
+    {"damage_entry_past_end", "entry {entry} lies past the end"},
+    {"damage_table_end_past_end", "the file's size and marker after the table lie past the end"},
+    {"damage_no_marker", "the table does not end in A5 5A"},
+    {"damage_folder_past_table", "the folder of entry {entry} counts past the table"},
+    {"damage_data_in_table", "the data of entry {entry} lies within the table"},
+    {"damage_data_past_end", "the data of entry {entry} lies past the end"},
+    {"damage_overlap", "the data of entry {entry} overlaps that of entry {other}"},
+    {"damage_too_short_for_text", "the data of entry {entry} is too short for a text"},
+    {"damage_too_large", "it is longer than any group file can be"},
+    {"group_done", "{written}, {kept}, {passed}"},
+    {"group_written", "{count} texts written"},
+    {"group_written_one", "1 text written"},
+    {"group_kept", "{count} kept"},
+    {"group_passed", "{count} other variables passed over"},
+    {"group_passed_one", "1 other variable passed over"},
     {"problem_not_utf8", "text is not UTF-8 at line {line}, column {column}"},
     {"problem_not_utf16", "text is not UTF-16 at line {line}, column {column}"},
     {"problem_not_windows1252",
@@ -185,6 +211,9 @@ inline constexpr Row failures[] = {
     {"name_not_utf8", "the {what} name '{name}' is not UTF-8"},
     {"name_not_in_code_page",
      "the {what} name '{name}' has no form in the ANSI code page; -u stores it"},
+    {"name_all_numbers_taken",
+     "the variable of '{name}' would have the name of 99 others of the group, with every number: "
+     "rename files"},
     {"name_derived_empty", "no variable name comes from '{name}': give one with -v"},
     {"name_derived_too_long",
      "no variable name the calculator can store comes from '{name}': give one with -v"},
@@ -194,25 +223,21 @@ inline constexpr Row failures[] = {
      "no variable name the calculator can store comes from '{name}': give one with -v"},
     {"name_derived_not_in_code_page",
      "no variable name the calculator can store comes from '{name}': give one with -v"},
+    {"name_derived_all_numbers_taken",
+     "the variable of '{name}' would have the name of 99 others of the group, with every number: "
+     "rename files"},
     {"file_cannot_read", "cannot read '{path}'"},
     {"file_longer_than_any_file", "'{path}' is longer than any variable or group file"},
     {"file_cannot_write", "cannot write '{path}'"},
     {"file_cannot_replace", "cannot replace '{path}'"},
     {"file_kept", "'{path}' is kept: the answer was not y"},
     {"file_input_itself", "'{path}' is the input itself"},
-    {"file_temporary_copy", "cannot write the temporary copy in '{path}'"},
-    {"file_partly_written",
-     "'{path}' holds part of the new text: the old text could not be written back"},
-    {"file_replaced",
-     "'{path}' was replaced during its write: the file it was holds part of the new text, and its "
-     "old text could not be written back"},
-    {"file_stranded",
-     "'{path}' holds the new text; the file that appeared there during the run is '{other}' now, "
-     "as it could not be put back"},
-    {"file_left",
-     "'{path}' stays with part of the text in its append-only directory; writing it failed"},
-    {"file_standard_output_closed", "standard output is closed"},
-    {"file_device", "'{path}' names the device {device}, not a file"},
+    {"file_not_a_directory", "'{path}' is not a directory: the texts of a group go into one"},
+    {"option_against_group_output",
+     "{argument} names another model than the extension of the output, which makes a group of "
+     "that model: give none"},
+    {"option_one_variable",
+     "{argument} is for one variable, and the group holds one for each file, named after it"},
     {"file_with_reason", "{problem}: {reason}"},
 };
 
@@ -226,13 +251,49 @@ inline constexpr Row fixes[] = {
     {"fixLongName", "Convert it as {name}"},
 };
 
-// What only the Windows program says, which no record of the page holds:
-// the lines of a run started from its desktop (desk_<start>, on standard
-// error, a note but the last), and its way to convert a Windows text
-// (route_notepad). Placeholders: {command} the command that ran; where it
-// could not be typed, {options} and the file's {name}; {ran} that line and
-// {directory} where it ran.
-inline constexpr Row windows[] = {
+// What only the native program says, which no record of the page holds,
+// and so no catalogue of the page words: the lines of a run started from
+// the Windows desktop (desk_<start>, on standard error, a note but the
+// last), the Windows way to convert a Windows text (route_notepad), the
+// notes on what a replaced file could not keep and on what cmd and
+// PowerShell cannot type, and the file layer's faults in replacing a file.
+// Keys and placeholders as in their families; for the desktop's run,
+// {command} the command that ran, where it could not be typed {options}
+// and the file's {name}, {ran} that line and {directory} where it ran.
+inline constexpr Row command_line[] = {
+    {"note_lost_capabilities", "'{name}' is written without its file capabilities: {suggestion}"},
+    {"note_lost_special_bits",
+     "'{name}' is written without its set-user-ID, set-group-ID or sticky bit: {suggestion}"},
+    {"note_lost_flags", "'{name}' is written without its file flags {suggestion}"},
+    {"note_lost_flags_one", "'{name}' is written without its file flag {suggestion}"},
+    {"note_untypable_cmd_double_quote",
+     "the argument '{name}' cannot be typed safely into cmd, where its \" ends the quotes: no "
+     "command is suggested"},
+    {"note_untypable_cmd_percent",
+     "the argument '{name}' cannot be typed safely into cmd, which expands %NAME% even inside "
+     "quotes: no command is suggested"},
+    {"note_untypable_powershell_expands",
+     "the argument '{name}' cannot be typed safely into PowerShell, which expands $ and ` even "
+     "inside quotes: no command is suggested"},
+    {"note_untypable_powershell_double_quote",
+     "the argument '{name}' cannot be typed safely into PowerShell, which takes a curly quote for "
+     "\": no command is suggested"},
+    {"note_untypable_powershell_empty",
+     "the argument '{name}' cannot be typed into PowerShell, which drops an empty argument: no "
+     "command is suggested"},
+    {"file_temporary_copy", "cannot write the temporary copy in '{path}'"},
+    {"file_partly_written",
+     "'{path}' holds part of the new text: the old text could not be written back"},
+    {"file_replaced",
+     "'{path}' was replaced during its write: the file it was holds part of the new text, and its "
+     "old text could not be written back"},
+    {"file_stranded",
+     "'{path}' holds the new text; the file that appeared there during the run is '{other}' now, "
+     "as it could not be put back"},
+    {"file_left",
+     "'{path}' stays with part of the text in its append-only directory; writing it failed"},
+    {"file_standard_output_closed", "standard output is closed"},
+    {"file_device", "'{path}' names the device {device}, not a file"},
     {"desk_clicked",
      "mirvex runs in a Command Prompt (see README.txt), or drop a file onto mirvex.exe; the "
      "page mirvex.html beside it converts in the browser and needs none"},
@@ -265,7 +326,7 @@ inline constexpr Row windows[] = {
 // The families the page draws its records from, which json() exports, and
 // every table.
 inline constexpr std::span<const Row> families[] = {notes, failures, fixes};
-inline constexpr std::span<const Row> tables[] = {notes, failures, fixes, windows};
+inline constexpr std::span<const Row> tables[] = {notes, failures, fixes, command_line};
 
 // A placeholder's value.
 struct Field {

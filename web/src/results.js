@@ -79,6 +79,7 @@ function failureLines(failure, status) {
       lines.push(t(failure.atLeast ? "problems_more_at_least" : "problems_more", { count: failure.count - failure.problems.length }));
     return lines;
   }
+  if (failure.damage) return [t("group_damaged", { damage: t(`damage_${failure.damage.kind}`, failure.damage) })];
   const key = `failure_${failure.kind}`;
   // The length right-aligned in five places, as the program writes it.
   const length = String(failure.length).padStart(5);
@@ -99,7 +100,11 @@ function failureWhy(failure) {
 
 function noteText(note) {
   const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, "0");
-  return t(`note_${note.kind}`, { ...note, type: `0x${hex(note.count, 2)}`, character: `U+${hex(note.character, 4)}`, route: t(note.route) });
+  const type = `0x${hex(note.count, 2)}`;
+  // What a variable of a group is, by its type's name where it has one.
+  const kind = `kind_${note.suggestion.replaceAll(" ", "_")}`;
+  const what = note.suggestion !== "" && has(kind) ? t(kind) : t("kind_of_type", { type });
+  return t(`note_${note.kind}`, { ...note, type, character: `U+${hex(note.character, 4)}`, route: t(note.route), what });
 }
 
 // Why a file could not be read, by the name of the browser's error.

@@ -137,6 +137,9 @@ void failure_fields(Json& json, const Result& result) {
               .key("derived")
               .raw(detail.derived ? "true" : "false");
           json.raw("}");
+        } else if constexpr (std::is_same_v<Detail, group_file::Damage>) {
+          json.key("damage").raw("{").key("kind").string(group_file::name_of(detail.kind));
+          json.key("entry").number(detail.entry).key("other").number(detail.other).raw("}");
         }
       },
       result.detail);
@@ -188,7 +191,13 @@ std::string outcome() {
     json.key("suggestion").string(note.suggestion).key("character").number(note.character);
     json.key("route").string(console::windows_route_key()).raw("}");
   }
-  json.raw("]").key("output");
+  json.raw("]");
+  // What -ip of a group did, kept files and all.
+  if (const auto* done = std::get_if<GroupDone>(&machine.result.detail)) {
+    json.key("group").raw("{").key("written").number(done->written);
+    json.key("kept").number(done->kept).key("passedOver").number(done->passed_over).raw("}");
+  }
+  json.key("output");
   if (machine.result.ok() && !machine.output.empty())
     json.string(machine.output);
   else
@@ -358,9 +367,9 @@ __attribute__((export_name("mirvex_options"))) std::size_t mirvex_options() {
 // The outcome of the run that ended, as JSON (read with mirvex_answer):
 // {status, failure: null or {kind, its fields; for a text's problems,
 // count, atLeast (the count stopped at the input's bound: there may be
-// more) and problems}, notes: [{kind, fields,
-// route: the key of the row that words a {route}}],
-// output: the name the output was put in place under, or null}.
+// more) and problems}, notes: [{kind, fields, route: the key of the row
+// that words a {route}}], group: {written, kept, passedOver} after -ip of
+// a group, output: the name the output was put in place under, or null}.
 __attribute__((export_name("mirvex_outcome"))) std::size_t mirvex_outcome() {
   answer() = outcome();
   return answer().size();
