@@ -35,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support::cli;
 using testing_support::ChildSetup;
+using testing_support::lstat_of;
 using testing_support::OrdinaryUser;
 using testing_support::Outcome;
 using testing_support::run_mirvex;
@@ -43,21 +44,7 @@ using testing_support::StalledInput;
 using testing_support::TempDir;
 using testing_support::temporary_files;
 
-struct stat stat_of(const fs::path& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) throw std::runtime_error("stat " + path.string());
-  return st;
-}
-
-mode_t mode_of(const fs::path& path) { return stat_of(path).st_mode & 07777; }
-
-// The variable file that notes.txt becomes, and the text that comes back of it.
-std::string notes_variable() {
-  TempDir dir;
-  dir.write("notes.txt", notes);
-  if (run_mirvex({"-ic", "notes.txt"}, "", dir.path()).status != 0) return {};
-  return dir.read("notes.89t");
-}
+mode_t mode_of(const fs::path& path) { return lstat_of(path).st_mode & 07777; }
 
 // cap_net_raw+ep in the form the system stores it (revision 2).
 const std::string net_raw_capability(
@@ -131,7 +118,7 @@ TEST(KeptOnReplacement, SpecialBitsForTheirOrdinaryOwner) {
       user->give(dir / "notes.89t");
       if (directory_writable) user->give(dir.path());
       ASSERT_EQ(chmod((dir / "notes.89t").c_str(), mode), 0);
-      const ino_t inode = stat_of(dir / "notes.89t").st_ino;
+      const ino_t inode = lstat_of(dir / "notes.89t").st_ino;
       const Outcome run =
           run_mirvex({"-ic", "notes.txt"}, "y", dir.path(), user->become(), user->program);
       EXPECT_EQ(run.out, converting_notes + question + "y\n" + to_calc_progress);
@@ -139,7 +126,7 @@ TEST(KeptOnReplacement, SpecialBitsForTheirOrdinaryOwner) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(dir.read("notes.89t"), variable);
       EXPECT_EQ(mode_of(dir / "notes.89t"), mode);
-      EXPECT_EQ(stat_of(dir / "notes.89t").st_ino != inode, directory_writable);
+      EXPECT_EQ(lstat_of(dir / "notes.89t").st_ino != inode, directory_writable);
       EXPECT_EQ(temporary_files(dir), 0u);
     }
   }
@@ -208,11 +195,11 @@ TEST(KeptOnReplacement, ABitTheSystemDropsIsNoRightKept) {
     ASSERT_EQ(chown((dir / "shared/t.89t").c_str(), user->uid, 0), 0);
     ASSERT_EQ(chmod((dir / "shared/t.89t").c_str(), 02755), 0);
     if (linked) fs::create_hard_link(dir / "shared/t.89t", dir / "shared/other.89t");
-    const ino_t inode = stat_of(dir / "shared/t.89t").st_ino;
+    const ino_t inode = lstat_of(dir / "shared/t.89t").st_ino;
     const Outcome run = run_mirvex({"-ic", "../notes.txt", "-o", "t.89t"}, "y", dir / "shared",
                                    user->become(), user->program);
     const std::string head = banner + "Converting from notes.txt to t.89t\n" + question + "y\n";
-    EXPECT_EQ(stat_of(dir / "shared/t.89t").st_ino, inode);
+    EXPECT_EQ(lstat_of(dir / "shared/t.89t").st_ino, inode);
     EXPECT_EQ(temporary_files(dir), 0u);
     if (linked) {
       EXPECT_EQ(run.out, head + create_error);
@@ -264,8 +251,8 @@ TEST(ReplacedDuringTheRun, TheOtherProgramsFileIsKept) {
                                  "inject=renameat2:error=EINVAL", user->program});
     RunningProgram run(args, "y", dir.path(), errors_to(log, user->become()),
                        way == Way::renamed ? strace : user->program);
-    const std::string head = banner + "Converting from notes.txt to out.txt\n" + question + "y\n" +
-                             "  Files opened\n  Moved to start of text\n  Dumping text to file\n";
+    const std::string head =
+        banner + "Converting from notes.txt to out.txt\n" + question + "y\n" + to_pc_before_writing;
     ASSERT_TRUE(run.read_until(head)) << run.out();
     dir.write("theirs.txt", "theirs");
     ASSERT_EQ(chmod((dir / "theirs.txt").c_str(), 0600), 0);
@@ -349,7 +336,7 @@ TEST(AppendOnlyDirectories, TakeNewAndExistingOutputs) {
   fs::create_directory(dir / "log");
   dir.write("log/notes.89t", "old");
   const bool capability = set_capability(dir / "log/notes.89t");
-  const ino_t inode = stat_of(dir / "log/notes.89t").st_ino;
+  const ino_t inode = lstat_of(dir / "log/notes.89t").st_ino;
   const AppendOnly append_only(dir / "log");
   if (!append_only.set())
     GTEST_SKIP() << "the file system of the test's directory has no chattr +a";
@@ -358,7 +345,7 @@ TEST(AppendOnlyDirectories, TakeNewAndExistingOutputs) {
   EXPECT_EQ(existing.err, "");
   EXPECT_EQ(existing.status, 0);
   EXPECT_EQ(dir.read("log/notes.89t"), variable);
-  EXPECT_EQ(stat_of(dir / "log/notes.89t").st_ino, inode);
+  EXPECT_EQ(lstat_of(dir / "log/notes.89t").st_ino, inode);
   if (capability) {
     EXPECT_EQ(capability_of(dir / "log/notes.89t"), net_raw_capability);
   }
@@ -426,8 +413,7 @@ TEST(WrittenInPlace, AFailedRestoreSaysSo) {
                                   "inject=ftruncate:error=EIO", user->program, "-ip", "notes.89t"},
                                  "y", dir.path(), user->become(), strace);
   EXPECT_EQ(run.out, banner + "Converting from notes.89t to notes.txt\n" + question + "y\n" +
-                         "  Files opened\n  Moved to start of text\n  Dumping text to file\n" +
-                         create_error);
+                         to_pc_before_writing + create_error);
   EXPECT_EQ(run.err,
             "mirvex: 'notes.txt' holds part of the new text: the old text could not be written "
             "back: Input/output error\n");
@@ -471,8 +457,7 @@ TEST(ReplacedDuringTheRun, AfterTheWriteInPlaceSaysWhereTheTextWent) {
   ASSERT_EQ(kill(pid, SIGCONT), 0);
   EXPECT_EQ(run.wait(), 3);
   EXPECT_EQ(run.out(), banner + "Converting from notes.89t to out.txt\n" + question + "y\n" +
-                           "  Files opened\n  Moved to start of text\n  Dumping text to file\n" +
-                           create_error);
+                           to_pc_before_writing + create_error);
   EXPECT_EQ(
       testing_support::read_file(errors),
       "mirvex: 'out.txt' was replaced during the run: the text went to the file it was, which "

@@ -266,4 +266,27 @@ std::string read_file(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+struct stat stat_of(const std::filesystem::path& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) throw std::runtime_error("stat " + path.string());
+  return st;
+}
+
+struct stat lstat_of(const std::filesystem::path& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) throw std::runtime_error("lstat " + path.string());
+  return st;
+}
+
+Converted to_calc(std::string_view text, const std::vector<std::string>& options) {
+  TempDir dir;
+  dir.write("t.txt", text);
+  std::vector<std::string> args{"-ic", "t.txt"};
+  args.insert(args.end(), options.begin(), options.end());
+  Converted run{run_mirvex(args, "", dir.path()), {}, {}};
+  if (run.status == 0) run.file = dir.read("t.89t");
+  run.entries = dir.entries();
+  return run;
+}
+
 }  // namespace testing_support

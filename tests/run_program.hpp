@@ -3,6 +3,7 @@
 // exit status.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -94,5 +95,18 @@ class TempDir {
 };
 
 std::string read_file(const std::filesystem::path& path);
+
+// What stat tells of the file a path leads to, through links; lstat_of
+// tells of the entry itself, a link as a link. Both throw when there is none.
+struct stat stat_of(const std::filesystem::path& path);
+struct stat lstat_of(const std::filesystem::path& path);
+
+// A run of -ic on one text: t.txt in a fresh directory, the options after
+// "-ic t.txt".
+struct Converted : Outcome {
+  std::string file;                  // t.89t, when the run succeeded
+  std::vector<std::string> entries;  // what the directory holds after the run
+};
+Converted to_calc(std::string_view text, const std::vector<std::string>& options);
 
 }  // namespace testing_support
