@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -445,7 +446,8 @@ TEST(ReplacedDuringTheRun, AfterTheWriteInPlaceSaysWhereTheTextWent) {
       "y", dir.path(), errors_to(errors, user->become()), strace);
   // The run stops in its fsync; strace's log names its process.
   std::string log;
-  for (int wait = 0; wait < 1000 && log.find("SIGSTOP") == std::string::npos; ++wait) {
+  const auto deadline = std::chrono::steady_clock::now() + testing_support::hang_guard;
+  while (log.find("SIGSTOP") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     usleep(10000);
     log = testing_support::read_file(calls);
   }

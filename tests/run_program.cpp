@@ -194,15 +194,18 @@ bool RunningProgram::read_some(int wait_ms) {
   if (poll(&ready, 1, wait_ms) <= 0) return false;
   char buffer[4096];
   const ssize_t got = read(from_child_, buffer, sizeof buffer);
-  if (got <= 0) return false;
+  if (got <= 0) {
+    out_ended_ = true;
+    return false;
+  }
   out_.append(buffer, static_cast<std::size_t>(got));
   return true;
 }
 
 bool RunningProgram::read_until(std::string_view marker) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
   while (!std::string_view(out_).ends_with(marker)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (out_ended_ || std::chrono::steady_clock::now() > deadline) return false;
     read_some(100);
   }
   return true;
@@ -213,7 +216,7 @@ void RunningProgram::signal(int sig) {
 }
 
 int RunningProgram::wait() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
   int wstatus = 0;
   pid_t ended = 0;
   while ((ended = waitpid(pid_, &wstatus, WNOHANG)) == 0) {
