@@ -305,6 +305,7 @@ TEST(TextsFromEverywhere, NotesForTextsThatSurprise) {
       {"mixed, with -l: no note", "a\r\nb\nc\r\n", {"-l"}, ""},
       {"a lone CR is no CR LF: no note", "a\rb\n", {}, ""},
       {"a Windows text's quotation marks", "\x93Hi\x94\r\n", {}, c1_note},
+      {"the last of the bytes, after UTF-8", "caf\xC3\xA9 \x9F\r\n", {}, c1_note},
       {"Latin-1 letters are not 0x80 to 0x9F: no note", "caf\xE9\r\n", {}, ""},
       // Only the note that helps: its zero bytes and LF without CR say nothing.
       {"UTF-16 without -u",

@@ -1,7 +1,6 @@
 #include "convert.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,8 +17,6 @@
 #include "voice.hpp"
 
 namespace {
-
-void progress(const char* line) { std::fputs(line, stdout); }
 
 using notes::counted;
 
@@ -123,6 +120,7 @@ Result output_failed(const files::Failure& failure, const std::string& path, boo
     case Step::restore: why.kind = Cause::partly_written; break;
     case Step::replaced: why.kind = Cause::replaced; break;
     case Step::left: why.kind = Cause::left; break;
+    case Step::device: why.kind = Cause::device; break;
     case Step::none:
     case Step::examine:
     case Step::directory:
@@ -136,7 +134,7 @@ Result output_failed(const files::Failure& failure, const std::string& path, boo
 
 Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output,
               const Voice& voice) {
-  progress("  Files opened\n");
+  voice.out("  Files opened\n");
 
   // The text is read (or converted from UTF-8) to where it stands in the
   // file, and the file is built around it. Nothing after the longest text
@@ -189,7 +187,7 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
       settings.lf_line_ends ? varfile::LoneLineFeed::ends_line : varfile::LoneLineFeed::blank;
   const varfile::TextPlan plan = varfile::plan_text(text, settings.position, lone_line_feed);
   if (plan.error == varfile::EncodeError::text_too_long) return error13();
-  progress("  Determined length of text\n");
+  voice.out("  Determined length of text\n");
   if (plan.error == varfile::EncodeError::position_beyond_text)
     return error12(static_cast<unsigned>(plan.text_length));
   notes::tell(surprises(text.first(plan.pc_size), plan.survey, settings), voice);
@@ -201,11 +199,11 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
                                settings.description, settings.position};
   varfile::build_in_place(bytes, plan, header);
   // The file goes out in one write; these steps are done by now.
-  progress("  Wrote header\n");
-  progress("  Copyed text\n");
+  voice.out("  Wrote header\n");
+  voice.out("  Copyed text\n");
   if (!output.write(bytes) || !output.commit())
     return output_failed(output.failure(), settings.filename2, false);
-  progress("  Done");
+  voice.out("  Done");
   return {};
 }
 
@@ -270,9 +268,9 @@ notes::Found findings(const varfile::Findings& found) {
 
 Result totxt(const Settings& settings, files::InputFile& input, files::OutputFile& output,
              const Voice& voice) {
-  progress("  Files opened\n");
-  progress("  Moved to start of text\n");
-  progress("  Dumping text to file\n");
+  voice.out("  Files opened\n");
+  voice.out("  Moved to start of text\n");
+  voice.out("  Dumping text to file\n");
 
   // Each block is decoded where it was read, then written; the text after
   // the skipped header starts on a page boundary.
@@ -308,6 +306,6 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputFil
   notes::Found found = findings(check.finish(decoder.finished(), at_end));
   if (writer.held_high_bytes()) found.push_back(counted(notes::Topic::high_bytes));
   notes::tell(found, voice);
-  progress("  Done\n");
+  voice.out("  Done\n");
   return {};
 }

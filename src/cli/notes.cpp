@@ -7,10 +7,48 @@
 
 #include "charset.hpp"
 #include "console.hpp"
+#include "devices.hpp"
+#include "names.hpp"
+#include "shell.hpp"
 #include "shown.hpp"
 #include "voice.hpp"
 
 namespace notes {
+
+namespace {
+
+// Why an argument cannot be typed, after "the argument 'X' " (or "a name
+// that "); nothing for a topic of another kind.
+std::string_view untypable_why(Topic kind) {
+  switch (kind) {
+    case Topic::untypable_control: return "holds a control character, which cannot be typed";
+    case Topic::untypable_cmd_double_quote:
+      return "cannot be typed safely into cmd, where its \" ends the quotes";
+    case Topic::untypable_cmd_percent:
+      return "cannot be typed safely into cmd, which expands %NAME% even inside quotes";
+    case Topic::untypable_powershell_expands:
+      return "cannot be typed safely into PowerShell, which expands $ and ` even inside quotes";
+    case Topic::untypable_powershell_double_quote:
+      return "cannot be typed safely into PowerShell, which takes a curly quote for \"";
+    case Topic::untypable_powershell_empty:
+      return "cannot be typed into PowerShell, which drops an empty argument";
+    default: return "";
+  }
+}
+
+Topic untypable_topic(shell::Hazard hazard) {
+  switch (hazard) {
+    case shell::Hazard::control: return Topic::untypable_control;
+    case shell::Hazard::cmd_double_quote: return Topic::untypable_cmd_double_quote;
+    case shell::Hazard::cmd_percent: return Topic::untypable_cmd_percent;
+    case shell::Hazard::powershell_expands: return Topic::untypable_powershell_expands;
+    case shell::Hazard::powershell_double_quote: return Topic::untypable_powershell_double_quote;
+    case shell::Hazard::powershell_empty: return Topic::untypable_powershell_empty;
+  }
+  return Topic::untypable_control;
+}
+
+}  // namespace
 
 std::string text(const Note& note) {
   const auto number = [](std::size_t value) { return std::to_string(value); };
@@ -81,7 +119,17 @@ std::string text(const Note& note) {
     case Topic::use_nearest:
       return "-t replaces them by their nearest characters: " + note.suggestion;
     case Topic::ask_alone:
-      return "for " + note.suggestion + ", run " + note.name + " alone: mirvex " + note.name;
+      // An option that asks for the help or the version is typable as it stands.
+      return "for " + note.suggestion + ", run " + note.name +
+             " alone: " + shell::command(std::vector{note.name}, console::shell()).text;
+    case Topic::untypable_control:
+    case Topic::untypable_cmd_double_quote:
+    case Topic::untypable_cmd_percent:
+    case Topic::untypable_powershell_expands:
+    case Topic::untypable_powershell_double_quote:
+    case Topic::untypable_powershell_empty:
+      return "the argument '" + note.name + "' " + std::string(untypable_why(note.kind)) +
+             ": no command is suggested";
   }
   return "";
 }
@@ -117,10 +165,33 @@ bool is_calculator_file(std::string_view name) {
   return extension == ".89t" || extension == ".92t" || extension == ".9xt" || extension == ".v2t";
 }
 
+// A note of kind with the command that runs args, as the console's shell
+// types it; where it cannot be typed as printed, the note that says which
+// argument cannot, in its place.
+Note with_command(Topic kind, std::string name, std::span<const std::string> args) {
+  const shell::Typed typed = shell::command(args, console::shell());
+  if (const auto& refused = typed.untypable)
+    return named(untypable_topic(refused->hazard), shown::safely(args[refused->argument]));
+  return named(kind, std::move(name), typed.text);
+}
+
 // The options that ask for the help or the version, standing alone.
 bool asks_alone(std::string_view option) {
   const std::string_view args[] = {option};
   return cmdline::asked(args, console::shell()) != cmdline::Asked::run;
+}
+
+// What a dropped file's run ran: its command, or where the file's name
+// cannot be typed, the options and the name, and why it cannot.
+std::string ran(std::span<const std::string> args) {
+  const shell::Typed typed = shell::command(args, console::shell());
+  if (typed.typable()) return "this ran: " + typed.text;
+  const std::size_t name = typed.untypable->argument;
+  std::string options;
+  for (std::size_t index = 0; index < args.size(); ++index)
+    if (index != name) options += " " + args[index];
+  return "this ran mirvex" + options + " on '" + shown::safely(args[name]) + "', a name that " +
+         std::string(untypable_why(untypable_topic(typed.untypable->hazard)));
 }
 
 std::string name_why(const Result& result, const NameProblem& why) {
@@ -141,12 +212,15 @@ std::string name_why(const Result& result, const NameProblem& why) {
       line += " '" + why.name + "' holds a character the calculator lacks";
       break;
     case NameProblem::Cause::not_utf8: line += " '" + why.name + "' is not UTF-8"; break;
+    case NameProblem::Cause::not_in_code_page:
+      line += " '" + why.name + "' has no form in the ANSI code page; -u stores it";
+      break;
   }
   return line;
 }
 
-std::string file_why(const FileProblem& why, bool utf8) {
-  const std::string path = shown::safely(why.path, utf8);
+std::string file_why(const FileProblem& why) {
+  const std::string path = shown::safely(why.path);
   std::string line;
   switch (why.kind) {
     case FileProblem::Cause::cannot_read: line = "cannot read '" + path + "'"; break;
@@ -170,6 +244,10 @@ std::string file_why(const FileProblem& why, bool utf8) {
              "' stays with part of the text in its append-only directory; writing it failed";
       break;
     case FileProblem::Cause::standard_output_closed: line = "standard output is closed"; break;
+    case FileProblem::Cause::device:
+      line = "'" + path + "' names the device " + devices::device_named(why.path).value_or("") +
+             ", not a file";
+      break;
   }
   if (why.error != 0) line += std::string(": ") + std::strerror(why.error);
   return line;
@@ -177,17 +255,17 @@ std::string file_why(const FileProblem& why, bool utf8) {
 
 }  // namespace
 
-std::optional<std::string> why(const Result& result, bool utf8) {
+std::optional<std::string> why(const Result& result) {
   if (const auto* name = std::get_if<NameProblem>(&result.detail)) return name_why(result, *name);
-  if (const auto* file = std::get_if<FileProblem>(&result.detail)) return file_why(*file, utf8);
+  if (const auto* file = std::get_if<FileProblem>(&result.detail)) return file_why(*file);
   return std::nullopt;
 }
 
-void tell_why(const Result& result, bool utf8, const Voice& voice) {
-  if (const auto line = why(result, utf8)) voice.err("mirvex: " + *line + "\n");
+void tell_why(const Result& result, const Voice& voice) {
+  if (const auto line = why(result)) voice.err("mirvex: " + *line + "\n");
 }
 
-void tell_desk(desk::Start start, const std::string& directory, const std::string& command,
+void tell_desk(desk::Start start, const std::string& directory, std::span<const std::string> args,
                const Voice& voice) {
   if (start == desk::Start::clicked)
     voice.err(
@@ -196,8 +274,9 @@ void tell_desk(desk::Start start, const std::string& directory, const std::strin
   else if (start == desk::Start::several)
     voice.err("mirvex: note: mirvex converts one file a run: drop one file at a time\n");
   else
-    voice.err("mirvex: note: " + (directory.empty() ? "" : "in " + directory + ", ") +
-              "this ran: " + command + "\n");
+    voice.err(
+        "mirvex: note: " + (directory.empty() ? "" : "in " + shown::safely(directory) + ", ") +
+        ran(args) + "\n");
   voice.err("mirvex: press a key to close this window\n");
 }
 
@@ -213,7 +292,7 @@ void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& 
   if (parsed.result.status != Status::no_input) {
     std::string passed;
     for (const std::string& argument : parsed.passed_over)
-      passed += " '" + shown::safely(argument, parsed.settings.utf8) + "'";
+      passed += " '" + shown::safely(argument) + "'";
     tell(named(Topic::passed_over, passed), voice);
     return;
   }
@@ -227,16 +306,13 @@ void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& 
     if (!first && std::find(parsed.passed_over_at.begin(), parsed.passed_over_at.end(), index) !=
                       parsed.passed_over_at.end())
       continue;
-    // A control character shown as '?' would name another file: no
-    // command is given that would not run as it reads.
-    if (shown::has_control(args[index], parsed.settings.utf8)) return;
     if (first) {
       const bool variable = kind ? *kind == advice::Content::variable : is_calculator_file(file);
       meant.emplace_back(variable ? "-ip" : "-ic");
     }
     meant.emplace_back(args[index]);
   }
-  tell(named(Topic::run_instead, file, shell::command(meant, console::shell())), voice);
+  tell(with_command(Topic::run_instead, file, meant), voice);
 }
 
 void note_names(const cmdline::Parsed& parsed, const Voice& voice) {
@@ -250,9 +326,9 @@ void note_names(const cmdline::Parsed& parsed, const Voice& voice) {
   } names[] = {{"variable", Topic::variable_name, settings.varname, parsed.typed_varname},
                {"folder", Topic::folder_name, settings.folname, parsed.typed_folname}};
   for (const auto& [what, kind, name, typed] : names) {
-    if (cmdline::calculator_takes_name(name)) continue;
-    tell(named(kind, shown::safely(typed, settings.utf8),
-               as_typed(cmdline::name_the_calculator_takes(name), settings.utf8)),
+    if (names::calculator_takes_name(name)) continue;
+    tell(named(kind, shown::safely(typed),
+               as_typed(names::name_the_calculator_takes(name), settings.utf8)),
          voice);
   }
 }
@@ -265,23 +341,20 @@ void suggest_nearest(const charset::Problems& problems, std::span<const std::str
                      const cmdline::Reading& reading, const Voice& voice) {
   const auto at = reading.utf8_at;
   if (problems.undecodable != 0 || !at || args[*at][1] == 't') return;
-  // As for every suggested command: none for a name shown with '?'.
-  for (const std::string_view arg : args)
-    if (shown::has_control(arg, true)) return;
   std::vector<std::string> command(args.begin(), args.end());
   if (args[*at][1] == 'u')
     command[*at][1] = 't';
   else
     command.insert(command.begin() + static_cast<std::ptrdiff_t>(*at) + 1,
                    std::string{args[*at][0], 't'});
-  tell(named(Topic::use_nearest, "", shell::command(command, console::shell())), voice);
+  tell(with_command(Topic::use_nearest, "", command), voice);
 }
 
 }  // namespace
 
 void explain(const Result& result, std::span<const std::string_view> args,
              const cmdline::Reading& reading, const Voice& voice) {
-  tell_why(result, reading.utf8_at.has_value(), voice);
+  tell_why(result, voice);
   if (const auto* problems = std::get_if<charset::Problems>(&result.detail))
     suggest_nearest(*problems, args, reading, voice);
 }

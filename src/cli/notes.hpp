@@ -34,15 +34,15 @@ void tell(const Found& found, const Voice& voice);
 // Why a run failed, when its message on standard output does not say: a
 // file that could not be read or written, or a name refused. The line
 // without "mirvex: " and the line end; nothing for any other result. A
-// path is shown safely, as UTF-8 under utf8.
-std::optional<std::string> why(const Result& result, bool utf8);
+// path is shown safely.
+std::optional<std::string> why(const Result& result);
 // Writes that line, if any, on standard error through the run's voice.
-void tell_why(const Result& result, bool utf8, const Voice& voice);
+void tell_why(const Result& result, const Voice& voice);
 
 // What a run started from the Windows desktop says before its window
 // closes, and that a key closes it: for a file dropped, the command that
-// ran (command), in directory when it is not empty.
-void tell_desk(desk::Start start, const std::string& directory, const std::string& command,
+// ran (with args), in directory when it is not empty.
+void tell_desk(desk::Start start, const std::string& directory, std::span<const std::string> args,
                const Voice& voice);
 
 // For an option that asks for the help or the version among others, which
