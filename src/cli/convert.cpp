@@ -22,6 +22,8 @@ using notes::counted;
 
 // A read of the input that failed, and why.
 Result read_failed(const Settings& settings, const files::InputFile& input) {
+  if (input.too_long())
+    return error6({FileProblem::Cause::longer_than_any_file, settings.filename1});
   return error6({FileProblem::Cause::cannot_read, settings.filename1, input.error()});
 }
 
@@ -120,6 +122,10 @@ Result output_failed(const files::Failure& failure, const std::string& path, boo
     case Step::restore: why.kind = Cause::partly_written; break;
     case Step::replaced: why.kind = Cause::replaced; break;
     case Step::left: why.kind = Cause::left; break;
+    case Step::stranded:
+      why.kind = Cause::stranded;
+      why.other = failure.other;
+      break;
     case Step::device: why.kind = Cause::device; break;
     case Step::none:
     case Step::examine:

@@ -78,13 +78,20 @@ class InputFile {
   std::optional<Buffer> read_up_to(std::size_t limit, std::size_t margin);
   // The system's error number of the last read that failed.
   [[nodiscard]] int error() const { return error_; }
+  // Whether the last read failed because what is no regular file gave more
+  // bytes than any variable or group file holds (varfile::longest_file).
+  [[nodiscard]] bool too_long() const { return too_long_; }
 
  private:
-  InputFile(int fd, FileId id, std::uint64_t size) : fd_(fd), id_(id), size_(size) {}
+  InputFile(int fd, FileId id, std::uint64_t size, bool regular)
+      : fd_(fd), id_(id), size_(size), regular_(regular) {}
   int fd_ = -1;
   FileId id_;
-  std::uint64_t size_ = 0;  // of a regular file; 0 when unknown
+  std::uint64_t size_ = 0;   // of a regular file; 0 when unknown
+  bool regular_ = true;      // a pipe, a terminal or a device may never end
+  std::uint64_t given_ = 0;  // bytes read so far
   int error_ = 0;
+  bool too_long_ = false;
 };
 
 // A file read in blocks of 1 MiB, each where the kernel copies fastest: on
@@ -131,12 +138,16 @@ struct Failure {
     appeared,  // a file of that name appeared during the run, and is kept
     spool,     // the copy kept aside under $TMPDIR could not be written
     restore,   // a rewrite failed and its old content could not be written back
-    replaced,  // a file rewritten in place was replaced by another during the write
+    replaced,  // a file rewritten in place was replaced by another during the write, and its
+               // old content could not be written back
     left,      // a new file in an append-only directory failed and could not be removed
+    stranded,  // the result is in place, but the file that appeared there could not be put
+               // back: it stands under the temporary name (other)
     device,    // the name reaches a device, though it reads as a file's (Windows: nul.89t)
   };
   Step step = Step::none;
   int error = 0;
+  std::string other = {};  // where a file of someone else's now stands (stranded)
   [[nodiscard]] bool failed() const { return step != Step::none; }
 };
 
@@ -146,6 +157,8 @@ struct Failure {
 struct LostRights {
   int capabilities = 0;  // file capabilities, which only a privileged process sets
   int special_bits = 0;  // set-user-ID, set-group-ID and sticky, after an in-place write
+  int flags = 0;         // file flags (chattr's), which a replacement may not take
+  std::vector<std::string> flag_names;  // those flags, named as chattr names them
 };
 
 // What stands under the output path, looked at once for the whole run:
@@ -270,6 +283,7 @@ class OutputFile {
   int fd_ = -1;
   int directory_ = -1;     // where target_ and temporary_ are, when not full paths
   std::string target_;     // the file that receives the result
+  std::string given_;      // the output's path as given, to name what stands beside it
   std::string temporary_;  // empty when no temporary file is made beside it
   Way way_ = Way::in_place;
   FileId target_id_;   // the existing file looked at, which alone may be replaced

@@ -47,6 +47,14 @@ void note_lost(const files::LostRights& lost, const std::string& name, const Voi
     notes::tell(
         notes::named(notes::Topic::lost_special_bits, name, std::strerror(lost.special_bits)),
         voice);
+  if (lost.flags != 0) {
+    std::string flags;
+    for (const std::string& flag : lost.flag_names) flags += (flags.empty() ? "" : ", ") + flag;
+    notes::Note note =
+        notes::named(notes::Topic::lost_flags, name, flags + ": " + std::strerror(lost.flags));
+    note.count = lost.flag_names.size();
+    notes::tell(note, voice);
+  }
 }
 
 // The command line as read, and the input it found to open, which is the

@@ -116,6 +116,9 @@ std::string text(const Note& note) {
     case Topic::lost_special_bits:
       return "'" + note.name +
              "' is written without its set-user-ID, set-group-ID or sticky bit: " + note.suggestion;
+    case Topic::lost_flags:
+      return "'" + note.name + "' is written without its file " + (one ? "flag " : "flags ") +
+             note.suggestion;
     case Topic::use_nearest:
       return "-t replaces them by their nearest characters: " + note.suggestion;
     case Topic::ask_alone:
@@ -224,6 +227,9 @@ std::string file_why(const FileProblem& why) {
   std::string line;
   switch (why.kind) {
     case FileProblem::Cause::cannot_read: line = "cannot read '" + path + "'"; break;
+    case FileProblem::Cause::longer_than_any_file:
+      line = "'" + path + "' is longer than any variable or group file";
+      break;
     case FileProblem::Cause::cannot_write: line = "cannot write '" + path + "'"; break;
     case FileProblem::Cause::cannot_replace: line = "cannot replace '" + path + "'"; break;
     case FileProblem::Cause::kept: line = "'" + path + "' is kept: the answer was not y"; break;
@@ -236,8 +242,12 @@ std::string file_why(const FileProblem& why) {
       break;
     case FileProblem::Cause::replaced:
       line = "'" + path +
-             "' was replaced during the run: the text went to the file it was, which no name "
-             "reaches now";
+             "' was replaced during its write: the file it was holds part of the new text, and "
+             "its old text could not be written back";
+      break;
+    case FileProblem::Cause::stranded:
+      line = "'" + path + "' holds the new text; the file that appeared there during the run is '" +
+             shown::safely(why.other) + "' now, as it could not be put back";
       break;
     case FileProblem::Cause::left:
       line = "'" + path +

@@ -28,6 +28,7 @@ std::string_view name_of(Topic kind) {
     case Topic::use_nearest: return "use_nearest";
     case Topic::lost_capabilities: return "lost_capabilities";
     case Topic::lost_special_bits: return "lost_special_bits";
+    case Topic::lost_flags: return "lost_flags";
     case Topic::utf16_without_u: return "utf16_without_u";
     case Topic::utf8_read_as_windows1252: return "utf8_read_as_windows1252";
     case Topic::untypable_control: return "untypable_control";

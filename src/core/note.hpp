@@ -37,7 +37,9 @@ enum class Topic : std::uint8_t {
   use_nearest,      // suggestion: the command with -t for a text refused for characters it lacks
   lost_capabilities,  // name: the output written without its file capabilities; suggestion: why
   lost_special_bits,  // name: the same for set-user-ID, set-group-ID and sticky; suggestion: why
-  utf16_without_u,    // name: the byte-order mark of a UTF-16 text converted without -u
+  lost_flags,  // name: the same for file flags; count: how many; suggestion: the flags named, and
+               // why
+  utf16_without_u,           // name: the byte-order mark of a UTF-16 text converted without -u
   utf8_read_as_windows1252,  // UTF-8 characters read byte for byte under -w
   // name: the argument, shown safely, that keeps a command from being
   // typed (shell::Hazard), said in place of the command

@@ -34,20 +34,25 @@ enum class Status : int {
 struct FileProblem {
   enum class Cause : std::uint8_t {
     cannot_read,             // the input
+    longer_than_any_file,    // an input that is no regular file gave more than any file holds
     cannot_write,            // a new output, a device, or a write to any output
     cannot_replace,          // an existing file that may not be replaced
     kept,                    // the overwrite question was not answered y
     input_itself,            // the output is the input, under some name
     temporary_copy,          // the copy kept aside under $TMPDIR (path is that directory)
     partly_written,          // a rewrite failed, and so did putting the old content back
-    replaced,                // the file was replaced during its rewrite, which went to the old one
+    replaced,                // the file was replaced during its rewrite, whose old content
+                             // could not be written back
+    stranded,                // the output holds the new text, and the file that appeared
+                             // there during the run stands under another name (other)
     left,                    // a new file that failed in an append-only directory, where it stays
     standard_output_closed,  // the output is standard output, closed when the run began
     device,                  // Windows: a name like a file's (nul.89t, con.) that reaches a device
   };
   Cause kind = Cause::cannot_write;
-  std::string path;  // as given on the command line
-  int error = 0;     // the system's error number (errno); 0 when it gave none
+  std::string path;        // as given on the command line
+  int error = 0;           // the system's error number (errno); 0 when it gave none
+  std::string other = {};  // where another program's file now stands (stranded)
 };
 
 // Why a variable or folder name cannot be stored (bad_variable,

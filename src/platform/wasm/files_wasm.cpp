@@ -87,7 +87,7 @@ std::optional<InputFile> InputFile::open(const std::string& path, int* error) {
   }
   const FileId id = id_of(*file);
   const std::uint64_t size = file->bytes.size();
-  return InputFile(machine::instance().open(std::move(file)), id, size);
+  return InputFile(machine::instance().open(std::move(file)), id, size, true);
 }
 
 // Every file of the directory is a regular one.
@@ -161,8 +161,12 @@ int move_file(const std::string& from, const std::string& to) {
 
 // One run at a time has the directory: nothing else can change it.
 int replace_file(int /*directory*/, const std::string& from, const std::string& to,
-                 const FileId& /*expected*/) {
+                 const FileId& /*expected*/, bool& /*stranded*/) {
   return move_file(from, to);
+}
+
+std::string name_beside(int /*directory*/, const std::string& /*given*/, const std::string& name) {
+  return name;
 }
 
 int place_new_file(int /*directory*/, const std::string& from, const std::string& to) {

@@ -133,6 +133,7 @@ std::string_view file_problem_name(FileProblem::Cause kind) {
   using Cause = FileProblem::Cause;
   switch (kind) {
     case Cause::cannot_read: return "cannot_read";
+    case Cause::longer_than_any_file: return "longer_than_any_file";
     case Cause::cannot_write: return "cannot_write";
     case Cause::cannot_replace: return "cannot_replace";
     case Cause::kept: return "kept";
@@ -140,6 +141,7 @@ std::string_view file_problem_name(FileProblem::Cause kind) {
     case Cause::temporary_copy: return "temporary_copy";
     case Cause::partly_written: return "partly_written";
     case Cause::replaced: return "replaced";
+    case Cause::stranded: return "stranded";
     case Cause::left: return "left";
     case Cause::standard_output_closed: return "standard_output_closed";
     case Cause::device: return "device";
