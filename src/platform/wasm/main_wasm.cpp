@@ -370,6 +370,27 @@ __attribute__((export_name("mirvex_description"))) std::size_t mirvex_descriptio
   for (const char byte : stored) answer() += charset::utf8_of(static_cast<std::uint8_t>(byte));
   return answer().size();
 }
+// The 40 characters that -d stores for the keys under the command line
+// handed over with mirvex_argument, read as the run reads it (under -u and
+// -w the keys are UTF-8), as UTF-8 (read with mirvex_answer). The command
+// line is forgotten after.
+__attribute__((export_name("mirvex_stored_description"))) std::size_t mirvex_stored_description(
+    const std::uint8_t* keys, std::size_t size) {
+  std::vector<std::string>& given = arguments();
+  const std::vector<std::string_view> args(given.begin() + 1, given.end());
+  const bool utf8 = cmdline::parse(args, [](const std::string&) { return true; }).settings.utf8;
+  given.resize(1);
+  return mirvex_description(keys, size, utf8 ? 1 : 0);
+}
+
+// The file a file spec names, as the program takes the variable's and the
+// output's names from it (read with mirvex_answer).
+__attribute__((export_name("mirvex_file_name_of"))) std::size_t mirvex_file_name_of(
+    const char* spec, std::size_t size) {
+  answer() = names::base_name(std::string_view(spec, size));
+  return answer().size();
+}
+
 // The calculator characters of a UTF-8 text with LF line ends (-u -l, and
 // -t with nearest 1), as a conversion counts them against the limit; a
 // number above the limit only says that the text exceeds it.
