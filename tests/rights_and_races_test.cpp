@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "cli_fixtures.hpp"
+#include "group.hpp"
 #include "ordinary_user.hpp"
 #include "run_program.hpp"
 #include "stalled_input.hpp"
@@ -481,12 +482,15 @@ TEST(ReplacedDuringTheRun, TheOtherProgramsFileIsKept) {
                        c.way == Way::renamed ? strace : user->program);
     const std::string head =
         banner + "Converting from notes.txt to out.txt\n" + question + "y\n" + to_pc_before_writing;
+    // The run reads the bytes that tell a group from one variable before
+    // it names its output.
+    input.send(variable.substr(0, group_file::least_size));
     ASSERT_TRUE(run.read_until(head)) << run.out();
     if (c.aside) fs::rename(dir / "out.txt", dir / "out.bak");
     dir.write("theirs.txt", "theirs");
     ASSERT_EQ(chmod((dir / "theirs.txt").c_str(), 0600), 0);
     fs::rename(dir / "theirs.txt", dir / "out.txt");
-    input.finish(variable);
+    input.finish(variable.substr(group_file::least_size));
     EXPECT_EQ(run.wait(), 3);
     EXPECT_EQ(run.out(), head + create_error);
     EXPECT_EQ(dir.read("out.txt"), "theirs");
@@ -770,10 +774,12 @@ TEST(ReplacedDuringTheRun, ASwapBackThatFailsNamesWhereTheOtherFileIs) {
         "y", dir.path(), errors_to(log), strace);
     const std::string head =
         banner + "Converting from notes.txt to out.txt\n" + question + "y\n" + to_pc_before_writing;
+    // The bytes that tell a group from one variable come first.
+    input.send(variable.substr(0, group_file::least_size));
     ASSERT_TRUE(run.read_until(head)) << run.out();
     dir.write("theirs.txt", "theirs");
     fs::rename(dir / "theirs.txt", dir / output);
-    input.finish(variable);
+    input.finish(variable.substr(group_file::least_size));
     EXPECT_EQ(run.wait(), 3);
     EXPECT_EQ(run.out(), head + create_error);
     EXPECT_EQ(dir.read(output), notes);
@@ -811,9 +817,10 @@ TEST(ReplacedDuringTheRun, AnOutputRemovedMeanwhileIsWrittenAnew) {
     RunningProgram run(args, "y", dir.path(), {}, exchange ? std::string() : strace);
     const std::string head =
         banner + "Converting from notes.txt to out.txt\n" + question + "y\n" + to_pc_before_writing;
+    input.send(variable.substr(0, group_file::least_size));
     ASSERT_TRUE(run.read_until(head)) << run.out();
     fs::remove(dir / "out.txt");
-    input.finish(variable);
+    input.finish(variable.substr(group_file::least_size));
     EXPECT_EQ(run.wait(), 0);
     EXPECT_EQ(run.out(), head + "  Done\n");
     EXPECT_EQ(dir.read("out.txt"), notes);

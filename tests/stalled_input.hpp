@@ -30,11 +30,15 @@ class StalledInput {
   StalledInput(const StalledInput&) = delete;
   StalledInput& operator=(const StalledInput&) = delete;
   [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-  // Sends the text and ends the input.
-  void finish(std::string_view text) {
+  // Sends part of the text, and the input stalls after it.
+  void send(std::string_view text) {
     if (writer_ < 0) return;
     if (write(writer_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
-    close(std::exchange(writer_, -1));
+  }
+  // Sends the text and ends the input.
+  void finish(std::string_view text) {
+    send(text);
+    if (writer_ >= 0) close(std::exchange(writer_, -1));
   }
 
  private:

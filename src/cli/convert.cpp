@@ -20,13 +20,6 @@ namespace {
 
 using notes::counted;
 
-// A read of the input that failed, and why.
-Result read_failed(const Settings& settings, const files::InputFile& input) {
-  if (input.too_long())
-    return error6({FileProblem::Cause::longer_than_any_file, settings.filename1});
-  return error6({FileProblem::Cause::cannot_read, settings.filename1, input.error()});
-}
-
 // Blocks of calculator text turned into UTF-8 at a time.
 constexpr std::size_t utf8_block_size = 64 * 1024;
 
@@ -100,6 +93,12 @@ notes::Found read_as_windows1252(std::span<const std::uint8_t> pc, const Setting
 
 }  // namespace
 
+Result read_failed(const Settings& settings, const files::InputFile& input) {
+  if (input.too_long())
+    return error6({FileProblem::Cause::longer_than_any_file, settings.filename1});
+  return error6({FileProblem::Cause::cannot_read, settings.filename1, input.error()});
+}
+
 Result output_failed(const files::Failure& failure, const std::string& path, bool existing) {
   using Step = files::Failure::Step;
   using Cause = FileProblem::Cause;
@@ -138,9 +137,15 @@ Result output_failed(const files::Failure& failure, const std::string& path, boo
   return error10(std::move(why));
 }
 
-Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output,
-              const Voice& voice) {
+std::span<const std::uint8_t> Built::bytes() const { return file.all().first(size); }
+
+Built build_variable(const Settings& settings, files::InputFile& input, const Voice& voice) {
   voice.out("  Files opened\n");
+  Built built;
+  const auto failed = [&built](Result result) {
+    built.result = std::move(result);
+    return std::move(built);
+  };
 
   // The text is read (or converted from UTF-8) to where it stands in the
   // file, and the file is built around it. Nothing after the longest text
@@ -150,13 +155,13 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
   charset::Converted converted;
   if (!settings.utf8) {
     auto read = input.read_up_to(varfile::max_input_needed, text_margin);
-    if (!read) return read_failed(settings, input);
+    if (!read) return failed(read_failed(settings, input));
     file = std::move(*read);
     text = file.data();
   } else {
     // One byte more than is needed tells a text that goes on beyond it.
     const auto read = input.read_up_to(varfile::max_utf8_input_needed + 1, 0);
-    if (!read) return read_failed(settings, input);
+    if (!read) return failed(read_failed(settings, input));
     std::span<const std::uint8_t> pc = read->data();
     // Under -u a UTF-16 text is known by its mark.
     encodings::PcEncoding encoding = encodings::PcEncoding::utf8;
@@ -179,12 +184,12 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
     notes::tell(read_as_windows1252(pc, settings), voice);
     if (!converted.problems.empty()) {
       notes::tell(not_utf8(converted.problems), voice);
-      return error14(std::move(converted.problems));
+      return failed(error14(std::move(converted.problems)));
     }
     // -t drops characters of no width: the bytes read may all go, leaving
     // room, in a text that goes on after them. Longer than any variable's,
     // its length is not worth telling.
-    if (cut && !converted.ended && converted.written <= varfile::max_text) return error13();
+    if (cut && !converted.ended && converted.written <= varfile::max_text) return failed(error13());
     file.size = converted.written;
     text = file.data();
   }
@@ -192,10 +197,10 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
   const auto lone_line_feed =
       settings.lf_line_ends ? varfile::LoneLineFeed::ends_line : varfile::LoneLineFeed::blank;
   const varfile::TextPlan plan = varfile::plan_text(text, settings.position, lone_line_feed);
-  if (plan.error == varfile::EncodeError::text_too_long) return error13();
+  if (plan.error == varfile::EncodeError::text_too_long) return failed(error13());
   voice.out("  Determined length of text\n");
   if (plan.error == varfile::EncodeError::position_beyond_text)
-    return error12(static_cast<unsigned>(plan.text_length));
+    return failed(error12(static_cast<unsigned>(plan.text_length)));
   notes::tell(surprises(text.first(plan.pc_size), plan.survey, settings), voice);
   notes::tell(replaced(converted), voice);
   // Marks added to lone line ends may need more room than the text had.
@@ -204,10 +209,19 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
   const varfile::Header header{settings.target, settings.folname, settings.varname,
                                settings.description, settings.position};
   varfile::build_in_place(bytes, plan, header);
+  built.file = std::move(file);
+  built.size = bytes.size();
+  return built;
+}
+
+Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output,
+              const Voice& voice) {
+  const Built built = build_variable(settings, input, voice);
+  if (!built.result.ok()) return built.result;
   // The file goes out in one write; these steps are done by now.
   voice.out("  Wrote header\n");
   voice.out("  Copyed text\n");
-  if (!output.write(bytes) || !output.commit())
+  if (!output.write(built.bytes()) || !output.commit())
     return output_failed(output.failure(), settings.filename2, false);
   voice.out("  Done");
   return {};

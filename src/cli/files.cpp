@@ -20,13 +20,45 @@ InputFile::InputFile(InputFile&& other) noexcept
       regular_(other.regular_),
       given_(other.given_),
       error_(other.error_),
-      too_long_(other.too_long_) {}
+      too_long_(other.too_long_),
+      ahead_(std::move(other.ahead_)) {}
 
 InputFile::~InputFile() {
   if (fd_ >= 0) platform::close_file(fd_);
 }
 
 std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> buffer) {
+  // What peek read comes first, and the read goes on after it into the
+  // same buffer, so that the block keeps the place the caller chose for it.
+  const std::size_t ahead = std::min(ahead_.size(), buffer.size());
+  if (ahead > 0) {
+    std::copy_n(ahead_.begin(), ahead, buffer.begin());
+    ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(ahead));
+    if (ahead == buffer.size() || !ahead_.empty()) return ahead;
+  }
+  const auto got = read_more(buffer.subspan(ahead));
+  // The bytes given are this read's; the error comes again with the next.
+  if (!got) return ahead > 0 ? std::optional(ahead) : std::nullopt;
+  return ahead + *got;
+}
+
+std::optional<std::span<const std::uint8_t>> InputFile::peek(std::size_t count) {
+  ahead_.resize(count);
+  std::size_t size = 0;
+  while (size < count) {
+    const auto got = read_more(std::span(ahead_).subspan(size));
+    if (!got) {
+      ahead_.clear();
+      return std::nullopt;
+    }
+    if (*got == 0) break;
+    size += *got;
+  }
+  ahead_.resize(size);
+  return std::span<const std::uint8_t>(ahead_);
+}
+
+std::optional<std::size_t> InputFile::read_more(std::span<std::uint8_t> buffer) {
   // A pipe, a terminal or a device may never end (yes | mirvex -ip
   // /dev/stdin): it gives one byte more than the longest file at most.
   if (!regular_) {

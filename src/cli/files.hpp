@@ -71,6 +71,10 @@ class InputFile {
   [[nodiscard]] bool is_standard_input() const;
   // Reads into the buffer; the number of bytes read, 0 at the end, nothing on error.
   std::optional<std::size_t> read(std::span<std::uint8_t> buffer);
+  // The file's first bytes, up to count, fewer at its end, read ahead: the
+  // reads that follow give them first. Nothing on error. Called before any
+  // read, once.
+  std::optional<std::span<const std::uint8_t>> peek(std::size_t count);
   // Reads up to limit bytes, fewer at the end of the file, into a buffer
   // that keeps margin bytes free before them and after them for what the
   // caller builds around them. The buffer is sized from the file's size
@@ -83,6 +87,8 @@ class InputFile {
   [[nodiscard]] bool too_long() const { return too_long_; }
 
  private:
+  // Reads from the file itself, past what peek read ahead.
+  std::optional<std::size_t> read_more(std::span<std::uint8_t> buffer);
   InputFile(int fd, FileId id, std::uint64_t size, bool regular)
       : fd_(fd), id_(id), size_(size), regular_(regular) {}
   int fd_ = -1;
@@ -92,6 +98,7 @@ class InputFile {
   std::uint64_t given_ = 0;  // bytes read so far
   int error_ = 0;
   bool too_long_ = false;
+  std::vector<std::uint8_t> ahead_;  // read by peek, not yet by read
 };
 
 // A file read in blocks of 1 MiB, each where the kernel copies fastest: on
@@ -180,6 +187,8 @@ class OutputTarget {
   // A refusal known before anything is asked: the output is the input
   // itself, or an existing file this process may not write.
   [[nodiscard]] Failure certain_refusal(const FileId& input) const;
+  // A directory, reached through any links.
+  [[nodiscard]] bool is_directory() const { return kind_ == Occupant::directory; }
 
  private:
   friend class OutputFile;
@@ -233,6 +242,13 @@ bool names_standard_output(std::string_view path);
 
 // The directory that large copies kept aside are written in ($TMPDIR).
 std::string temporary_copy_directory();
+
+// The path of the file name within the directory, both as given.
+std::string path_in(const std::string& directory, const std::string& name);
+
+// Whether the file system compares names without regard to case, as
+// Windows and macOS do by default.
+bool names_ignore_case();
 
 class OutputFile {
  public:

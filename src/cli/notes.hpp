@@ -19,6 +19,9 @@
 #include "status.hpp"
 
 class Voice;
+namespace files {
+struct LostRights;
+}
 
 namespace notes {
 
@@ -38,6 +41,9 @@ void tell(const Found& found, const Voice& voice);
 std::optional<std::string> why(const Result& result);
 // Writes that line, if any, on standard error through the run's voice.
 void tell_why(const Result& result, const Voice& voice);
+
+// Notes on the rights that a replaced file, shown as name, could not keep.
+void tell_lost(const files::LostRights& lost, const std::string& name, const Voice& voice);
 
 // What a run started from the Windows desktop says before its window
 // closes, and that a key closes it: for a file dropped, the command that

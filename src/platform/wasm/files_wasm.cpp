@@ -41,6 +41,14 @@ bool names_standard_input(std::string_view) { return false; }
 
 bool names_standard_output(std::string_view) { return false; }
 
+std::string path_in(const std::string& directory, const std::string& name) {
+  return directory.ends_with('/') ? directory + name : directory + '/' + name;
+}
+
+// The page's files are saved where its users keep them: mostly on
+// Windows, macOS and phones, whose file systems ignore case.
+bool names_ignore_case() { return true; }
+
 OutputTarget OutputTarget::look_at(const std::string& path) {
   using machine::Place;
   OutputTarget target;

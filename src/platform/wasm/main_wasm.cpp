@@ -110,6 +110,7 @@ std::string_view status_name(Status status) {
     case Status::bad_position: return "bad_position";
     case Status::position_beyond_text: return "position_beyond_text";
     case Status::not_calculator_text: return "not_calculator_text";
+    case Status::unusable_group: return "unusable_group";
   }
   return "";
 }
@@ -144,6 +145,7 @@ std::string_view file_problem_name(FileProblem::Cause kind) {
     case Cause::stranded: return "stranded";
     case Cause::left: return "left";
     case Cause::standard_output_closed: return "standard_output_closed";
+    case Cause::not_a_directory: return "not_a_directory";
     case Cause::device: return "device";
   }
   return "";
@@ -157,6 +159,7 @@ std::string_view name_problem_name(NameProblem::Cause kind) {
     case Cause::not_calculator: return "not_calculator";
     case Cause::not_utf8: return "not_utf8";
     case Cause::not_in_code_page: return "not_in_code_page";
+    case Cause::all_numbers_taken: return "all_numbers_taken";
   }
   return "";
 }
@@ -171,6 +174,24 @@ std::string_view option_problem_name(OptionProblem::Cause kind) {
     case Cause::second_input: return "second_input";
     case Cause::second_encoding: return "second_encoding";
     case Cause::wrong_direction: return "wrong_direction";
+    case Cause::against_group_output: return "against_group_output";
+    case Cause::one_variable: return "one_variable";
+  }
+  return "";
+}
+
+std::string_view damage_name(group_file::Damage::Cause kind) {
+  using Cause = group_file::Damage::Cause;
+  switch (kind) {
+    case Cause::entry_past_end: return "entry_past_end";
+    case Cause::table_end_past_end: return "table_end_past_end";
+    case Cause::no_marker: return "no_marker";
+    case Cause::folder_past_table: return "folder_past_table";
+    case Cause::data_in_table: return "data_in_table";
+    case Cause::data_past_end: return "data_past_end";
+    case Cause::overlap: return "overlap";
+    case Cause::too_short_for_text: return "too_short_for_text";
+    case Cause::too_large: return "too_large";
   }
   return "";
 }
@@ -215,6 +236,9 @@ void failure_fields(Json& json, const Result& result) {
               .key("derived")
               .raw(detail.derived ? "true" : "false");
           json.raw("}");
+        } else if constexpr (std::is_same_v<Detail, group_file::Damage>) {
+          json.key("damage").raw("{").key("kind").string(damage_name(detail.kind));
+          json.key("entry").number(detail.entry).key("other").number(detail.other).raw("}");
         }
       },
       result.detail);
@@ -265,7 +289,13 @@ std::string outcome() {
     json.key("column").number(note.column).key("name").string(note.name);
     json.key("suggestion").string(note.suggestion).raw("}");
   }
-  json.raw("]").key("output");
+  json.raw("]");
+  // What -ip of a group did, kept files and all.
+  if (const auto* done = std::get_if<GroupDone>(&machine.result.detail)) {
+    json.key("group").raw("{").key("written").number(done->written);
+    json.key("kept").number(done->kept).key("passedOver").number(done->passed_over).raw("}");
+  }
+  json.key("output");
   if (machine.result.ok() && !machine.output.empty())
     json.string(machine.output);
   else
@@ -434,7 +464,8 @@ __attribute__((export_name("mirvex_options"))) std::size_t mirvex_options() {
 
 // The outcome of the run that ended, as JSON (read with mirvex_answer):
 // {status, failure: null or {kind, its fields}, notes: [{kind, fields}],
-// output: the name the output was put in place under, or null}.
+// group: {written, kept, passedOver} after -ip of a group, output: the
+// name the output was put in place under, or null}.
 __attribute__((export_name("mirvex_outcome"))) std::size_t mirvex_outcome() {
   answer() = outcome();
   return answer().size();

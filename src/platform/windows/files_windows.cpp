@@ -107,6 +107,15 @@ bool names_standard_input(std::string_view) { return false; }
 
 bool names_standard_output(std::string_view) { return false; }
 
+std::string path_in(const std::string& directory, const std::string& name) {
+  // "C:" is the current directory of drive C, not its root.
+  if (directory.ends_with('\\') || directory.ends_with('/') || directory.ends_with(':'))
+    return directory + name;
+  return directory + '\\' + name;
+}
+
+bool names_ignore_case() { return true; }
+
 OutputTarget OutputTarget::look_at(const std::string& path) {
   OutputTarget target;
   target.path_ = path;
