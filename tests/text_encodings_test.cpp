@@ -30,6 +30,13 @@ std::string utf16(const std::u16string& units, bool big_endian) {
   return out;
 }
 
+// A unit of text, count times after one another.
+std::string repeat(const std::string& unit, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += unit;
+  return out;
+}
+
 // A student's note: accents, a decomposed e acute, x-bar, the exponent E
 // (beyond the BMP: a surrogate pair), CR LF and LF line ends.
 const std::string note_utf8 =
@@ -280,11 +287,6 @@ TEST(Windows1252, NamesAreReadAsUtf8) {
 // read, the rest is not lost but the text refused as too long; the last
 // character read is whole, so no problem is made up where the read ends.
 TEST(Utf16, TextsLongerThanTheirReadAreNeverCutShort) {
-  const auto repeat = [](const std::string& unit, std::size_t count) {
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) out += unit;
-    return out;
-  };
   const std::string acute = "\xCC\x81";
   const std::string no_width = utf16(u"\u200B", false);
   std::string snowmen;
@@ -344,11 +346,6 @@ TEST(Utf16, TextsLongerThanTheirReadAreNeverCutShort) {
 // calculator's text filled up first, there may be more.
 TEST(Problems, TheCountSaysWhereItStopped) {
   const std::string ff(1, '\xFF');
-  const auto repeat = [](const std::string& unit, std::size_t count) {
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) out += unit;
-    return out;
-  };
   struct Case {
     const char* why;
     std::string pc;
@@ -383,9 +380,9 @@ TEST(Problems, TheCountSaysWhereItStopped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     const Converted run = to_calc(c.pc, c.options);
-    EXPECT_EQ(run.outcome.status, 13);
-    EXPECT_TRUE(run.outcome.out.ends_with(c.last)) << run.outcome.out.substr(
-        run.outcome.out.size() - std::min<std::size_t>(run.outcome.out.size(), 60));
+    EXPECT_EQ(run.status, 13);
+    EXPECT_TRUE(run.out.ends_with(c.last))
+        << run.out.substr(run.out.size() - std::min<std::size_t>(run.out.size(), 60));
   }
 }
 

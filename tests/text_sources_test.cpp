@@ -164,16 +164,15 @@ TEST(TextsFromEverywhere, NearestCharactersWithT) {
   EXPECT_EQ(one.status, 0);
   // Symbols students type gain their nearest; a character of no near form
   // is told apart, by itself and where it stands.
-  std::string symbols;
-  const Outcome student =
-      to_calc("a \xE2\x89\x88 b\r\nc \xE2\x87\x92 d \xF0\x9F\x98\x80", {"-t"}, &symbols);
+  const Converted student =
+      to_calc("a \xE2\x89\x88 b\r\nc \xE2\x87\x92 d \xF0\x9F\x98\x80", {"-t"});
   EXPECT_EQ(student.err,
             "mirvex: note: 2 characters without a calculator equivalent were replaced by their "
             "nearest, the first at line 1, column 3\n"
             "mirvex: note: 1 character has no near form and is written as ?: '\xF0\x9F\x98\x80' "
             "(U+1F600) at line 2, column 7\n");
   EXPECT_EQ(student.status, 0);
-  EXPECT_EQ(symbols, " a ~= b\r c => d ?");
+  EXPECT_EQ(text_of(student.file), " a ~= b\r c => d ?");
   // Nothing replaced: no note.
   const Outcome plain = to_calc("caf\xC3\xA9\r\n", {"-t"});
   EXPECT_EQ(plain.err, "");
