@@ -562,15 +562,11 @@ TEST(Hints, AZeroByteEndsTheTextWithANote) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    TempDir dir;
-    dir.write("t.txt", c.pc);
-    std::vector<std::string> args{"-ic", "t.txt"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    const Outcome run = run_mirvex(args, "", dir.path());
+    const testing_support::Converted run = testing_support::to_calc(c.pc, c.options);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, converting("t.txt", "t.89t") + to_calc_progress);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(text_of(dir.read("t.89t")), c.text);
+    EXPECT_EQ(text_of(run.file), c.text);
   }
 }
 
