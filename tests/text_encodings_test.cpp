@@ -12,9 +12,11 @@
 
 namespace {
 
+using testing_support::Converted;
 using testing_support::Outcome;
 using testing_support::run_mirvex;
 using testing_support::TempDir;
+using testing_support::to_calc;
 using namespace testing_support::cli;
 
 // UTF-16 code units of a text as bytes, little- or big-endian.
@@ -28,18 +30,11 @@ std::string utf16(const std::u16string& units, bool big_endian) {
   return out;
 }
 
-struct Converted {
-  Outcome outcome;
-  std::string file;  // the variable written, if any
-};
-
-Converted to_calc(const std::string& pc, std::vector<std::string> options) {
-  TempDir dir;
-  dir.write("t.txt", pc);
-  options.insert(options.begin(), {"-ic", "t.txt"});
-  Converted run{run_mirvex(options, "", dir.path()), {}};
-  if (run.outcome.status == 0) run.file = dir.read("t.89t");
-  return run;
+// A unit of text, count times after one another.
+std::string repeat(const std::string& unit, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += unit;
+  return out;
 }
 
 // A student's note: accents, a decomposed e acute, x-bar, the exponent E
@@ -58,11 +53,11 @@ TEST(Utf16, TextsWithAMarkConvertAsTheirUtf8Twin) {
          {std::vector<std::string>{"-u"}, {"-u", "-l"}, {"-t"}, {"-u", "-p", "14"}}) {
       SCOPED_TRACE(options.back());
       const Converted twin = to_calc(note_utf8, options);
-      ASSERT_EQ(twin.outcome.status, 0);
+      ASSERT_EQ(twin.status, 0);
       const Converted run = to_calc(utf16(note_utf16, big_endian), options);
-      EXPECT_EQ(run.outcome.out, converting("t.txt", "t.89t") + to_calc_progress);
-      EXPECT_EQ(run.outcome.err, twin.outcome.err);
-      EXPECT_EQ(run.outcome.status, 0);
+      EXPECT_EQ(run.out, converting("t.txt", "t.89t") + to_calc_progress);
+      EXPECT_EQ(run.err, twin.err);
+      EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.file, twin.file);
     }
   }
@@ -70,14 +65,14 @@ TEST(Utf16, TextsWithAMarkConvertAsTheirUtf8Twin) {
   // replaced under -t, as in UTF-8.
   const std::u16string lacking = u"\uFEFFIt\u2019s\r\n\u2603 \U0001F600!";
   const Converted refused = to_calc(utf16(lacking, false), {"-u"});
-  EXPECT_EQ(refused.outcome.out,
+  EXPECT_EQ(refused.out,
             converting("t.txt", "t.89t") + "  Files opened\n" +
                 "  character U+2019 at line 1, column 3 has no calculator equivalent\n"
                 "  character U+2603 at line 2, column 1 has no calculator equivalent\n"
                 "  character U+1F600 at line 2, column 3 has no calculator equivalent\n");
-  EXPECT_EQ(refused.outcome.status, 13);
+  EXPECT_EQ(refused.status, 13);
   const Converted replaced = to_calc(utf16(lacking, true), {"-t"});
-  EXPECT_EQ(replaced.outcome.status, 0);
+  EXPECT_EQ(replaced.status, 0);
   EXPECT_EQ(text_of(replaced.file), " It's\r ? ?!");
 }
 
@@ -112,12 +107,10 @@ TEST(Utf16, WhatIsNotUtf16IsRefusedWithItsPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    TempDir dir;
-    dir.write("t.txt", c.pc);
-    const Outcome run = run_mirvex({"-ic", "t.txt", "-u"}, "", dir.path());
+    const Converted run = to_calc(c.pc, {"-u"});
     EXPECT_EQ(run.out, converting("t.txt", "t.89t") + "  Files opened\n" + c.messages);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(dir.entries().size(), c.status == 0 ? 2u : 1u);
+    EXPECT_EQ(run.entries.size(), c.status == 0 ? 2u : 1u);
   }
 }
 
@@ -144,30 +137,30 @@ TEST(Windows1252, ConvertsAsItsUtf8TwinUnderU) {
     twin_options.insert(twin_options.end(), options.begin() + 1, options.end());
     if (options.front() == "-t") twin_options = {"-t"};
     const Converted twin = to_calc(note.utf8, twin_options);
-    ASSERT_EQ(twin.outcome.status, 0);
+    ASSERT_EQ(twin.status, 0);
     const Converted run = to_calc(note.bytes, options);
-    EXPECT_EQ(run.outcome.out, converting("t.txt", "t.89t") + to_calc_progress);
-    EXPECT_EQ(run.outcome.err, "");
-    EXPECT_EQ(run.outcome.status, 0);
+    EXPECT_EQ(run.out, converting("t.txt", "t.89t") + to_calc_progress);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.file, twin.file);
   }
   // Its quotation marks, dashes and euro sign the calculator lacks: named,
   // or replaced under -t.
   const std::string quotes = "\x93Hi\x94 \x96 5\x80\r\n";
   const Converted refused = to_calc(quotes, {"-w"});
-  EXPECT_EQ(refused.outcome.out,
+  EXPECT_EQ(refused.out,
             converting("t.txt", "t.89t") + "  Files opened\n" +
                 "  character U+201C at line 1, column 1 has no calculator equivalent\n"
                 "  character U+201D at line 1, column 4 has no calculator equivalent\n"
                 "  character U+2013 at line 1, column 6 has no calculator equivalent\n"
                 "  character U+20AC at line 1, column 9 has no calculator equivalent\n");
-  EXPECT_EQ(refused.outcome.err,
+  EXPECT_EQ(refused.err,
             "mirvex: note: -t replaces them by their nearest characters: mirvex -ic t.txt -w -t\n");
-  EXPECT_EQ(refused.outcome.status, 13);
+  EXPECT_EQ(refused.status, 13);
   const Converted replaced = to_calc(quotes, {"-w", "-t"});
-  EXPECT_EQ(replaced.outcome.status, 0);
+  EXPECT_EQ(replaced.status, 0);
   EXPECT_EQ(text_of(replaced.file), " \"Hi\" - 5EUR\r ");
-  EXPECT_EQ(replaced.outcome.err,
+  EXPECT_EQ(replaced.err,
             "mirvex: note: 4 characters without a calculator equivalent were replaced by their "
             "nearest, the first at line 1, column 1\n");
   // A UTF-8 text given -w is read as the bytes it is, with a note, whether
@@ -176,12 +169,12 @@ TEST(Windows1252, ConvertsAsItsUtf8TwinUnderU) {
       "mirvex: note: this text holds UTF-8 characters, read byte for byte as Windows-1252; -u "
       "reads UTF-8\n";
   const Converted latin = to_calc("Caf\xC3\xA9\r\n", {"-w"});
-  EXPECT_EQ(latin.outcome.status, 0);
-  EXPECT_EQ(latin.outcome.err, utf8_note);
+  EXPECT_EQ(latin.status, 0);
+  EXPECT_EQ(latin.err, utf8_note);
   EXPECT_EQ(text_of(latin.file), " Caf\xC3\xA9\r ");
   const Converted lacking = to_calc(note.utf8, {"-w"});
-  EXPECT_EQ(lacking.outcome.status, 13);
-  EXPECT_EQ(lacking.outcome.err,
+  EXPECT_EQ(lacking.status, 13);
+  EXPECT_EQ(lacking.err,
             utf8_note +
                 "mirvex: note: -t replaces them by their nearest characters: mirvex -ic t.txt -w "
                 "-t\n");
@@ -222,15 +215,11 @@ TEST(Windows1252, UndefinedBytesAndOtherMarksAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    TempDir dir;
-    dir.write("t.txt", c.pc);
-    std::vector<std::string> args{"-ic", "t.txt"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    const Outcome run = run_mirvex(args, "", dir.path());
+    const Converted run = to_calc(c.pc, c.options);
     EXPECT_EQ(run.out, converting("t.txt", "t.89t") + "  Files opened\n" + c.messages);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 13);
-    EXPECT_EQ(dir.entries().size(), 1u);
+    EXPECT_EQ(run.entries.size(), 1u);
   }
 }
 
@@ -298,11 +287,6 @@ TEST(Windows1252, NamesAreReadAsUtf8) {
 // read, the rest is not lost but the text refused as too long; the last
 // character read is whole, so no problem is made up where the read ends.
 TEST(Utf16, TextsLongerThanTheirReadAreNeverCutShort) {
-  const auto repeat = [](const std::string& unit, std::size_t count) {
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) out += unit;
-    return out;
-  };
   const std::string acute = "\xCC\x81";
   const std::string no_width = utf16(u"\u200B", false);
   std::string snowmen;
@@ -335,7 +319,7 @@ TEST(Utf16, TextsLongerThanTheirReadAreNeverCutShort) {
       {"problems up to the last whole UTF-8 character",
        repeat("\xE2\x98\x83", 200000),
        {"-u"},
-       snowmen + "  and 87338 more\n",
+       snowmen + "  and at least 87338 more\n",
        13},
       {"and up to the last whole surrogate pair",
        "\xFF\xFE" + utf16(u"a", false) + repeat(utf16(u"\U0001F600", false), 100000),
@@ -345,19 +329,60 @@ TEST(Utf16, TextsLongerThanTheirReadAreNeverCutShort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    TempDir dir;
-    dir.write("t.txt", c.pc);
-    std::vector<std::string> args{"-ic", "t.txt"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    const Outcome run = run_mirvex(args, "", dir.path());
+    const Converted run = to_calc(c.pc, c.options);
     if (!c.messages.empty()) {
       EXPECT_EQ(run.out, converting("t.txt", "t.89t") + "  Files opened\n" + c.messages);
     } else {
       // 262044 bytes of UTF-16 after the mark: the a and 65510 whole pairs,
       // the last pair cut in two.
-      EXPECT_TRUE(run.out.ends_with("  and 65500 more\n")) << run.out;
+      EXPECT_TRUE(run.out.ends_with("  and at least 65500 more\n")) << run.out;
     }
     EXPECT_EQ(run.status, c.status);
+  }
+}
+
+// The count of a text's problems is exact only when the whole text was
+// looked at: where the reading stopped at the input's bound, or the
+// calculator's text filled up first, there may be more.
+TEST(Problems, TheCountSaysWhereItStopped) {
+  const std::string ff(1, '\xFF');
+  struct Case {
+    const char* why;
+    std::string pc;
+    std::vector<std::string> options;
+    std::string last;  // the last line on standard output
+  };
+  const Case cases[] = {
+      // The bound is 262046 bytes: one problem each, ten of them listed.
+      {"bytes that are not UTF-8, beyond the bound",
+       repeat(ff, 524288),
+       {"-u"},
+       "  and at least 262036 more\n"},
+      {"bytes that Windows-1252 leaves undefined",
+       std::string(524288, '\x81'),
+       {"-w"},
+       "  and at least 262036 more\n"},
+      // Two bytes each after the mark, the high surrogate cut at the bound left out.
+      {"lone surrogates of UTF-16",
+       "\xFF\xFE" + repeat(std::string("\x00\xD8", 2), 262144),
+       {"-u"},
+       "  and at least 131011 more\n"},
+      {"a text within the bound is counted whole", repeat(ff, 1000), {"-u"}, "  and 990 more\n"},
+      {"and one that ends at a zero within it, whatever follows",
+       repeat(ff, 100) + std::string(1, '\0') + repeat(ff, 600000),
+       {"-u"},
+       "  and 90 more\n"},
+      {"a calculator text full before the last problems",
+       repeat(ff, 20) + std::string(varfile::max_input_needed, 'a') + repeat(ff, 20),
+       {"-u"},
+       "  and at least 10 more\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Converted run = to_calc(c.pc, c.options);
+    EXPECT_EQ(run.status, 13);
+    EXPECT_TRUE(run.out.ends_with(c.last))
+        << run.out.substr(run.out.size() - std::min<std::size_t>(run.out.size(), 60));
   }
 }
 

@@ -13,9 +13,11 @@
 
 namespace {
 
+using testing_support::Converted;
 using testing_support::Outcome;
 using testing_support::run_mirvex;
 using testing_support::TempDir;
+using testing_support::to_calc;
 using testing_support::cli::bad_option;
 using testing_support::cli::banner;
 using testing_support::cli::converting;
@@ -23,18 +25,6 @@ using testing_support::cli::text_of;
 using testing_support::cli::to_calc_progress;
 using testing_support::cli::to_pc_progress;
 using testing_support::cli::windows_text_route;
-
-// Runs -ic on one text in a fresh directory.
-Outcome to_calc(const std::string& text, const std::vector<std::string>& options,
-                std::string* calculator = nullptr) {
-  TempDir dir;
-  dir.write("t.txt", text);
-  std::vector<std::string> args{"-ic", "t.txt"};
-  args.insert(args.end(), options.begin(), options.end());
-  const Outcome run = run_mirvex(args, "", dir.path());
-  if (calculator != nullptr && run.status == 0) *calculator = text_of(dir.read("t.89t"));
-  return run;
-}
 
 // A Mac's decomposed "café" converts with -u alone, and so do the other
 // spellings of the calculator's characters.
@@ -51,12 +41,11 @@ TEST(TextsFromEverywhere, EquivalentSpellingsConvertWithUtf8) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    std::string calculator;
-    const Outcome run = to_calc(c.pc, {"-u", "-l"}, &calculator);
+    const Converted run = to_calc(c.pc, {"-u", "-l"});
     EXPECT_EQ(run.out, converting("t.txt", "t.89t") + to_calc_progress);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(calculator, c.calculator);
+    EXPECT_EQ(text_of(run.file), c.calculator);
   }
 }
 
@@ -136,14 +125,11 @@ TEST(TextsFromEverywhere, EveryProblemAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    TempDir dir;
-    dir.write("t.txt", c.pc);
-    const auto before = dir.entries();
-    const Outcome run = run_mirvex({"-ic", "t.txt", "-u"}, "", dir.path());
+    const Converted run = to_calc(c.pc, {"-u"});
     EXPECT_EQ(run.out, converting("t.txt", "t.89t") + "  Files opened\n" + c.messages);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(dir.entries(), before);  // no output file
+    EXPECT_EQ(run.entries, std::vector<std::string>{"t.txt"});  // no output file
   }
 }
 
@@ -156,18 +142,19 @@ TEST(TextsFromEverywhere, NearestCharactersWithT) {
       "\xE2\x9D\xA4\xEF\xB8\x8F \xF0\x9F\x98\x80 e\xCC\xA3\xCC\x81\xE2\x80\x8B\n";
   const std::string on_calc = " Shopping - \"caf\xE9\", it's 1/2 EUR\r ? ? \xE9\r ";
   const std::string note =
-      "mirvex: note: 10 characters without a calculator equivalent were replaced by their "
-      "nearest, the first at line 1, column 10\n";
+      "mirvex: note: 8 characters without a calculator equivalent were replaced by their "
+      "nearest, the first at line 1, column 10\n"
+      "mirvex: note: 2 characters have no near form and are written as ?: the first "
+      "'\xE2\x9D\xA4' (U+2764) at line 2, column 1\n";
   const std::vector<std::vector<std::string>> spellings = {
       {"-t", "-l"}, {"-u", "/t", "-l"}, {"-l", "-t", "-u"}};
   for (const auto& options : spellings) {
     SCOPED_TRACE(options[1]);
-    std::string calculator;
-    const Outcome run = to_calc(notes, options, &calculator);
+    const Converted run = to_calc(notes, options);
     EXPECT_EQ(run.out, converting("t.txt", "t.89t") + to_calc_progress);
     EXPECT_EQ(run.err, note);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(calculator, on_calc);
+    EXPECT_EQ(text_of(run.file), on_calc);
   }
   // One replaced: the note speaks of one.
   const Outcome one = to_calc("caf\xC3\xA9 \xE2\x80\x94\r\n", {"-t"});
@@ -175,19 +162,29 @@ TEST(TextsFromEverywhere, NearestCharactersWithT) {
             "mirvex: note: 1 character without a calculator equivalent was replaced by its "
             "nearest, at line 1, column 6\n");
   EXPECT_EQ(one.status, 0);
+  // Symbols students type gain their nearest; a character of no near form
+  // is told apart, by itself and where it stands.
+  const Converted student =
+      to_calc("a \xE2\x89\x88 b\r\nc \xE2\x87\x92 d \xF0\x9F\x98\x80", {"-t"});
+  EXPECT_EQ(student.err,
+            "mirvex: note: 2 characters without a calculator equivalent were replaced by their "
+            "nearest, the first at line 1, column 3\n"
+            "mirvex: note: 1 character has no near form and is written as ?: '\xF0\x9F\x98\x80' "
+            "(U+1F600) at line 2, column 7\n");
+  EXPECT_EQ(student.status, 0);
+  EXPECT_EQ(text_of(student.file), " a ~= b\r c => d ?");
   // Nothing replaced: no note.
   const Outcome plain = to_calc("caf\xC3\xA9\r\n", {"-t"});
   EXPECT_EQ(plain.err, "");
   EXPECT_EQ(plain.status, 0);
   // A text that grows when replaced, with nothing beside it to spare, is
   // written whole.
-  std::string whole;
-  const Outcome grown = to_calc("a\xC2\xBD", {"-t"}, &whole);
+  const Converted grown = to_calc("a\xC2\xBD", {"-t"});
   EXPECT_EQ(grown.status, 0);
-  EXPECT_EQ(whole, " a1/2");
-  std::string fractions;
-  EXPECT_EQ(to_calc("\xC2\xBD\xC2\xBD\xC2\xBD", {"-t"}, &fractions).status, 0);
-  EXPECT_EQ(fractions, " 1/21/21/2");
+  EXPECT_EQ(text_of(grown.file), " a1/2");
+  const Converted fractions = to_calc("\xC2\xBD\xC2\xBD\xC2\xBD", {"-t"});
+  EXPECT_EQ(fractions.status, 0);
+  EXPECT_EQ(text_of(fractions.file), " 1/21/21/2");
   // Bytes that are not UTF-8 are still refused.
   const Outcome bad = to_calc("\xE2\x80\x9C\xFF\r\n", {"-t"});
   EXPECT_EQ(bad.out, converting("t.txt", "t.89t") +

@@ -41,9 +41,9 @@ bool write_console(std::FILE* stream, std::string_view utf8);
 // The shell people type commands into here.
 shell::Shell shell();
 
-// How a text in a Windows code page becomes UTF-8 first, in the words of
-// this platform: iconv on POSIX, Notepad on Windows.
-const char* windows_text_route();
+// How a text in a Windows code page becomes UTF-8 first on this platform,
+// as the key of its row of words: iconv on POSIX, Notepad on Windows.
+std::string_view windows_route_key();
 
 // Whether the program was started on a console of its own, as a
 // double-click or a file dropped onto it start it on Windows: it is the

@@ -10,6 +10,7 @@
 #include "files.hpp"
 #include "kernels.hpp"
 #include "notes.hpp"
+#include "shown.hpp"
 #include "unique_for_overwrite.hpp"
 #include "utf8.hpp"
 #include "varfile.hpp"
@@ -68,11 +69,22 @@ notes::Found surprises(std::span<const std::uint8_t> text, const kernels::Survey
   return found;
 }
 
-// What -t did, once, with the place of the first character it replaced.
+// What -t did, once, with the place of the first character it replaced;
+// and apart, the characters it wrote as '?', naming the first.
 notes::Found replaced(const charset::Converted& converted) {
-  if (converted.replaced == 0) return {};
-  return {counted(notes::Topic::replaced, converted.replaced, converted.first_replaced.line,
-                  converted.first_replaced.column)};
+  notes::Found found;
+  if (converted.replaced != 0)
+    found.push_back(counted(notes::Topic::replaced, converted.replaced,
+                            converted.first_replaced.line, converted.first_replaced.column));
+  if (converted.no_near_form != 0) {
+    const charset::Problem& first = converted.first_no_near_form;
+    notes::Note note =
+        counted(notes::Topic::no_near_form, converted.no_near_form, first.line, first.column);
+    note.character = first.character;
+    note.name = shown::safely(utf8::encode(first.character).view());
+    found.push_back(std::move(note));
+  }
+  return found;
 }
 
 // Many bytes that are not UTF-8 look like a text in a Windows code page.
@@ -89,6 +101,38 @@ notes::Found read_as_windows1252(std::span<const std::uint8_t> pc, const Setting
           pc.first(static_cast<std::size_t>(std::find(pc.begin(), pc.end(), 0) - pc.begin()))))
     return {counted(notes::Topic::utf8_read_as_windows1252)};
   return {};
+}
+
+// How many bytes of the input follow the first seen ones of the read
+// bytes: all of them where the file tells its size or the reading reached
+// its end. The rest of a stream read up to the limit is not waited for: one
+// byte more tells that there is some.
+struct Rest {
+  std::size_t bytes = 0;
+  bool more = false;  // more than bytes follow
+};
+Rest rest_after(files::InputFile& input, std::size_t seen, std::size_t read, std::size_t limit) {
+  if (input.size() != 0) {
+    const std::uint64_t all = std::max<std::uint64_t>(input.size(), read);
+    return {static_cast<std::size_t>(std::min<std::uint64_t>(all - seen, SIZE_MAX)), false};
+  }
+  if (read < limit) return {read - seen, false};
+  std::uint8_t probe[1];
+  const auto got = input.read(probe);
+  return {read - seen, !got || *got != 0};
+}
+
+// A text that stops at a zero, at the place given: where, and how many bytes
+// after it are not converted, when any are. One that looks like UTF-16
+// without its mark, which keeps only its first character, is told that
+// instead.
+notes::Found stopped_at_zero(std::span<const std::uint8_t> read, const charset::Problem& place,
+                             const Rest& rest) {
+  if (!encodings::starting_mark(read) && encodings::looks_like_utf16(read))
+    return {counted(notes::Topic::utf16_without_mark)};
+  if (rest.bytes == 0 && !rest.more) return {};
+  return {counted(rest.more ? notes::Topic::zero_byte_more : notes::Topic::zero_byte, rest.bytes,
+                  place.line, place.column)};
 }
 
 }  // namespace
@@ -182,7 +226,16 @@ Built build_variable(const Settings& settings, files::InputFile& input, const Vo
         settings.nearest ? charset::Lacking::nearest : charset::Lacking::refuse);
     // Whether it converts or not.
     notes::tell(read_as_windows1252(pc, settings), voice);
+    if (converted.ended) {
+      // Its place counts characters; its rest, bytes of the file.
+      if (const auto zero = encodings::first_zero(read->data(), encoding))
+        notes::tell(stopped_at_zero(read->data(), converted.end,
+                                    rest_after(input, zero->offset + zero->size, read->size,
+                                               varfile::max_utf8_input_needed + 1)),
+                    voice);
+    }
     if (!converted.problems.empty()) {
+      converted.problems.at_least = !converted.ended && (cut || converted.filled);
       notes::tell(not_utf8(converted.problems), voice);
       return failed(error14(std::move(converted.problems)));
     }
@@ -197,6 +250,15 @@ Built build_variable(const Settings& settings, files::InputFile& input, const Vo
   const auto lone_line_feed =
       settings.lf_line_ends ? varfile::LoneLineFeed::ends_line : varfile::LoneLineFeed::blank;
   const varfile::TextPlan plan = varfile::plan_text(text, settings.position, lone_line_feed);
+  // Read byte for byte, a text stops at its first zero byte, whose place
+  // counts bytes. A UTF-16 mark tells of its own (surprises).
+  const auto mark = encodings::starting_mark(text);
+  if (!settings.utf8 && plan.pc_size < text.size() &&
+      (!mark || mark->encoding == encodings::PcEncoding::utf8))
+    notes::tell(stopped_at_zero(
+                    text, charset::place_of(text, plan.pc_size, charset::Columns::per_byte),
+                    rest_after(input, plan.pc_size + 1, text.size(), varfile::max_input_needed)),
+                voice);
   if (plan.error == varfile::EncodeError::text_too_long) return failed(error13());
   voice.out("  Determined length of text\n");
   if (plan.error == varfile::EncodeError::position_beyond_text)

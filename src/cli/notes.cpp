@@ -13,29 +13,11 @@
 #include "shell.hpp"
 #include "shown.hpp"
 #include "voice.hpp"
+#include "words.hpp"
 
 namespace notes {
 
 namespace {
-
-// Why an argument cannot be typed, after "the argument 'X' " (or "a name
-// that "); nothing for a topic of another kind.
-std::string_view untypable_why(Topic kind) {
-  switch (kind) {
-    case Topic::untypable_control: return "holds a control character, which cannot be typed";
-    case Topic::untypable_cmd_double_quote:
-      return "cannot be typed safely into cmd, where its \" ends the quotes";
-    case Topic::untypable_cmd_percent:
-      return "cannot be typed safely into cmd, which expands %NAME% even inside quotes";
-    case Topic::untypable_powershell_expands:
-      return "cannot be typed safely into PowerShell, which expands $ and ` even inside quotes";
-    case Topic::untypable_powershell_double_quote:
-      return "cannot be typed safely into PowerShell, which takes a curly quote for \"";
-    case Topic::untypable_powershell_empty:
-      return "cannot be typed into PowerShell, which drops an empty argument";
-    default: return "";
-  }
-}
 
 Topic untypable_topic(shell::Hazard hazard) {
   switch (hazard) {
@@ -51,115 +33,34 @@ Topic untypable_topic(shell::Hazard hazard) {
 
 }  // namespace
 
+// What a variable passed over is, by its type's name where it has one.
+std::string variable_kind(const Note& note) {
+  std::string key = "kind_" + note.suggestion;
+  std::replace(key.begin(), key.end(), ' ', '_');
+  if (const auto kind = words::english(key); kind && !note.suggestion.empty())
+    return std::string(*kind);
+  return words::format("kind_of_type", {{"type", words::hex_byte(note.count)}});
+}
+
 std::string text(const Note& note) {
   const auto number = [](std::size_t value) { return std::to_string(value); };
-  const bool one = note.count == 1;
-  switch (note.kind) {
-    case Topic::lone_line_feeds:
-      return "the lines of this text end in LF alone and become one calculator line; -l keeps them";
-    case Topic::mixed_line_ends:
-      return "this text mixes CR LF and LF line ends; line " + number(note.line) +
-             " is the first to end in LF alone, which joins the next line; -l keeps such lines";
-    case Topic::utf8_copied:
-      return "this text holds UTF-8 characters, copied byte for byte; -u converts them";
-    case Topic::c1_bytes:
-      return std::string(
-                 "this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator shows "
-                 "as Greek letters and symbols; a Windows text converts with -w, or is ") +
-             console::windows_text_route();
-    case Topic::replaced:
-      return number(note.count) + (one ? " character" : " characters") +
-             " without a calculator equivalent " + (one ? "was" : "were") + " replaced by " +
-             (one ? "its" : "their") + " nearest, " + (one ? "at" : "the first at") + " line " +
-             number(note.line) + ", column " + number(note.column);
-    case Topic::not_utf8_text:
-      return std::string(
-                 "this text does not look like UTF-8; a Windows text converts with -w, or is ") +
-             console::windows_text_route();
-    case Topic::too_short:
-      return "this file of " + number(note.count) + (one ? " byte" : " bytes") +
-             " is shorter than a variable file can be; its bytes after offset 90 were copied";
-    case Topic::no_signature:
-      return "this file has no **TI89**, **TI92**, **TI92P* or **V200** signature; its bytes after "
-             "offset 90 were copied";
-    case Topic::variables:
-      return "this file holds " + number(note.count) +
-             " variables, not one: a group or backup file";
-    case Topic::type: {
-      char type[8];
-      std::snprintf(type, sizeof type, "0x%02zX", note.count);
-      return std::string("this variable is of type ") + type + ", not 0x0B text";
-    }
-    case Topic::sizes:
-      return "the size fields of this file disagree with its length of " + number(note.count) +
-             " bytes";
-    case Topic::unterminated:
-      return "the text runs to the end of the file without its zero terminator";
-    case Topic::checksum: return "the checksum of this file does not match its bytes";
-    case Topic::high_bytes:
-      return "this text holds bytes above 0x7F, copied byte for byte; -u writes them as UTF-8";
-    case Topic::variable_name:
-    case Topic::folder_name:
-      return std::string("the calculator may refuse the ") +
-             (note.kind == Topic::folder_name ? "folder" : "variable") + " name '" + note.name +
-             "': it takes letters, digits and _, and no digit first; stored as given";
-    case Topic::appeared: return "'" + note.name + "' appeared during the run and is kept";
-    case Topic::no_keys:
-      return "standard input holds the text and there is no terminal: no key can be read";
-    case Topic::passed_over: return "passed over, one file a run:" + note.name;
-    case Topic::run_instead: return "to convert " + note.name + ", run: " + note.suggestion;
-    case Topic::utf16_without_u:
-      return "this text is UTF-16 (a byte-order mark " + note.name + " starts it): run with -u";
-    case Topic::utf8_read_as_windows1252:
-      return "this text holds UTF-8 characters, read byte for byte as Windows-1252; -u reads UTF-8";
-    case Topic::lost_capabilities:
-      return "'" + note.name + "' is written without its file capabilities: " + note.suggestion;
-    case Topic::lost_special_bits:
-      return "'" + note.name +
-             "' is written without its set-user-ID, set-group-ID or sticky bit: " + note.suggestion;
-    case Topic::lost_flags:
-      return "'" + note.name + "' is written without its file " + (one ? "flag " : "flags ") +
-             note.suggestion;
-    case Topic::use_nearest:
-      return "-t replaces them by their nearest characters: " + note.suggestion;
-    case Topic::ask_alone:
-      // An option that asks for the help or the version is typable as it stands.
-      return "for " + note.suggestion + ", run " + note.name +
-             " alone: " + shell::command(std::vector{note.name}, console::shell()).text;
-    case Topic::not_text_variable: {
-      if (note.suggestion.empty()) {
-        char type[8];
-        std::snprintf(type, sizeof type, "0x%02zX", note.count);
-        return "'" + note.name + "' is a variable of type " + type + ", not a text: passed over";
-      }
-      // A mass noun takes no article.
-      const char first = note.suggestion.front();
-      const std::string article = note.suggestion == "data" ? ""
-                                  : std::string_view("aeiou").find(first) != std::string_view::npos
-                                      ? "an "
-                                      : "a ";
-      return "'" + note.name + "' is " + article + note.suggestion + ", not a text: passed over";
-    }
-    case Topic::variable_sizes:
-      return "the size field of '" + note.name + "' disagrees with its data of " +
-             number(note.count) + (one ? " byte" : " bytes");
-    case Topic::variable_unterminated:
-      return "the text of '" + note.name +
-             "' runs to the end of its data without its zero terminator";
-    case Topic::variable_checksum:
-      return "the checksum of '" + note.name + "' does not match its bytes";
-    case Topic::group_names: return "the variables of the group:" + note.name;
-    case Topic::group_failed: return "nothing is written, as these files fail:" + note.name;
-    case Topic::untypable_control:
-    case Topic::untypable_cmd_double_quote:
-    case Topic::untypable_cmd_percent:
-    case Topic::untypable_powershell_expands:
-    case Topic::untypable_powershell_double_quote:
-    case Topic::untypable_powershell_empty:
-      return "the argument '" + note.name + "' " + std::string(untypable_why(note.kind)) +
-             ": no command is suggested";
-  }
-  return "";
+  // An option that asks for the help or the version is typable as it stands.
+  const std::string command = note.kind == Topic::ask_alone
+                                  ? shell::command(std::vector{note.name}, console::shell()).text
+                                  : std::string();
+  return words::format(
+      "note_" + std::string(name_of(note.kind)),
+      {{"count", number(note.count)},
+       {"line", number(note.line)},
+       {"column", number(note.column)},
+       {"name", note.name},
+       {"suggestion", note.suggestion},
+       {"type", words::hex_byte(note.count)},
+       {"character", words::code_point(note.character)},
+       {"route", std::string(words::english(console::windows_route_key()).value_or(""))},
+       {"command", command},
+       {"what", note.kind == Topic::not_text_variable ? variable_kind(note) : std::string()}},
+      note.count);
 }
 
 void tell(const Note& note, const Voice& voice) {
@@ -213,104 +114,43 @@ bool asks_alone(std::string_view option) {
 // cannot be typed, the options and the name, and why it cannot.
 std::string ran(std::span<const std::string> args) {
   const shell::Typed typed = shell::command(args, console::shell());
-  if (typed.typable()) return "this ran: " + typed.text;
+  if (typed.typable()) return words::format("desk_ran", {{"command", typed.text}});
   const std::size_t name = typed.untypable->argument;
   std::string options;
   for (std::size_t index = 0; index < args.size(); ++index)
     if (index != name) options += " " + args[index];
-  return "this ran mirvex" + options + " on '" + shown::safely(args[name]) + "', a name that " +
-         std::string(untypable_why(untypable_topic(typed.untypable->hazard)));
+  return words::format("desk_ran_" + std::string(name_of(untypable_topic(typed.untypable->hazard))),
+                       {{"options", options}, {"name", shown::safely(args[name])}});
 }
 
 std::string name_why(const Result& result, const NameProblem& why) {
-  if (why.kind == NameProblem::Cause::all_numbers_taken)
-    return "the variable of '" + why.name +
-           "' would have the name of 99 others of the group, with every number: rename files";
-  if (why.derived)
-    // The input's spec, from which no name came.
-    return std::string(why.kind == NameProblem::Cause::empty
-                           ? "no variable name comes"
-                           : "no variable name the calculator can store comes") +
-           " from '" + why.name + "': give one with -v";
-  const char* what = result.status == Status::bad_folder ? "folder" : "variable";
-  std::string line = std::string("the ") + what + " name";
-  switch (why.kind) {
-    case NameProblem::Cause::empty: line += " is empty"; break;
-    case NameProblem::Cause::too_long:
-      line += " '" + why.name + "' is longer than 8 characters";
-      break;
-    case NameProblem::Cause::not_calculator:
-      line += " '" + why.name + "' holds a character the calculator lacks";
-      break;
-    case NameProblem::Cause::not_utf8: line += " '" + why.name + "' is not UTF-8"; break;
-    case NameProblem::Cause::not_in_code_page:
-      line += " '" + why.name + "' has no form in the ANSI code page; -u stores it";
-      break;
-    case NameProblem::Cause::all_numbers_taken: break;
-  }
-  return line;
+  // A derived name is named by the input's spec, from which no name came.
+  const std::string key =
+      std::string(why.derived ? "name_derived_" : "name_") + std::string(::name_of(why.kind));
+  const auto what =
+      words::english(result.status == Status::bad_folder ? "folderWord" : "variableWord");
+  return words::format(key, {{"what", std::string(what.value_or(""))}, {"name", why.name}});
 }
 
 std::string file_why(const FileProblem& why) {
-  const std::string path = shown::safely(why.path);
-  std::string line;
-  switch (why.kind) {
-    case FileProblem::Cause::cannot_read: line = "cannot read '" + path + "'"; break;
-    case FileProblem::Cause::longer_than_any_file:
-      line = "'" + path + "' is longer than any variable or group file";
-      break;
-    case FileProblem::Cause::cannot_write: line = "cannot write '" + path + "'"; break;
-    case FileProblem::Cause::cannot_replace: line = "cannot replace '" + path + "'"; break;
-    case FileProblem::Cause::kept: line = "'" + path + "' is kept: the answer was not y"; break;
-    case FileProblem::Cause::input_itself: line = "'" + path + "' is the input itself"; break;
-    case FileProblem::Cause::temporary_copy:
-      line = "cannot write the temporary copy in '" + path + "'";
-      break;
-    case FileProblem::Cause::partly_written:
-      line = "'" + path + "' holds part of the new text: the old text could not be written back";
-      break;
-    case FileProblem::Cause::replaced:
-      line = "'" + path +
-             "' was replaced during its write: the file it was holds part of the new text, and "
-             "its old text could not be written back";
-      break;
-    case FileProblem::Cause::stranded:
-      line = "'" + path + "' holds the new text; the file that appeared there during the run is '" +
-             shown::safely(why.other) + "' now, as it could not be put back";
-      break;
-    case FileProblem::Cause::left:
-      line = "'" + path +
-             "' stays with part of the text in its append-only directory; writing it failed";
-      break;
-    case FileProblem::Cause::standard_output_closed: line = "standard output is closed"; break;
-    case FileProblem::Cause::not_a_directory:
-      line = "'" + path + "' is not a directory: the texts of a group go into one";
-      break;
-    case FileProblem::Cause::device:
-      line = "'" + path + "' names the device " + devices::device_named(why.path).value_or("") +
-             ", not a file";
-      break;
-  }
-  if (why.error != 0) line += std::string(": ") + std::strerror(why.error);
-  return line;
+  std::string line =
+      words::format("file_" + std::string(::name_of(why.kind)),
+                    {{"path", shown::safely(why.path)},
+                     {"other", shown::safely(why.other)},
+                     {"device", std::string(devices::device_named(why.path).value_or(""))}});
+  if (why.error == 0) return line;
+  return words::format("file_with_reason",
+                       {{"problem", std::move(line)}, {"reason", std::strerror(why.error)}});
 }
-
-}  // namespace
 
 // Why a group's option was refused; nothing for the other refusals.
 std::optional<std::string> option_why(const OptionProblem& why) {
-  switch (why.kind) {
-    case OptionProblem::Cause::against_group_output:
-      return why.argument +
-             " names another model than the extension of the output, which makes a group of "
-             "that model: give none";
-    case OptionProblem::Cause::one_variable:
-      return why.argument +
-             " is for one variable, and the group holds one for each file, named after it";
-    default: break;
-  }
-  return std::nullopt;
+  const std::string key = "option_" + std::string(::name_of(why.kind));
+  if (!words::english(key)) return std::nullopt;
+  return words::format(key, {{"argument", why.argument}});
 }
+
+}  // namespace
 
 std::optional<std::string> why(const Result& result) {
   if (const auto* name = std::get_if<NameProblem>(&result.detail)) return name_why(result, *name);
@@ -339,17 +179,17 @@ void tell_lost(const files::LostRights& lost, const std::string& name, const Voi
 
 void tell_desk(desk::Start start, const std::string& directory, std::span<const std::string> args,
                const Voice& voice) {
+  std::string line;
   if (start == desk::Start::clicked)
-    voice.err(
-        "mirvex: note: mirvex runs in a Command Prompt (see README.txt), or drop a file onto "
-        "mirvex.exe; the page mirvex.html beside it converts in the browser and needs none\n");
+    line = words::format("desk_clicked", {});
   else if (start == desk::Start::several)
-    voice.err("mirvex: note: mirvex converts one file a run: drop one file at a time\n");
+    line = words::format("desk_several", {});
+  else if (directory.empty())
+    line = ran(args);
   else
-    voice.err(
-        "mirvex: note: " + (directory.empty() ? "" : "in " + shown::safely(directory) + ", ") +
-        ran(args) + "\n");
-  voice.err("mirvex: press a key to close this window\n");
+    line = words::format("desk_in", {{"directory", shown::safely(directory)}, {"ran", ran(args)}});
+  voice.err("mirvex: note: " + line + "\n");
+  voice.err("mirvex: " + words::format("desk_close", {}) + "\n");
 }
 
 void answer_bad_option(std::string_view option, const Voice& voice) {

@@ -14,15 +14,22 @@
 //   files is the directory after the run.
 //   mirvex.convert(args, files, keys) -> the same, and the run's outcome as
 //     data: failure (null, or {kind, and its fields}), notes ([{kind, count,
-//     line, column, name, suggestion}]), output (null, or {name, bytes}),
-//     group (after -ip of a group: {written, kept, passedOver, texts:
-//     [{variable, file, kept, bytes}]}, else null) and variables (after a
-//     conversion to the calculator: [{file, folder, name, form}], the
-//     variable of each file, two of one form being one on the calculator;
-//     else null). The messages and notes printed are worded from these same
-//     records.
+//     line, column, name, suggestion, character, route: the key of the
+//     words of a {route}}]), output (null, or {name, bytes}), group (after
+//     -ip of a group: {written, kept, passedOver, texts: [{variable, file,
+//     kept, bytes}]}, else null) and variables (after a conversion to the
+//     calculator: [{file, folder, name, form}], the variable of each file,
+//     two of one form being one on the calculator; else null). The messages
+//     and notes printed are worded from these same records.
 //   mirvex.groupExtension(args) -> the extension of a group file for the
 //     model of the command line (".89g", ".92g", ".9xg" or ".v2g").
+//   mirvex.words() -> {key: English}, every row of the program's words
+//     (src/core/words.hpp), as the module's export mirvex_words gives it:
+//     the notes (note_<topic>), the failures (failure_<status>,
+//     problem_<cause>, name_<cause>, file_<cause>) and the fixes (fix...).
+//     A placeholder is a field's name in braces ({count}); a key ending in
+//     _one is the singular of the key without it. The page's build puts
+//     them in its English catalogue.
 //   mirvex.options() -> [{letters, value, group, toCalc, toPc, text, help}]:
 //     the options of the command line, one for each row of the program's
 //     table of them: its letters after - or /, the name of its value ("" for
@@ -226,6 +233,12 @@ export function converter(module) {
     );
   }
 
+  // The English of every record, key by key.
+  function words() {
+    const { exports, answer } = answering();
+    return JSON.parse(answer(exports.mirvex_words()));
+  }
+
   // The options of the command line, from the program's table of them.
   function options() {
     const { exports, answer } = answering();
@@ -251,5 +264,6 @@ export function converter(module) {
     fileNameOf,
     options,
     groupExtension,
+    words,
   });
 }

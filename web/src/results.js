@@ -64,63 +64,56 @@ function preview(label, shownText, places = []) {
   return box;
 }
 
+const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, "0");
+
 // The failure's lines, worded from its record.
 export function failureLines(failure, status) {
   if (!failure) return [t("failedStatus", { status })];
-  if (failure.damage) return [t("failure_damaged", { what: t(`damage_${failure.damage.kind}`, failure.damage) })];
   if (failure.kind === "not_calculator_text") {
-    const keys = {
-      not_utf8: "problemNotUtf8",
-      no_equivalent: "problemNoEquivalent",
-      not_utf16: "problemNotUtf16",
-      not_windows1252: "problemNotWindows1252",
-      foreign_mark: "problemForeignMark",
-    };
-    const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, "0");
     const lines = failure.problems.map((problem) =>
-      t(keys[problem.kind] ?? "problemNotUtf8", {
+      t(`problem_${problem.kind}`, {
         ...problem,
         character: `U+${hex(problem.character, 4)}`,
         byte: `0x${hex(problem.byte, 2)}`,
       }),
     );
-    if (failure.count > failure.problems.length) lines.push(t("problemsMore", { count: failure.count - failure.problems.length }));
+    if (failure.count > failure.problems.length)
+      lines.push(t(failure.atLeast ? "problems_more_at_least" : "problems_more", { count: failure.count - failure.problems.length }));
     return lines;
   }
+  if (failure.damage) return [t("group_damaged", { damage: t(`damage_${failure.damage.kind}`, failure.damage) })];
   const key = `failure_${failure.kind}`;
-  return [t(has(key) ? key : "failedStatus", { status, argument: failure.argument, length: failure.length })];
+  // The length right-aligned in five places, as the program writes it.
+  const length = String(failure.length).padStart(5);
+  return [t(has(key) ? key : "failedStatus", { status, argument: failure.argument, length })];
 }
 
 // Why, when the failure's record says more than its message.
 function failureWhy(failure) {
   if (failure?.name) {
     const what = t(failure.kind === "bad_folder" ? "folderWord" : "variableWord");
-    if (failure.name.derived) return t("nameNoneFrom", { spec: failure.name.name });
-    return t(`name_${failure.name.kind}`, { what, name: failure.name.name });
+    return t(`name_${failure.name.derived ? "derived_" : ""}${failure.name.kind}`, { what, name: failure.name.name });
   }
   const file = failure?.file && `file_${failure.file.kind}`;
-  if (file && has(file)) return t(file, { path: failure.file.path, reason: failure.file.reason });
   const option = failure?.option && `option_${failure.option.kind}`;
   if (option && has(option)) return t(option, { argument: failure.argument });
-  return null;
+  if (!file || !has(file)) return null;
+  const problem = t(file, { path: failure.file.path });
+  return failure.file.reason ? t("file_with_reason", { problem, reason: failure.file.reason }) : problem;
 }
 
-const hexByte = (value) => `0x${value.toString(16).toUpperCase().padStart(2, "0")}`;
-
 function noteText(note) {
-  return t(`note_${note.kind}`, { ...note, type: hexByte(note.count) });
+  const type = `0x${hex(note.count, 2)}`;
+  // What a variable of a group is, by its type's name where it has one.
+  const kind = `kind_${note.suggestion.replaceAll(" ", "_")}`;
+  const what = note.suggestion !== "" && has(kind) ? t(kind) : t("kind_of_type", { type });
+  return t(`note_${note.kind}`, { ...note, type, character: `U+${hex(note.character, 4)}`, route: t(note.route), what });
 }
 
 // The notes a result shows as hints: the offer of -t is the fix "Replace
 // the N characters" here, a variable of a group passed over has its own
 // line, and the names of a group are told on its texts.
 const shownAsHint = (note) => !["use_nearest", "not_text_variable", "group_names"].includes(note.kind);
-
-// A variable of a group that is no text, and what it is.
-function otherVariable(note) {
-  const type = note.suggestion === "" ? t("typeNumber", { type: hexByte(note.count) }) : t(`type_${hexByte(note.count)}`);
-  return element("p", "other", t("otherVariable", { name: note.name, type }));
-}
 
 // Where the variable a result writes is also that of others of the batch:
 // on the calculator, the one sent later replaces the one before. And the
@@ -177,7 +170,9 @@ export function drawGroup() {
   if (group?.problem) lines.push(element("p", "failure", group.problem));
   if (outcome && !outcome.output) {
     for (const line of failureLines(outcome.failure, outcome.status)) lines.push(element("p", "failure", line));
-    const why = failureWhy(outcome.failure);
+    // Texts read in two encodings make a second one the program refuses.
+    const twice = outcome.failure?.option?.kind === "second_encoding";
+    const why = twice ? t("groupEncodings", { argument: outcome.failure.argument }) : failureWhy(outcome.failure);
     if (why) lines.push(element("p", "why", why));
   }
   if (outcome) {
@@ -220,7 +215,8 @@ export function draw(entry, apply) {
     item.append(downloadLink(output.name, output.bytes), ...clashes(entry, outcome));
   } else if (texts) {
     item.append(groupTexts(texts));
-    for (const note of outcome.notes) if (note.kind === "not_text_variable") item.append(otherVariable(note));
+    // Each variable of it that is no text, and what it is.
+    for (const note of outcome.notes) if (note.kind === "not_text_variable") item.append(element("p", "other", noteText(note)));
   } else {
     item.className = "failed";
     for (const line of failureLines(outcome.failure, outcome.status)) item.append(element("p", "failure", line));

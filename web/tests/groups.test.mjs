@@ -46,11 +46,10 @@ describe("the page with group files", () => {
       // Its preview is the text as the calculator holds it.
       assert.equal(await texts.nth(index).locator("pre.preview").textContent(), decode(native.files[got.name]));
     }
-    assert.deepEqual(await group.locator(".other").allTextContents(), [
-      "'home\\fig' (figure) is not a text: passed over",
-      "'main\\prog' (program) is not a text: passed over",
-      "'main\\odd' (type 0x1C) is not a text: passed over",
-    ]);
+    // Each other variable in the program's words: a figure, a program, one of a type without a name.
+    const passed = native.stderr.split("\n").filter((line) => line.endsWith("not a text: passed over"));
+    assert.equal(passed.length, 3);
+    assert.deepEqual(await group.locator(".other").allTextContents(), passed.map((line) => line.replace("mirvex: note: ", "")));
     assert.equal(await group.locator(".command code").textContent(), "mirvex -ip backup.89g -u -l");
     assert.equal(await page.locator("#status").textContent(), "3 converted, 0 failed");
     const zip = await download(page, page.getByRole("button", { name: "Download all" }));

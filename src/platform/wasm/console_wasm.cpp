@@ -24,9 +24,7 @@ bool write_console(std::FILE* /*stream*/, std::string_view /*utf8*/) { return fa
 
 shell::Shell shell() { return shell::Shell::posix; }
 
-const char* windows_text_route() {
-  return "converted first with iconv -f CP1252 -t UTF-8, then with -t";
-}
+std::string_view windows_route_key() { return "route_iconv"; }
 
 bool own_console() { return false; }
 

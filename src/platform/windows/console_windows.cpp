@@ -64,9 +64,7 @@ bool write_console(std::FILE* stream, std::string_view utf8) {
 
 shell::Shell shell() { return shell::Shell::cmd; }
 
-const char* windows_text_route() {
-  return "saved first as UTF-8 (in Notepad: Save as, Encoding UTF-8), then converted with -t";
-}
+std::string_view windows_route_key() { return "route_notepad"; }
 
 bool own_console() {
   // A Command Prompt shares its console with the programs it starts.
