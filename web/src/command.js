@@ -2,6 +2,7 @@
 // controls, the boxes as the user set them or as the core's advice chose
 // them for the file, and the fix the user took.
 import { state } from "./state.js";
+import { t } from "./words.js";
 
 const encoder = new TextEncoder();
 
@@ -113,9 +114,10 @@ export function groupCommandFor(commands, reading) {
   return { args, output, ...typedKeys(args) };
 }
 
-// A command as typed at a POSIX shell.
-export function shown(command) {
-  const quote = (arg) => (/^[\w.,:+=@%/-]+$/.test(arg) ? arg : `'${arg.replace(/'/g, "'\\''")}'`);
-  const typed = command.keys ? `printf '%s\\n' ${quote(command.description)} | ` : "";
-  return `${typed}mirvex ${command.args.map(quote).join(" ")}`;
+// A command line as the program quotes it for a POSIX shell, the keys of
+// -d piped in; where no quoting lets it be typed, the words that say which
+// argument keeps it from being typed.
+export function typedCommand(command) {
+  const typed = window.mirvex.typed(command.args, command.keys);
+  return typed.text !== undefined ? { typable: true, text: typed.text } : { typable: false, text: t(`note_${typed.untypable}`, typed) };
 }

@@ -23,6 +23,15 @@
 //     and notes printed are worded from these same records.
 //   mirvex.groupExtension(args) -> the extension of a group file for the
 //     model of the command line (".89g", ".92g", ".9xg" or ".v2g").
+//   mirvex.typed(args, keys) -> {text} (the command line as typed at a
+//     POSIX shell, the keys piped in by printf, quoted by the program's
+//     rules), or {untypable, name}: the note's kind, and the argument that
+//     no quoting lets one type.
+//   mirvex.preview(text, args, places) -> what a page shows of a text, as
+//     the run of args reads it: {firstLine, from, shown, total, parts:
+//     [{text, and line and column where it is a place marked}]}, from two
+//     lines before the first of the places ([{line, column}]) and at most
+//     64 KB of it.
 //   mirvex.words() -> {key: English}, every row of the program's words
 //     (src/core/words.hpp), as the module's export mirvex_words gives it:
 //     the notes (note_<topic>), the failures (failure_<status>,
@@ -167,10 +176,30 @@ export function converter(module) {
     return { ...result, failure: outcome.failure, notes: outcome.notes, output, group: group ?? null, variables: outcome.variables ?? null };
   }
 
+  // The entries that read a command line have it handed over first.
+  const withArgs = (args) => {
+    const instance = answering();
+    for (const arg of args) instance.lend(encoder.encode(arg), instance.exports.mirvex_argument);
+    return instance;
+  };
+
   function groupExtension(args) {
-    const { exports, lend, answer } = answering();
-    for (const arg of args) lend(encoder.encode(arg), exports.mirvex_argument);
+    const { exports, answer } = withArgs(args);
     return answer(exports.mirvex_group_extension());
+  }
+
+  function typed(args, keys) {
+    const { exports, lend, answer } = withArgs(args);
+    return JSON.parse(answer(lend(keys ?? new Uint8Array(0), exports.mirvex_typed_command)));
+  }
+
+  function preview(text, args, places = []) {
+    checkBytes(text, "text");
+    const { exports, lend, answer } = withArgs(args);
+    const pairs = new Uint8Array(Uint32Array.from(places.flatMap(({ line, column }) => [line, column])).buffer);
+    return JSON.parse(
+      answer(lend(text, (at, size) => lend(pairs, (pointer) => exports.mirvex_preview(at, size, pointer, places.length)))),
+    );
   }
 
   // "variable" for a calculator variable file (it converts to the PC),
@@ -203,8 +232,7 @@ export function converter(module) {
   // The 40 characters -d stores when the text is typed, under the command
   // line given, as the program reads it (-u and -w read the keys as UTF-8).
   function description(typed, args) {
-    const { exports, lend, answer } = answering();
-    for (const arg of args) lend(encoder.encode(arg), exports.mirvex_argument);
+    const { exports, lend, answer } = withArgs(args);
     return answer(lend(encoder.encode(typed), exports.mirvex_stored_description));
   }
 
@@ -264,6 +292,8 @@ export function converter(module) {
     fileNameOf,
     options,
     groupExtension,
+    typed,
+    preview,
     words,
   });
 }

@@ -1,6 +1,6 @@
 // The one-click fixes of a result: each a button and the command line it
 // stands for; a click keeps the fix for the file and converts again.
-import { beyondAscii, commandFor, shown } from "./command.js";
+import { beyondAscii, commandFor, typedCommand } from "./command.js";
 import { element } from "./dom.js";
 import { t } from "./words.js";
 
@@ -8,8 +8,8 @@ function fixButton(entry, label, fix, apply) {
   const wrap = element("div", "fix");
   const button = element("button", "", label);
   button.type = "button";
-  const command = commandFor({ ...entry, fix: { ...entry.fix, ...fix } });
-  const code = element("code", "", shown(command));
+  const typed = typedCommand(commandFor({ ...entry, fix: { ...entry.fix, ...fix } }));
+  const code = typed.typable ? element("code", "", typed.text) : element("span", "", typed.text);
   wrap.append(button, element("span", "", " "), code);
   button.addEventListener("click", () => apply(entry, fix));
   return wrap;

@@ -1,17 +1,16 @@
 // The results: for each file its outcome worded from the run's records,
 // its download, its fixes, the command line it ran, the notes, and a
 // preview of the text with the places a failure names marked.
-import { shown } from "./command.js";
+import { typedCommand } from "./command.js";
 import { element } from "./dom.js";
 import { fixes } from "./fixes.js";
 import { nameInGroup } from "./group.js";
 import { shownEntries, state } from "./state.js";
 import { currentLanguage, has, size, t } from "./words.js";
 
-// The preview of a text, with the characters at the places a failure
-// names marked (lines end at LF, CR LF and a lone CR; columns count
-// characters).
-function preview(label, shownText, places = []) {
+// The preview of a text as the program shows it: its parts, the places a
+// failure names marked.
+function preview(label, shownText) {
   const box = element("div", "preview-box");
   if (shownText.total === 0) {
     box.append(element("p", "preview-empty", t("previewEmpty", { name: label })));
@@ -32,34 +31,15 @@ function preview(label, shownText, places = []) {
   pre.tabIndex = 0;
   pre.setAttribute("role", "region");
   pre.setAttribute("aria-label", t("previewLabel", { name: label }));
-  const lines = shownText.text.split(/(\r\n|\r|\n)/); // each line, then its end
-  const marked = new Map(places.map(({ line, column }) => [`${line}:${column}`, { line, column }]));
-  const placesOn = new Set(places.map(({ line }) => line));
-  let plain = "";
-  for (let index = 0; index < lines.length; ++index) {
-    if (index % 2 === 1) {
-      plain += lines[index];
+  for (const { text, line, column } of shownText.parts) {
+    if (line === undefined) {
+      pre.append(text);
       continue;
     }
-    const line = index / 2 + shownText.firstLine;
-    if (!marked.size || !placesOn.has(line)) {
-      plain += lines[index];
-      continue;
-    }
-    const characters = Array.from(lines[index]);
-    for (let column = 1; column <= characters.length + 1; ++column) {
-      const place = marked.get(`${line}:${column}`);
-      if (!place) {
-        plain += characters[column - 1] ?? "";
-        continue;
-      }
-      const mark = element("mark", "", characters[column - 1] ?? " ");
-      mark.title = t("place", { line, column });
-      pre.append(plain, mark);
-      plain = "";
-    }
+    const mark = element("mark", "", text);
+    mark.title = t("place", { line, column });
+    pre.append(mark);
   }
-  pre.append(plain);
   box.append(pre);
   return box;
 }
@@ -176,12 +156,18 @@ export function drawGroup() {
     if (why) lines.push(element("p", "why", why));
   }
   if (outcome) {
-    const line = element("p", "command");
-    line.append(t("commandLine"), " ", element("code", "", shown(group.command)));
-    lines.push(line);
+    lines.push(commandLine(group.command));
     for (const note of outcome.notes) if (shownAsHint(note)) lines.push(element("p", "hint", noteText(note)));
   }
   ui.groupAbout.replaceChildren(...lines);
+}
+
+// A command line as the program quotes it for a shell, or why none can be typed.
+function commandLine(command) {
+  const line = element("p", "command");
+  const typed = typedCommand(command);
+  line.append(t("commandLine"), " ", typed.typable ? element("code", "", typed.text) : typed.text);
+  return line;
 }
 
 // Why a file could not be read, by the name of the browser's error.
@@ -225,14 +211,11 @@ export function draw(entry, apply) {
   }
   item.append(...fixes(entry, outcome, apply));
   // The same conversion on the command line.
-  const line = element("p", "command");
-  line.append(t("commandLine"), " ", element("code", "", shown(command)));
-  item.append(line);
+  item.append(commandLine(command));
   const utf8 = t(command.utf8.windows1252 ? "windows1252On" : command.utf8.on ? "utf8On" : "utf8Off", { why: t(command.utf8.why) });
   item.append(element("p", "", `${utf8} ${t(command.lf.on ? "lfOn" : "lfOff", { why: t(command.lf.why) })}`));
   for (const note of outcome.notes) if (shownAsHint(note)) item.append(element("p", "hint", noteText(note)));
   const name = output && entry.kind !== "variable" ? output.name : entry.name;
-  const places = output || entry.kind === "variable" ? [] : (outcome.failure?.problems ?? []);
-  if (outcome.preview) item.append(preview(name, outcome.preview, places));
+  if (outcome.preview) item.append(preview(name, outcome.preview));
   return item;
 }

@@ -96,8 +96,7 @@ export function convertAll() {
   const jobs = convertible().map((entry) => {
     const command = commandFor(entry);
     state.waiting.set(entry.id, command);
-    const encoding = command.utf8.windows1252 ? "windows1252" : entry.advice?.encoding === "utf16" ? "utf16" : "utf8";
-    return { id: entry.id, kind: entry.kind, args: command.args, runName: command.runName, keys: command.keys, encoding };
+    return { id: entry.id, kind: entry.kind, args: command.args, runName: command.runName, keys: command.keys };
   });
   if (jobs.length > 0) {
     busy("working");

@@ -135,6 +135,28 @@ describe("the page as a tool", () => {
     assert.deepEqual(errors, []);
   });
 
+  it("quotes each command line as the program quotes it for a shell, and says which argument cannot be typed", async () => {
+    const { page, errors } = await openPage(browser);
+    const command = () => page.locator(".command").textContent();
+    // zsh expands a word that begins with =; a quote is written out.
+    await pick(page, { "=ls.txt": plain });
+    assert.equal(await command(), "Command line: mirvex -ic '=ls.txt'");
+    await page.getByLabel("Description", { exact: true }).fill("it's");
+    await settled(page);
+    assert.equal(await command(), "Command line: printf '%s\\n' 'it'\\''s' | mirvex -ic '=ls.txt' -d");
+    // A tab cannot be typed: no command is shown, and the download is the program's all the same.
+    await page.getByLabel("Description", { exact: true }).fill("a\tb");
+    await settled(page);
+    assert.equal(await page.locator(".command code").count(), 0);
+    assert.equal(
+      await command(),
+      "Command line: the argument 'a?b' holds a control character, which cannot be typed: no command is suggested",
+    );
+    const got = await download(page);
+    assert.deepEqual(got.bytes, nativeOutput(["-ic", "=ls.txt", "-d"], { "=ls.txt": plain }, "=ls.89t", utf8("a\tb")));
+    assert.deepEqual(errors, []);
+  });
+
   it("reads names typed beyond ASCII as UTF-8, and shows a description as it is stored", async () => {
     const { page } = await openPage(browser);
     await pick(page, { "plain.txt": plain });
@@ -567,10 +589,13 @@ describe("the page as a tool", () => {
     await pick(page, { "five.txt": utf8(lines) });
     assert.equal(await page.locator("pre.preview").textContent(), "line three\nline four\nIt\u2019s five\nline six\n");
     assert.equal(await page.locator("mark").getAttribute("title"), "line 5, column 3");
+    // A UTF-16 text's lines are counted as the program counts them too.
     for (const bigEndian of [false, true]) {
       await pick(page, { "wide.txt": utf16(lines, bigEndian) });
       assert.match(await page.locator(".failure").first().textContent(), /U\+2019 at line 5, column 3/);
-      assert.equal(await page.locator("pre.preview").textContent(), lines, bigEndian ? "big-endian" : "little-endian");
+      const order = bigEndian ? "big-endian" : "little-endian";
+      assert.equal(await page.locator("pre.preview").textContent(), "line three\nline four\nIt\u2019s five\nline six\n", order);
+      assert.deepEqual([await page.locator("mark").textContent(), await page.locator("mark").getAttribute("title")], ["\u2019", "line 5, column 3"], order);
     }
   });
 

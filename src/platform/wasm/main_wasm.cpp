@@ -25,6 +25,9 @@
 #include "machine_wasm.hpp"
 #include "names.hpp"
 #include "notes.hpp"
+#include "preview.hpp"
+#include "shell.hpp"
+#include "shown.hpp"
 #include "status.hpp"
 #include "varfile.hpp"
 #include "words.hpp"
@@ -213,6 +216,62 @@ void variables_written(Json& json) {
   json.raw("]");
 }
 
+std::string_view hazard_name(shell::Hazard hazard) {
+  switch (hazard) {
+    case shell::Hazard::control: return "untypable_control";
+    case shell::Hazard::cmd_double_quote: return "untypable_cmd_double_quote";
+    case shell::Hazard::cmd_percent: return "untypable_cmd_percent";
+    case shell::Hazard::powershell_expands: return "untypable_powershell_expands";
+    case shell::Hazard::powershell_double_quote: return "untypable_powershell_double_quote";
+    case shell::Hazard::powershell_empty: return "untypable_powershell_empty";
+  }
+  return "";
+}
+
+// A command line as typed at a POSIX shell, the keys piped in by printf:
+// {"text"}, or where it cannot be typed {"untypable": the note's kind,
+// "name": the argument, shown safely}.
+std::string typed_command(std::string_view keys) {
+  const std::vector<std::string> args(arguments().begin() + 1, arguments().end());
+  shell::Typed typed = shell::command(args, shell::Shell::posix);
+  std::string refused = typed.typable() ? "" : args[typed.untypable->argument];
+  if (typed.typable() && !keys.empty()) {
+    shell::Typed piped = shell::quoted(keys, shell::Shell::posix);
+    if (piped.typable()) {
+      typed.text = "printf '%s\\n' " + piped.text + " | " + typed.text;
+    } else {
+      typed = std::move(piped);
+      refused = keys;
+    }
+  }
+  Json json;
+  json.raw("{");
+  if (typed.typable())
+    json.key("text").string(typed.text);
+  else
+    json.key("untypable")
+        .string(hazard_name(typed.untypable->hazard))
+        .key("name")
+        .string(shown::safely(refused));
+  json.raw("}");
+  return std::move(json.text());
+}
+
+// What the page shows of a text, as JSON.
+std::string shown_text(const preview::Shown& shown, std::size_t total) {
+  Json json;
+  json.raw("{").key("firstLine").number(shown.first_line).key("from").number(shown.from);
+  json.key("shown").number(shown.shown).key("total").number(total).key("parts").raw("[");
+  for (const preview::Part& part : shown.parts) {
+    json.item().raw("{").key("text").string(part.text);
+    if (part.marked)
+      json.key("line").number(part.marked->line).key("column").number(part.marked->column);
+    json.raw("}");
+  }
+  json.raw("]}");
+  return std::move(json.text());
+}
+
 std::string outcome() {
   const machine::Machine& machine = machine::instance();
   Json json;
@@ -369,6 +428,36 @@ __attribute__((export_name("mirvex_stored_description"))) std::size_t mirvex_sto
 __attribute__((export_name("mirvex_group_extension"))) std::size_t mirvex_group_extension() {
   answer() = group_file::group_extension(parsed_arguments().settings.target);
   arguments().resize(1);
+  return answer().size();
+}
+
+// The command line handed over with mirvex_argument as typed at a POSIX
+// shell, with the keys -d reads piped in (none when size is 0), as the
+// shell must be given it to run exactly that, quoted by the program's
+// rules (read with mirvex_answer): JSON {text}, or {untypable, name} where
+// no quoting lets the line be typed. The command line is forgotten after.
+__attribute__((export_name("mirvex_typed_command"))) std::size_t mirvex_typed_command(
+    const char* keys, std::size_t size) {
+  answer() = typed_command(std::string_view(keys, size));
+  arguments().resize(1);
+  return answer().size();
+}
+
+// What the page shows of a text as the run of the command line handed
+// over with mirvex_argument reads it (read with mirvex_answer), from two
+// lines before the first of the places given (count pairs of line and
+// column, none for the text's start): JSON {firstLine, from, shown, total,
+// parts: [{text, and line and column for a place marked}]}. The command
+// line is forgotten after.
+__attribute__((export_name("mirvex_preview"))) std::size_t mirvex_preview(
+    const std::uint8_t* data, std::size_t size, const std::uint32_t* places, std::size_t count) {
+  const Settings settings = parsed_arguments().settings;
+  arguments().resize(1);
+  std::vector<preview::Place> wanted;
+  for (std::size_t i = 0; i < count; ++i) wanted.push_back({places[2 * i], places[2 * i + 1]});
+  const auto text = bytes_at(data, size);
+  const auto encoding = preview::read_as(text, settings.utf8, settings.windows1252);
+  answer() = shown_text(preview::around(text, encoding, wanted), size);
   return answer().size();
 }
 
