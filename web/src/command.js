@@ -58,9 +58,9 @@ function controlArgs(folder, variable) {
 // The keys -d reads: the description typed, when there is one.
 function typedKeys(args) {
   const description = state.ui.description.value;
-  if (description === "") return { keys: null, description };
+  if (description === "") return { keys: null };
   args.push("-d");
-  return { keys: encoder.encode(description), description };
+  return { keys: encoder.encode(description) };
 }
 
 // The command line for one file, the keys it reads, and why -u is on or off.
