@@ -55,7 +55,7 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
        {"-ic", "notes.txt", "-" + hostile},
        "",
        banner + bad_option("-" + shown),
-       "",
+       "mirvex: note: for the options, run: mirvex --help\n",
        5},
       {"an input that does not open",
        {"-ic", hostile + "missing.txt"},
@@ -95,14 +95,20 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
        {"-ic", "notes.txt", "-v", hostile + "long"},
        "",
        banner + "  Bad variable name\n",
-       "mirvex: the variable name '" + shown + "long' is longer than 8 characters\n",
+       "mirvex: the variable name '" + shown +
+           "long' is longer than 8 characters\n"
+           // The name offered holds none of them, and is typed as it reads.
+           "mirvex: note: the calculator takes the variable name 'x0tlong': mirvex -ic notes.txt "
+           "-v "
+           "x0tlong\n",
        9},
       {"a folder name the calculator refuses",
        {"-ic", "notes.txt", "-f", "b\x1B[2J"},
        "",
        converting_notes + to_calc_progress,
        "mirvex: note: the calculator may refuse the folder name 'b?[2J': it takes letters, "
-       "digits and _, and no digit first; stored as given\n",
+       "digits and _, and no digit first; stored as given; with one it takes: mirvex -ic "
+       "notes.txt -f b2J\n",
        0},
       {"no variable name from the input",
        {"-ic", hostile + "/.txt"},

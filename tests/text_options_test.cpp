@@ -86,16 +86,20 @@ TEST(TodaysTexts, AFileNamedLikeAnOptionIsReadAsBytesWithItsNames) {
                                            "caf\xE9\0\0\0",
                                            8)
                                      : name;
-  const std::string refused =
-      windows ? ""
-              : "mirvex: note: the calculator may refuse the variable name '" + name +
-                    "': it takes letters, digits and _, and no digit first; stored as given\n";
   for (const std::string option : {"-u", "-l", "-t", "-w"}) {
     SCOPED_TRACE(option);
+    // The name it offers is read as bytes too: what is beyond ASCII goes.
+    const std::string refused =
+        windows ? ""
+                : "mirvex: note: the calculator may refuse the variable name '" + name +
+                      "': it takes letters, digits and _, and no digit first; stored as given; "
+                      "with one it takes: mirvex -ic " +
+                      option + " -v caf -o o.89t\n";
     TempDir dir;
     dir.write(option, cafe);
     const Outcome run = run_mirvex({"-ic", option, "-v", name, "-o", "o.89t"}, "", dir.path());
     EXPECT_EQ(run.out, converting(option, "o.89t") + to_calc_progress);
+    // -u would read the name as UTF-8, and the euro sign is no letter of the calculator's.
     EXPECT_EQ(run.err, refused +
                            "mirvex: note: this text holds UTF-8 characters, copied byte for "
                            "byte; -u converts them\n");
@@ -387,17 +391,19 @@ TEST(TodaysTexts, DescriptionsTypedInUtf8) {
             "\xE9\x9A" + std::string(38, ' '));
 }
 
-// Notes on standard error when a run would surprise; never on standard
-// output, never a different status.
+// Notes on standard error when a run would surprise, each with the command
+// that converts as it says; never on standard output, never a different
+// status.
 TEST(TodaysTexts, NotesPointToTheOptions) {
   const std::string lf_note =
       "mirvex: note: the lines of this text end in LF alone and become one calculator line; -l "
-      "keeps them\n";
+      "keeps them: mirvex -ic t.txt -l\n";
   const std::string utf8_note =
-      "mirvex: note: this text holds UTF-8 characters, copied byte for byte; -u converts them\n";
+      "mirvex: note: this text holds UTF-8 characters, copied byte for byte; -u converts them: "
+      "mirvex -ic t.txt -u\n";
   const std::string high_note =
       "mirvex: note: this text holds bytes above 0x7F, copied byte for byte; -u writes them as "
-      "UTF-8\n";
+      "UTF-8: mirvex -ip t.89t -u -o back.txt\n";
   struct Case {
     const char* why;
     std::string pc;

@@ -11,9 +11,13 @@
 //     keys:  optional Uint8Array (or null), read as keys piped on standard input
 //   stdout and stderr are decoded as new TextDecoder("utf-8") decodes them;
 //   files is the directory after the run.
-//   mirvex.convert(args, files, keys) -> the same, and the run's outcome as
-//     data: failure (null, or {kind, and its fields}), notes ([{kind, count,
-//     line, column, name, suggestion}]) and output (null, or {name, bytes}).
+//   mirvex.convert(args, files, keys, shell) -> the same, and the run's
+//     outcome as data: failure (null, or {kind, and its fields}), notes
+//     ([{kind, count, line, column, name, suggestion, command}]), fixes
+//     ([{kind, args, command, changes, answers}]: each tried, best first;
+//     command quoted for shell, "cmd" on Windows or "posix", the default,
+//     and null where it cannot be typed safely), text (false for a file
+//     that does not look like a text) and output (null, or {name, bytes}).
 //     The messages and notes printed are worded from these same records.
 "use strict";
 
@@ -98,7 +102,7 @@
       if (text.includes("\0")) throw new TypeError(`${what} holds a NUL character: ${JSON.stringify(text)}`);
     };
 
-    function started(args, files, keys) {
+    function started(args, files, keys, shell) {
       if (!Array.isArray(args) || args.some((arg) => typeof arg !== "string"))
         throw new TypeError("args must be an array of strings");
       for (const arg of args) noZero(arg, "an argument");
@@ -110,6 +114,7 @@
         checkBytes(data, `the file ${name}`);
       }
       if (keys !== undefined && keys !== null) checkBytes(keys, "keys");
+      if (shell !== undefined && shell !== "posix" && shell !== "cmd") throw new TypeError('shell must be "posix" or "cmd"');
 
       const instance = instantiate();
       const { exports, lend } = instance;
@@ -120,6 +125,7 @@
           lend(data, (dataPointer) => exports.mirvex_file(namePointer, encoded.length, dataPointer, data.length)));
       }
       if (keys !== undefined && keys !== null) lend(keys, exports.mirvex_keys);
+      exports.mirvex_shell(shell === "cmd" ? 1 : 0);
       const status = exports.mirvex_run();
       const after = {};
       const count = unsigned(exports.mirvex_files());
@@ -140,11 +146,11 @@
       return started(args, files, keys).result;
     }
 
-    function convert(args, files, keys) {
-      const { instance, result } = started(args, files, keys);
+    function convert(args, files, keys, shell) {
+      const { instance, result } = started(args, files, keys, shell);
       const outcome = JSON.parse(instance.answer(instance.exports.mirvex_outcome()));
       const output = outcome.output === null ? null : { name: outcome.output, bytes: result.files[outcome.output] };
-      return { ...result, failure: outcome.failure, notes: outcome.notes, output };
+      return { ...result, failure: outcome.failure, notes: outcome.notes, fixes: outcome.fixes, text: outcome.text, output };
     }
 
     // "variable" for a calculator variable file (it converts to the PC),
@@ -163,11 +169,13 @@
       const { exports, lend } = answering();
       const options = lend(data, exports.mirvex_text_options);
       const encodings = ["ascii", "utf8", "utf16", "windows1252"];
-      const encoding = encodings[options >> 4];
+      const encoding = encodings[(options >> 4) & 3];
       return {
         utf8: (options & 1) !== 0,
         lfLineEnds: (options & 2) !== 0,
         windows1252: (options & 4) !== 0,
+        text: (options & 8) === 0,
+        strayBytes: (options & 64) !== 0,
         encoding,
         ascii: encoding === "ascii",
         utf16: encoding === "utf16",

@@ -1,23 +1,26 @@
-// The two conversions of a run, between the files named in the settings.
-// Each prints its progress, tells the notes it found in the run's voice
-// where they arise, and hands back the run's result; a failure's message is
-// left to the caller.
+// The two conversions of a run, between the files named in the settings:
+// each reads its input, has the core's conversion decide and build, and
+// writes what comes of it. Each prints its progress, tells the notes found
+// in the run's voice where they arise, with the commands the advisor
+// proves, and hands back the run's result; a failure's message is left to
+// the caller.
 #pragma once
 
 #include "files.hpp"
 #include "settings.hpp"
 #include "status.hpp"
 
+class Adviser;
 class Voice;
 
 // PC text to a calculator text variable file, from the input the command
 // line opened to the output it named.
 Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output,
-              const Voice& voice);
+              const Voice& voice, Adviser& adviser);
 
 // A calculator text variable file to PC text.
 Result totxt(const Settings& settings, files::InputFile& input, files::OutputFile& output,
-             const Voice& voice);
+             const Voice& voice, Adviser& adviser);
 
 // The failure of an output that could not be made, written or put in place,
 // with why; existing tells that the output is a file the run replaces.

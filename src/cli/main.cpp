@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "advice.hpp"
+#include "advise.hpp"
 #include "cmdline.hpp"
 #include "console.hpp"
+#include "conversion.hpp"
 #include "convert.hpp"
 #include "desk.hpp"
 #include "editor.hpp"
@@ -73,19 +75,10 @@ Given read_command_line(std::span<const std::string_view> args,
   return given;
 }
 
-// Which way a file converts, by its first bytes as the page tells it;
-// nothing for one that is no regular file or cannot be read.
-std::optional<advice::Content> kind_of_file(const std::string& path) {
-  auto input = files::InputFile::open_regular(path);
-  if (!input) return std::nullopt;
-  const auto read = input->read_up_to(varfile::signature_size, 0);
-  if (!read) return std::nullopt;
-  return advice::kind_of(read->data());
-}
-
 // The whole run, up to its result; every way out passes through here.
 Result run(std::span<const std::string_view> args, Given& given,
-           const cmdline::LocalCodePage& local, const Voice& voice, bool standard_output_closed) {
+           const cmdline::LocalCodePage& local, const Voice& voice, Adviser& adviser,
+           bool standard_output_closed) {
   cmdline::Parsed& parsed = given.parsed;
   std::optional<files::InputFile>& input = given.input;
   // The output is looked at before anything is printed, even when the
@@ -102,11 +95,7 @@ Result run(std::span<const std::string_view> args, Given& given,
     case cmdline::Asked::version: help::print_version(voice); return {};
     case cmdline::Asked::run: break;
   }
-  // Without -ic and -ip the first file is the one probably meant.
-  std::optional<advice::Content> kind;
-  if (parsed.result.status == Status::no_input && !parsed.passed_over.empty())
-    kind = kind_of_file(parsed.passed_over.front());
-  notes::note_unused(args, parsed, kind, voice);
+  notes::note_unused(parsed, voice);
   if (parsed.result.status == Status::bad_option) {
     auto& bad = std::get<std::string>(parsed.result.detail);
     notes::answer_bad_option(bad, voice);
@@ -115,7 +104,6 @@ Result run(std::span<const std::string_view> args, Given& given,
   if (parsed.result.status == Status::input_not_found) return error6(std::move(given.unreadable));
   if (!parsed.result.ok()) return parsed.result;
   Settings& settings = parsed.settings;
-  notes::note_names(parsed, voice);
 
   // One keyboard, made when a key is first needed, keeps the terminal in
   // single-key mode until the last question is answered. The keys never
@@ -163,8 +151,8 @@ Result run(std::span<const std::string_view> args, Given& given,
     return output_failed(failure, settings.filename2, target.replaces_file());
   }
   Result result = settings.direction == Direction::to_calc
-                      ? tocalc(settings, *input, *output, voice)
-                      : totxt(settings, *input, *output, voice);
+                      ? tocalc(settings, *input, *output, voice, adviser)
+                      : totxt(settings, *input, *output, voice, adviser);
   note_appeared(output->failure());
   note_lost(output->lost(), output_name, voice);
   return result;
@@ -175,7 +163,7 @@ Result run(std::span<const std::string_view> args, Given& given,
 std::vector<std::uint8_t> bytes_of(const std::string& path) {
   auto input = files::InputFile::open(path);
   if (!input) return {};
-  const auto read = input->read_up_to(varfile::max_utf8_input_needed, 0);
+  const auto read = input->read_up_to(conversion::most_input_needed, 0);
   if (!read) return {};
   const auto data = read->data();
   return {data.begin(), data.end()};
@@ -190,7 +178,7 @@ void close_desk(desk::Start start, const desk::Dropped& ran, Status status, cons
   notes::tell_desk(
       start, ran.directory,
       start == desk::Start::dropped ? shell::command(ran.args, console::shell()) : std::string(),
-      voice);
+      ran.replacements, voice);
   console::Keyboard keyboard(false, false);
   keyboard.getch();
 }
@@ -202,10 +190,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments = console::arguments(argc, argv);
   std::vector<std::string_view> args(arguments.begin(), arguments.end());
   const desk::Start start = desk::start(console::own_console(), args);
+  const cmdline::LocalCodePage local = console::local_code_page();
   desk::Dropped dropped;
   if (start == desk::Start::dropped) {
     const std::string path = arguments.front();
-    dropped = desk::dropped(path, bytes_of(path));
+    dropped = desk::dropped(path, bytes_of(path), local);
     // Where the folder cannot be entered, the file is named in full.
     if (!dropped.directory.empty() && !console::enter_directory(dropped.directory)) {
       dropped.directory.clear();
@@ -214,12 +203,14 @@ int main(int argc, char** argv) {
     arguments = dropped.args;
     args.assign(arguments.begin(), arguments.end());
   }
-  const cmdline::LocalCodePage local = console::local_code_page();
   Given given = read_command_line(args, local);
   const Voice voice(given.parsed.reading.utf8_at.has_value(), local);
-  const Result result = run(args, given, local, voice, standard_output_closed);
+  Adviser adviser(args, given.parsed, local);
+  const Result result = run(args, given, local, voice, adviser, standard_output_closed);
+  adviser.tell_names(voice);
   const Status status = report(result, voice);
-  notes::explain(result, args, given.parsed.reading, voice);
+  notes::tell_why(result, given.parsed.reading.utf8_at.has_value(), voice);
+  adviser.tell(result, given.input, voice);
   console::keep(result);
   if (start != desk::Start::command) close_desk(start, dropped, status, voice);
   return static_cast<int>(status);

@@ -8,11 +8,14 @@
 #include "charset.hpp"
 #include "console.hpp"
 #include "shown.hpp"
+#include "utf8.hpp"
 #include "voice.hpp"
 
 namespace notes {
+namespace {
 
-std::string text(const Note& note) {
+// The words of the note, without the command that answers it.
+std::string words(const Note& note) {
   const auto number = [](std::size_t value) { return std::to_string(value); };
   const bool one = note.count == 1;
   switch (note.kind) {
@@ -86,6 +89,71 @@ std::string text(const Note& note) {
   return "";
 }
 
+}  // namespace
+
+std::string text(const Note& note) {
+  std::string line = words(note);
+  if (note.command.empty()) return line;
+  switch (note.kind) {
+    // Their words end on a way of their own.
+    case Topic::c1_bytes:
+    case Topic::not_utf8_text: return line + "; this one converts it: " + note.command;
+    case Topic::variable_name:
+    case Topic::folder_name: return line + "; with one it takes: " + note.command;
+    default: return line + ": " + note.command;
+  }
+}
+
+std::string fix_text(const advisor::Fix& fix, const std::string& command) {
+  using advisor::Kind;
+  // How the fix reads the text: in its encoding, or the names typed as UTF-8.
+  const auto read = [&fix](std::string_view option) {
+    if (!fix.change.read_as) return std::string(option) + " reads the names typed as UTF-8";
+    const char* name = "UTF-8";
+    if (*fix.change.read_as == encodings::PcEncoding::windows1252) name = "Windows-1252";
+    if (*fix.change.read_as == encodings::PcEncoding::utf16le ||
+        *fix.change.read_as == encodings::PcEncoding::utf16be)
+      name = "UTF-16";
+    return std::string("this text is ") + name + ", which " + std::string(option) + " reads";
+  };
+  switch (fix.kind) {
+    case Kind::help: return "for the options, run: " + command;
+    case Kind::direction:
+      if (fix.change.direction == Direction::to_pc && !fix.edits.empty() &&
+          fix.edits.front().action == advisor::Edit::Action::replace)
+        return "this file is a calculator variable, which -ip reads: " + command;
+      return "to convert " + shown::safely(fix.edits.empty() ? "" : fix.edits.front().value, true) +
+             ", run: " + command;
+    case Kind::without: {
+      std::string left;
+      for (const std::string& option : fix.change.without)
+        left += (left.empty() ? "" : " ") + option;
+      return "without " + left + ", it converts: " + command;
+    }
+    case Kind::utf8: return read("-u") + ": " + command;
+    case Kind::windows1252: return read("-w") + ": " + command;
+    case Kind::line_ends: return "-l keeps the lines that end in LF alone: " + command;
+    case Kind::nearest:
+      if (fix.change.read_as)
+        return read(*fix.change.read_as == encodings::PcEncoding::windows1252 ? "-w" : "-u") +
+               ", and -t replaces what the calculator lacks by its nearest characters: " + command;
+      return "-t replaces them by their nearest characters: " + command;
+    case Kind::variable_name:
+    case Kind::folder_name:
+      return std::string("the calculator takes the ") +
+             (fix.kind == Kind::folder_name ? "folder" : "variable") + " name '" + fix.change.name +
+             "': " + command;
+    case Kind::fits: return "a file spec of 78 characters fits: " + command;
+  }
+  return command;
+}
+
+std::string no_fix() { return "no fix was found that converts this text"; }
+
+std::string not_a_text() {
+  return "this file does not look like a text: its first bytes hold NUL or control characters";
+}
+
 void tell(const Note& note, const Voice& voice) {
   voice.err("mirvex: note: " + text(note) + "\n");
   console::keep(note);
@@ -104,23 +172,6 @@ std::string as_typed(std::string_view name, bool utf8) {
   std::string out;
   for (const char c : name) out += charset::utf8_of(static_cast<std::uint8_t>(c));
   return out;
-}
-
-// By its name, for a file whose bytes cannot be read: a calculator file is
-// converted to PC text; anything else is taken for PC text.
-bool is_calculator_file(std::string_view name) {
-  const auto dot = name.find_last_of('.');
-  if (dot == std::string_view::npos) return false;
-  std::string extension(name.substr(dot));
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return extension == ".89t" || extension == ".92t" || extension == ".9xt" || extension == ".v2t";
-}
-
-// The options that ask for the help or the version, standing alone.
-bool asks_alone(std::string_view option) {
-  const std::string_view args[] = {option};
-  return cmdline::asked(args, console::shell()) != cmdline::Asked::run;
 }
 
 std::string name_why(const Result& result, const NameProblem& why) {
@@ -187,8 +238,30 @@ void tell_why(const Result& result, bool utf8, const Voice& voice) {
   if (const auto line = why(result, utf8)) voice.err("mirvex: " + *line + "\n");
 }
 
+std::string replacements(std::span<const charset::Replacement> replaced) {
+  std::string listed;
+  for (const charset::Replacement& one : replaced) {
+    if (!listed.empty()) listed += ", ";
+    if (one.nearest.empty()) {
+      // What has no width is named by its code point.
+      const auto first = utf8::decode_one(std::span(
+          reinterpret_cast<const std::uint8_t*>(one.character.data()), one.character.size()));
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04lX", static_cast<unsigned long>(first.character));
+      listed += std::string(code) + " dropped";
+    } else {
+      listed += one.character + " \u2192 " + one.nearest;
+    }
+  }
+  if (replaced.size() == charset::Converted::max_replacements) listed += ", and more";
+  return listed;
+}
+
 void tell_desk(desk::Start start, const std::string& directory, const std::string& command,
-               const Voice& voice) {
+               std::span<const charset::Replacement> replaced, const Voice& voice) {
+  if (!replaced.empty()) {
+    voice.err("mirvex: note: -t replaced " + replacements(replaced) + "\n");
+  }
   if (start == desk::Start::clicked)
     voice.err(
         "mirvex: note: mirvex runs in a Command Prompt (see README.txt), or drop a file onto "
@@ -201,89 +274,42 @@ void tell_desk(desk::Start start, const std::string& directory, const std::strin
   voice.err("mirvex: press a key to close this window\n");
 }
 
+bool asks_alone(std::string_view option) {
+  const std::string_view args[] = {option};
+  return cmdline::asked(args, console::shell()) != cmdline::Asked::run;
+}
+
 void answer_bad_option(std::string_view option, const Voice& voice) {
   if (!asks_alone(option)) return;
   const std::string what = option == "--version" ? "the version" : "the help";
   tell(named(Topic::ask_alone, std::string(option), what), voice);
 }
 
-void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
-                 std::optional<advice::Content> kind, const Voice& voice) {
-  if (parsed.passed_over.empty()) return;
-  if (parsed.result.status != Status::no_input) {
-    std::string passed;
-    for (const std::string& argument : parsed.passed_over)
-      passed += " '" + shown::safely(argument, parsed.settings.utf8) + "'";
-    tell(named(Topic::passed_over, passed), voice);
-    return;
-  }
-  // No -ic and no -ip: the first file is the one to convert, where it
-  // stands, and the other options stay; further files are left out, one
-  // file a run.
-  const std::string& file = parsed.passed_over.front();
-  std::vector<std::string> meant;
-  for (std::size_t index = 0; index < args.size(); ++index) {
-    const bool first = index == parsed.passed_over_at.front();
-    if (!first && std::find(parsed.passed_over_at.begin(), parsed.passed_over_at.end(), index) !=
-                      parsed.passed_over_at.end())
-      continue;
-    // A control character shown as '?' would name another file: no
-    // command is given that would not run as it reads.
-    if (shown::has_control(args[index], parsed.settings.utf8)) return;
-    if (first) {
-      const bool variable = kind ? *kind == advice::Content::variable : is_calculator_file(file);
-      meant.emplace_back(variable ? "-ip" : "-ic");
-    }
-    meant.emplace_back(args[index]);
-  }
-  tell(named(Topic::run_instead, file, shell::command(meant, console::shell())), voice);
+void note_unused(const cmdline::Parsed& parsed, const Voice& voice) {
+  // Without -ic and -ip the advice names the file to convert.
+  if (parsed.passed_over.empty() || parsed.result.status == Status::no_input) return;
+  std::string passed;
+  for (const std::string& argument : parsed.passed_over)
+    passed += " '" + shown::safely(argument, parsed.settings.utf8) + "'";
+  tell(named(Topic::passed_over, passed), voice);
 }
 
-void note_names(const cmdline::Parsed& parsed, const Voice& voice) {
+Found name_notes(const cmdline::Parsed& parsed) {
   const Settings& settings = parsed.settings;
-  if (settings.direction != Direction::to_calc) return;
+  if (settings.direction != Direction::to_calc) return {};
   const struct {
-    const char* what;
     Topic kind;
     const std::string& name;   // as stored
     const std::string& typed;  // as shown
-  } names[] = {{"variable", Topic::variable_name, settings.varname, parsed.typed_varname},
-               {"folder", Topic::folder_name, settings.folname, parsed.typed_folname}};
-  for (const auto& [what, kind, name, typed] : names) {
+  } names[] = {{Topic::variable_name, settings.varname, parsed.typed_varname},
+               {Topic::folder_name, settings.folname, parsed.typed_folname}};
+  Found found;
+  for (const auto& [kind, name, typed] : names) {
     if (cmdline::calculator_takes_name(name)) continue;
-    tell(named(kind, shown::safely(typed, settings.utf8),
-               as_typed(cmdline::name_the_calculator_takes(name), settings.utf8)),
-         voice);
+    found.push_back(named(kind, shown::safely(typed, settings.utf8),
+                          as_typed(cmdline::name_the_calculator_takes(name), settings.utf8)));
   }
-}
-
-namespace {
-
-// A text refused under -u or -w only for characters the calculator lacks:
-// the same command with -t in place of the -u, or beside the -w, converts it.
-void suggest_nearest(const charset::Problems& problems, std::span<const std::string_view> args,
-                     const cmdline::Reading& reading, const Voice& voice) {
-  const auto at = reading.utf8_at;
-  if (problems.undecodable != 0 || !at || args[*at][1] == 't') return;
-  // As for every suggested command: none for a name shown with '?'.
-  for (const std::string_view arg : args)
-    if (shown::has_control(arg, true)) return;
-  std::vector<std::string> command(args.begin(), args.end());
-  if (args[*at][1] == 'u')
-    command[*at][1] = 't';
-  else
-    command.insert(command.begin() + static_cast<std::ptrdiff_t>(*at) + 1,
-                   std::string{args[*at][0], 't'});
-  tell(named(Topic::use_nearest, "", shell::command(command, console::shell())), voice);
-}
-
-}  // namespace
-
-void explain(const Result& result, std::span<const std::string_view> args,
-             const cmdline::Reading& reading, const Voice& voice) {
-  tell_why(result, reading.utf8_at.has_value(), voice);
-  if (const auto* problems = std::get_if<charset::Problems>(&result.detail))
-    suggest_nearest(*problems, args, reading, voice);
+  return found;
 }
 
 }  // namespace notes

@@ -374,9 +374,23 @@ class Converter {
       replacement.size = 1;
     }
     if (result_.replaced++ == 0) result_.first_replaced = places_.at(begin);
+    remember(begin, end, replacement);
     const std::size_t fits = std::min(replacement.size, out_.size() - w_);
     std::copy_n(replacement.bytes.begin(), fits, &out_[w_]);
     w_ += fits;
+  }
+
+  // Keeps a replacement not met before, while there is room for it.
+  void remember(std::size_t begin, std::size_t end, const nearest::Text& replacement) {
+    std::vector<Replacement>& kept = result_.replacements;
+    if (kept.size() == Converted::max_replacements) return;
+    const std::string_view character(reinterpret_cast<const char*>(&in_[begin]), end - begin);
+    for (const Replacement& known : kept)
+      if (known.character == character) return;
+    std::string nearest_text;
+    for (std::size_t k = 0; k < replacement.size; ++k)
+      nearest_text += utf8_table[replacement.bytes[k]].view();
+    kept.push_back({std::string(character), std::move(nearest_text)});
   }
 
   // Counts a problem, and names the first ones with their places.

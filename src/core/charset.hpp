@@ -137,6 +137,13 @@ struct Problems {
 // put in its nearest calculator text (-t).
 enum class Lacking : std::uint8_t { refuse, nearest };
 
+// A character that -t replaced, with the marks after it, and what it became.
+struct Replacement {
+  std::string character;  // its UTF-8, as the text holds it
+  std::string nearest;    // the calculator text put in, as UTF-8; empty where it was dropped
+  bool operator==(const Replacement&) const = default;
+};
+
 struct Converted {
   std::size_t written = 0;  // calculator bytes put out
   std::size_t read = 0;     // input bytes of UTF-8 taken, a byte-order mark included
@@ -144,6 +151,10 @@ struct Converted {
   // With Lacking::nearest: the characters replaced or dropped, and where the first was.
   std::size_t replaced = 0;
   Problem first_replaced;
+  // Each character replaced, once, in the order the text first holds them;
+  // at most max_replacements of them.
+  static constexpr std::size_t max_replacements = 64;
+  std::vector<Replacement> replacements;
   bool ended = false;  // the text ended at a zero character, within the input
 };
 

@@ -48,6 +48,7 @@ struct Note {
   std::size_t column = 0;
   std::string name;        // as the line echoes it
   std::string suggestion;  // a name or a command to use instead
+  std::string command;     // the command of the fix that answers the note, tried; empty when none
 };
 
 // A note of numbers, and a note of names.

@@ -117,6 +117,17 @@ bool has_c1_bytes_outside(std::span<const std::uint8_t> bytes) {
   });
 }
 
+Census census(std::span<const std::uint8_t> bytes) {
+  Census found;
+  if (!has_high_bytes(bytes)) return found;
+  walk_beyond_ascii(bytes, [bytes, &found](std::size_t at) -> std::optional<std::size_t> {
+    const Decoded decoded = decode_one(bytes.subspan(at));
+    ++(decoded.kind == Decoded::Outcome::character ? found.sequences : found.stray);
+    return decoded.length;
+  });
+  return found;
+}
+
 bool has_beyond_ascii(std::span<const std::uint8_t> bytes) {
   if (!has_high_bytes(bytes)) return false;
   return walk_beyond_ascii(bytes, [bytes](std::size_t at) -> std::optional<std::size_t> {

@@ -64,5 +64,9 @@ void Keyboard::show(std::string_view screen) {
 // The page reads them when the run ends.
 void keep(const notes::Note& note) { machine::instance().notes.push_back(note); }
 void keep(const Result& result) { machine::instance().result = result; }
+void keep(const advisor::Advice& advice) { machine::instance().advice = advice; }
+
+// The page puts each file in the run's directory under a name of its choosing.
+bool input_names_chosen() { return true; }
 
 }  // namespace console

@@ -1,0 +1,190 @@
+#include "advise.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "advice.hpp"
+#include "console.hpp"
+#include "notes.hpp"
+#include "voice.hpp"
+
+namespace {
+
+// The notes that a fix may answer with a command.
+bool answerable(notes::Topic topic) {
+  using notes::Topic;
+  switch (topic) {
+    case Topic::lone_line_feeds:
+    case Topic::mixed_line_ends:
+    case Topic::utf8_copied:
+    case Topic::c1_bytes:
+    case Topic::not_utf8_text:
+    case Topic::high_bytes:
+    case Topic::variable_name:
+    case Topic::folder_name:
+    case Topic::utf16_without_u:
+    case Topic::utf8_read_as_windows1252: return true;
+    default: return false;
+  }
+}
+
+bool any_answerable(const notes::Found& found) {
+  return std::any_of(found.begin(), found.end(),
+                     [](const notes::Note& note) { return answerable(note.kind); });
+}
+
+// The first file that a command line without -ic and -ip names, which
+// opens: the one its fix converts.
+std::optional<files::InputFile> first_file(const cmdline::Parsed& parsed, std::string& name) {
+  for (const std::string& word : parsed.passed_over) {
+    if (auto file = files::InputFile::open_regular(word)) {
+      name = word;
+      return file;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Adviser::Adviser(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
+                 cmdline::LocalCodePage local)
+    : args_(args.begin(), args.end()), parsed_(parsed), local_(std::move(local)) {}
+
+advisor::Advice Adviser::advise(const Result& result, std::vector<notes::Topic> noted,
+                                std::optional<std::span<const std::uint8_t>> bytes,
+                                const std::string& bytes_of) const {
+  advisor::Run run;
+  run.args = args_;
+  run.parsed = &parsed_;
+  run.result = &result;
+  run.noted = std::move(noted);
+  run.bytes = bytes;
+  run.bytes_of = bytes_of;
+  run.readable = [](const std::string& name) {
+    return files::InputFile::open_regular(name).has_value();
+  };
+  run.local = local_;
+  run.renames_input = console::input_names_chosen();
+  return advisor::advise(run);
+}
+
+std::optional<std::string> Adviser::typed(const advisor::Fix& fix) const {
+  return advisor::typed(fix, console::shell());
+}
+
+void Adviser::answer(notes::Found& found, const advisor::Advice& advice) {
+  using notes::Topic;
+  for (notes::Note& note : found) {
+    const advisor::Fix* answering = nullptr;
+    for (const advisor::Fix& fix : advice.fixes) {
+      // A failure's best fix answers the notes on how its text was read.
+      const bool failure_answers = !fix.answers && &fix == &advice.fixes.front() &&
+                                   fix.change.read_as &&
+                                   ((note.kind == Topic::not_utf8_text &&
+                                     *fix.change.read_as == encodings::PcEncoding::windows1252) ||
+                                    (note.kind == Topic::utf8_read_as_windows1252 &&
+                                     *fix.change.read_as != encodings::PcEncoding::windows1252));
+      if (fix.answers == note.kind || failure_answers) {
+        answering = &fix;
+        break;
+      }
+    }
+    if (answering == nullptr) continue;
+    if (const auto command = typed(*answering)) {
+      note.command = *command;
+      told_.push_back(*command);
+    }
+  }
+}
+
+void Adviser::decided(conversion::ToCalc& decided, std::span<const std::uint8_t> pc) {
+  notes::Found names = notes::name_notes(parsed_);
+  const bool wanted = !decided.result.ok() || any_answerable(names) ||
+                      any_answerable(decided.while_read) || any_answerable(decided.notes);
+  text_ = advice::looks_like_text(pc);
+  if (wanted) {
+    std::vector<notes::Topic> noted;
+    for (const notes::Found* found : {&names, &decided.while_read, &decided.notes})
+      for (const notes::Note& note : *found) noted.push_back(note.kind);
+    advisor::Advice advice =
+        advise(decided.result, std::move(noted), pc, parsed_.settings.filename1);
+    answer(names, advice);
+    answer(decided.while_read, advice);
+    answer(decided.notes, advice);
+    console::keep(advice);
+    if (!decided.result.ok()) failed_ = std::move(advice);
+  } else {
+    advisor::Advice none;
+    none.text = text_;
+    console::keep(none);
+  }
+  decided.while_read.insert(decided.while_read.begin(), names.begin(), names.end());
+  names_told_ = true;
+}
+
+void Adviser::tell_names(const Voice& voice) {
+  if (names_told_ || !parsed_.result.ok()) return;
+  names_told_ = true;
+  notes::tell(notes::name_notes(parsed_), voice);
+}
+
+void Adviser::tell_converted(const Voice& voice) const {
+  if (!text_) voice.err("mirvex: note: " + notes::not_a_text() + "\n");
+}
+
+void Adviser::converted(notes::Found& found) {
+  if (!any_answerable(found)) return;
+  std::vector<notes::Topic> noted;
+  for (const notes::Note& note : found) noted.push_back(note.kind);
+  const Result converted;
+  const advisor::Advice advice =
+      advise(converted, std::move(noted), std::nullopt, parsed_.settings.filename1);
+  answer(found, advice);
+  console::keep(advice);
+}
+
+void Adviser::tell(const Result& result, std::optional<files::InputFile>& input,
+                   const Voice& voice) {
+  const Status status = result.status;
+  if (status == Status::ok || status == Status::output_error) return;
+  // --help, -h or --version among other arguments have their note already.
+  if (status == Status::bad_option)
+    if (const auto* bad = std::get_if<std::string>(&result.detail); bad && notes::asks_alone(*bad))
+      return;
+  const bool refused = status != Status::input_not_found && status != Status::text_too_long &&
+                       status != Status::position_beyond_text &&
+                       status != Status::not_calculator_text;
+  if (!failed_) {
+    // Refused before a conversion: the bytes it would have read.
+    std::string name = parsed_.settings.filename1;
+    std::optional<files::InputFile> other;
+    if (status == Status::no_input) {
+      if (auto found = first_file(parsed_, name)) other.emplace(std::move(*found));
+    } else if (!input && !name.empty()) {
+      if (auto found = files::InputFile::open_regular(name)) other.emplace(std::move(*found));
+    }
+    files::InputFile* file = other                                 ? &*other
+                             : status != Status::no_input && input ? &*input
+                                                                   : nullptr;
+    std::optional<files::Buffer> read;
+    if (file != nullptr) read = file->read_up_to(conversion::most_input_needed, 0);
+    std::optional<std::span<const std::uint8_t>> bytes;
+    if (read) bytes = read->data();
+    failed_ = advise(result, {}, bytes, name);
+    console::keep(*failed_);
+    if (bytes) text_ = advice::looks_like_text(*bytes);
+  }
+  for (const advisor::Fix& fix : failed_->fixes) {
+    const auto command = typed(fix);
+    // What cannot be typed safely is not given; nor is the command a note gave.
+    if (!command) return;
+    if (std::find(told_.begin(), told_.end(), *command) != told_.end()) return;
+    voice.err("mirvex: note: " + notes::fix_text(fix, *command) + "\n");
+    return;
+  }
+  if (refused)
+    voice.err("mirvex: note: " + notes::fix_text(advisor::Fix{}, "mirvex --help") + "\n");
+  else if (status != Status::input_not_found)
+    voice.err("mirvex: note: " + (text_ ? notes::no_fix() : notes::not_a_text()) + "\n");
+}
