@@ -1,7 +1,8 @@
 // The command-line reader on argument lists made from the input: always a
-// status the command line gives (0, 1 and 4 to 11), and settings within
-// their bounds when it succeeds, with names as their bytes and in a code
-// page as on Windows.
+// status the command line gives (0, 1 and 4 to 11), a refusal that names the
+// argument it refused, and settings within their bounds when it succeeds,
+// with names as their bytes and in a code page as on Windows; and each
+// argument made into a name the calculator takes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "cmdline.hpp"
+#include "names.hpp"
 
 namespace {
 
@@ -26,7 +28,20 @@ std::optional<std::string> latin1(char32_t character) {
   return std::string(1, static_cast<char>(character));
 }
 
+// Any name made into one the calculator takes is stored, given back in its
+// spelling, as one it takes.
+void check_name(std::string_view name, bool utf8, const cmdline::LocalCodePage& local) {
+  const std::string taken = names::name_the_calculator_takes(name, utf8, local);
+  const names::Stored stored = names::stored(taken, utf8, local);
+  check(stored.bytes && names::calculator_takes_name(*stored.bytes));
+  check(names::name_the_calculator_takes(taken, utf8, local) == taken);
+}
+
 void check_parse(const std::vector<std::string_view>& args, const cmdline::LocalCodePage& local) {
+  for (const std::string_view arg : args) {
+    check_name(arg, true, {});
+    check_name(arg, false, local);
+  }
   // Inputs whose name has an even length "exist".
   const auto readable = [](const std::string& name) { return name.size() % 2 == 0; };
   const cmdline::Parsed parsed = cmdline::parse(args, readable, local);
@@ -35,7 +50,7 @@ void check_parse(const std::vector<std::string_view>& args, const cmdline::Local
   // the other statuses belong to the conversions.
   check(status == 0 || status == 1 || (status >= 4 && status <= 11));
   if (parsed.result.status == Status::bad_option)
-    check(!std::get<std::string>(parsed.result.detail).empty());
+    check(!std::get<OptionProblem>(parsed.result.detail).argument.empty());
   // After a failure only the output may be known, and within its bound: 78
   // characters of up to four bytes each under -u, and the extension.
   check(parsed.settings.filename2.size() <= 4 * cmdline::max_file_spec + 4);
@@ -49,27 +64,52 @@ void check_parse(const std::vector<std::string_view>& args, const cmdline::Local
     check(i == 0 || parsed.passed_over_at[i - 1] < at);
     check(parsed.passed_over[i] == args[at]);  // as typed: the notes spell it for the console
   }
-  // One role for each argument; -u, -t or -w where the names are read
-  // from, an option of its own; the first -o's value is the output.
+  // One role for each argument, an option's row the one its letters name;
+  // -u, -t or -w where the names are read from, an option of its own; the
+  // first -o's value is the output.
   const cmdline::Reading& reading = parsed.reading;
-  check(reading.roles.size() == args.size());
-  for (const std::size_t at : parsed.passed_over_at)
-    check(reading.roles[at] == cmdline::Role::passed_over);
+  const std::vector<cmdline::Role> roles = reading.roles();
+  check(roles.size() == args.size());
+  for (std::size_t at = 0; at < args.size(); ++at)
+    if (roles[at] == cmdline::Role::option)
+      check(reading.arguments[at].option == cmdline::option_named(args[at]));
+  for (const std::size_t at : parsed.passed_over_at) check(roles[at] == cmdline::Role::passed_over);
   if (const auto at = reading.utf8_at) {
-    check(*at < args.size() && args[*at].size() == 2 &&
-          reading.roles[*at] == cmdline::Role::option);
+    check(*at < args.size() && args[*at].size() == 2 && roles[*at] == cmdline::Role::option);
     check(args[*at][1] == 'u' || args[*at][1] == 't' || args[*at][1] == 'w');
   }
+  // A refused option is named as typed, where it stands, and is the one the
+  // run reports when nothing to its left failed first.
+  if (const auto& refused = reading.refused) {
+    check(refused->at < args.size() && refused->argument == args[refused->at]);
+    check(roles[refused->at] == cmdline::Role::option);
+    check(refused->at <= reading.refused_where && reading.refused_where < args.size());
+    if (refused->with) check(*refused->with < args.size() && *refused->with != refused->at);
+    check(refused->asks_help == cmdline::asks_for_help(refused->argument));
+    for (const std::size_t at : parsed.passed_over_at) check(at < reading.refused_where);
+  }
+  if (parsed.result.status == Status::bad_option)
+    check(reading.refused &&
+          std::get<OptionProblem>(parsed.result.detail).argument == reading.refused->argument);
+  // Pure: read again, the same.
+  const cmdline::Parsed again = cmdline::parse(args, readable, local);
+  check(again.result.status == parsed.result.status &&
+        again.settings.filename2 == parsed.settings.filename2 &&
+        again.passed_over_at == parsed.passed_over_at);
   if (!parsed.result.ok()) return;
   const Settings& s = parsed.settings;
   // Read to the end, the parse took every argument as the reading says:
   // the file of -ic or -ip is the input, and -u, -t or -w turned UTF-8 on.
-  check(std::count(reading.roles.begin(), reading.roles.end(), cmdline::Role::passed_over) ==
+  check(!reading.refused);
+  check(std::count(roles.begin(), roles.end(), cmdline::Role::passed_over) ==
         static_cast<std::ptrdiff_t>(parsed.passed_over.size()));
-  const auto file = std::find(reading.roles.begin(), reading.roles.end(), cmdline::Role::file);
-  check(file == reading.roles.end()
-            ? s.filename1.empty()
-            : s.filename1 == args[static_cast<std::size_t>(file - reading.roles.begin())]);
+  const auto file = std::find(roles.begin(), roles.end(), cmdline::Role::file);
+  check(file == roles.end() ? s.filename1.empty()
+                            : s.filename1 == args[static_cast<std::size_t>(file - roles.begin())]);
+  // Each seen flag was set by an option of that flag.
+  for (std::size_t flag = 0; flag < cmdline::flag_count; ++flag)
+    if (const auto at = reading.seen[flag])
+      check(static_cast<std::size_t>(reading.arguments[*at].option->flag) == flag);
   check(s.utf8 == reading.utf8_at.has_value());
   if (reading.output_at) check(cmdline::output_named(reading, args) == s.filename2);
   // The limits count the bytes names are echoed in: the code page's without

@@ -37,103 +37,6 @@ TEST(ParsePosition, FollowsItsRulesInOrder) {
   }
 }
 
-// Names of calculator bytes: letters of its set, digits and _, no digit first.
-TEST(CalculatorTakesName, LettersDigitsAndUnderscoreNoDigitFirst) {
-  const struct {
-    std::string_view name;
-    bool taken;
-  } cases[] = {
-      {"a", true},         // one letter
-      {"Z9_", true},       // upper case, a digit and _ after the first
-      {"_x", true},        // _ first
-      {"\x80\x94", true},  // alpha and omega, the first and last Greek letters
-      {"\xC0\xFF", true},  // A grave and y diaeresis
-      {"", false},         // no name
-      {"9a", false},       // a digit first
-      {"0", false},        // a digit alone
-      {"a b", false},      // a blank
-      {"a-b", false},      // a sign
-      {"a.b", false},      // a dot
-      {"x\x95", false},    // the exponent E, after omega: no letter
-      {"x\xD7", false},    // the sign for times
-      {"x\xF7", false},    // the sign for division
-      {"x\xBF", false},    // the inverted question mark, before A grave
-      {"x\x7F", false},    // after the ASCII letters
-      {"x@", false},       // before A
-      {"x[", false},       // after Z
-      {"x`", false},       // before a
-      {"x{", false},       // after z
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(cmdline::calculator_takes_name(c.name), c.taken);
-  }
-}
-
-// The name offered for one the calculator may refuse is always one it takes.
-TEST(NameTheCalculatorTakes, DropsCutsAndNeverStartsWithADigit) {
-  const struct {
-    std::string_view name;
-    std::string_view taken;
-  } cases[] = {
-      {"memo", "memo"},          // taken already
-      {"my notes", "mynotes"},   // a blank dropped
-      {"2024note", "n2024not"},  // n before the digit, then cut at 8
-      {"-2x", "n2x"},            // the first byte kept is a digit
-      {"a.b-c d", "abcd"},       // signs and dots dropped
-      {"Physics - Unit 4", "PhysicsU"},
-      {"caf\xE9", "caf\xE9"},  // the calculator's e acute is a letter
-      {"x\xD7y", "xy"},        // the sign for times is not
-      {"---", "notes"},        // nothing left
-      {"", "notes"},
-      {"abcdefghij", "abcdefgh"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string taken = cmdline::name_the_calculator_takes(c.name);
-    EXPECT_EQ(taken, c.taken);
-    EXPECT_TRUE(cmdline::calculator_takes_name(taken));
-  }
-}
-
-// A name too long for a file spec keeps its start and its extension.
-TEST(NameThatFits, CutsBeforeTheExtension) {
-  const std::string physics =
-      "Physics - Unit 4 - Waves and Optics - Revision notes for the test - Copy (2).txt";
-  const std::string e_acutes = [] {
-    std::string text;
-    for (int i = 0; i < 80; ++i) text += "\xC3\xA9";
-    return text;
-  }();
-  const struct {
-    std::string name;
-    bool utf8;
-    std::string fitted;
-  } cases[] = {
-      {"notes.txt", false, "notes.txt"},
-      {std::string(78, 'a'), false, std::string(78, 'a')},
-      {std::string(79, 'a'), false, std::string(78, 'a')},  // no extension: cut at the end
-      {physics, false, physics.substr(0, 74) + ".txt"},
-      {e_acutes + ".txt", true, e_acutes.substr(0, 2 * 74) + ".txt"},  // 74 characters kept
-      {e_acutes + ".txt", false, e_acutes.substr(0, 74) + ".txt"},     // 74 bytes kept
-      {"a." + std::string(80, 'x'), false, ("a." + std::string(80, 'x')).substr(0, 78)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string fitted = cmdline::name_that_fits(c.name, c.utf8);
-    EXPECT_EQ(fitted, c.fitted);
-    // The run takes it, and the variable is named as from the full name's start.
-    const auto varname = [&](std::string_view spec) {
-      std::vector<std::string_view> args = {"-ic", spec};
-      if (c.utf8) args.push_back("-u");
-      const auto parsed = cmdline::parse(args, [](const std::string&) { return true; }, {});
-      EXPECT_NE(parsed.result.status, Status::spec_too_long);
-      return parsed.settings.varname;
-    };
-    EXPECT_EQ(varname(fitted), varname(c.name.substr(0, 20)));
-  }
-}
-
 // Under -u a name is cut at a number of characters as the calculator counts
 // them (x-bar is one), never inside a character; a byte that is not UTF-8
 // counts as one of its own.
@@ -284,6 +187,57 @@ TEST(LocalCodePage, NamesAreItsBytes) {
   }
 }
 
+// A name without a form in the code page says so when -u stores it, and
+// otherwise why -u refuses it too; the name is the one typed, or the spec.
+TEST(LocalCodePage, ANameWithoutAFormThereSaysWhy) {
+  using Cause = NameProblem::Cause;
+  struct Case {
+    std::vector<std::string_view> args;
+    Status status;
+    Cause kind;
+    std::string name;
+    bool derived;
+  };
+  const Case cases[] = {
+      {{"-ic", "n.txt", "-v", "\xCE\xB5\xCE\xBB"},
+       Status::bad_variable,
+       Cause::not_in_code_page,
+       "\xCE\xB5\xCE\xBB",
+       false},
+      {{"-ic", "n.txt", "-f", "\xCE\xB5\xCE\xBB"},
+       Status::bad_folder,
+       Cause::not_in_code_page,
+       "\xCE\xB5\xCE\xBB",
+       false},
+      {{"-ic", "n.txt", "-v", "\xCF\x91"},
+       Status::bad_variable,
+       Cause::not_calculator,
+       "\xCF\x91",
+       false},
+      {{"-ic", "d/\xCE\xB5\xCE\xBB.txt"},
+       Status::bad_variable,
+       Cause::not_in_code_page,
+       "d/\xCE\xB5\xCE\xBB.txt",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.args.back()));
+    const auto parsed = cmdline::parse(
+        c.args, [](const std::string&) { return true; }, latin1);
+    ASSERT_EQ(parsed.result.status, c.status);
+    const auto& why = std::get<NameProblem>(parsed.result.detail);
+    EXPECT_EQ(why.kind, c.kind);
+    EXPECT_EQ(why.name, c.name);
+    EXPECT_EQ(why.derived, c.derived);
+    // Under -u the same command line stores it, where -u can.
+    std::vector<std::string_view> with_u = c.args;
+    with_u.push_back("-u");
+    const auto utf8 = cmdline::parse(
+        with_u, [](const std::string&) { return true; }, latin1);
+    EXPECT_EQ(utf8.result.ok(), c.kind == Cause::not_in_code_page);
+  }
+}
+
 // The limit of 78 counts the code page's bytes without -u, characters with it.
 TEST(LocalCodePage, LimitCountsItsBytes) {
   std::string spec;
@@ -311,7 +265,7 @@ TEST(LocalCodePage, EchoedAndShown) {
       std::vector<std::string_view>{"-ic", "n.txt", "-\xCF\x91"},
       [](const std::string&) { return true; }, latin1);
   // The refused argument as typed: the message spells it as it is written.
-  EXPECT_EQ(std::get<std::string>(parsed.result.detail), "-\xCF\x91");
+  EXPECT_EQ(std::get<OptionProblem>(parsed.result.detail).argument, "-\xCF\x91");
   // 13 bytes of the code page are shown: 13 é, where UTF-8 shows 6 and a half.
   std::string fifteen;
   for (int i = 0; i < 15; ++i) fifteen += "\xC3\xA9";
@@ -373,40 +327,6 @@ TEST(Utf8Option, FoundWhereTheNamesAreReadFrom) {
   }
 }
 
-// Commands for people to paste: quoted for a POSIX shell, or for cmd, where
-// the program splits its line as CommandLineToArgvW does.
-TEST(Command, QuotedForTheShell) {
-  struct Case {
-    std::string arg;
-    std::string posix;
-    std::string cmd;
-  };
-  const Case cases[] = {
-      {"notes.txt", "notes.txt", "notes.txt"},
-      {"C:\\docs\\n.txt", "'C:\\docs\\n.txt'", "C:\\docs\\n.txt"},
-      {"my notes.txt", "'my notes.txt'", "\"my notes.txt\""},
-      {"it's.89t", "'it'\\''s.89t'", "it's.89t"},
-      {"caf\xC3\xA9.txt", "'caf\xC3\xA9.txt'", "caf\xC3\xA9.txt"},
-      {"a&b.txt", "'a&b.txt'", "\"a&b.txt\""},
-      {"50%.txt", "50%.txt", "\"50%.txt\""},
-      {"x(1).txt", "'x(1).txt'", "\"x(1).txt\""},
-      {"", "''", "\"\""},
-      // Backslashes count before a double quote, and before the closing one.
-      {"say \"hi\"", "'say \"hi\"'", "\"say \\\"hi\\\"\""},
-      {"my dir\\", "'my dir\\'", "\"my dir\\\\\""},
-      {"a\\\"b", "'a\\\"b'", "\"a\\\\\\\"b\""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arg);
-    EXPECT_EQ(shell::quoted(c.arg, shell::Shell::posix), c.posix);
-    EXPECT_EQ(shell::quoted(c.arg, shell::Shell::cmd), c.cmd);
-  }
-  const std::vector<std::string> args = {"-ic", "my notes.txt", "-u"};
-  EXPECT_EQ(shell::command(args, shell::Shell::posix), "mirvex -ic 'my notes.txt' -u");
-  EXPECT_EQ(shell::command(args, shell::Shell::cmd), "mirvex -ic \"my notes.txt\" -u");
-  EXPECT_EQ(shell::command({}, shell::Shell::cmd), "mirvex");
-}
-
 // Each argument's role, read once: the parse, the names' encoding, the
 // output and the help all come from it.
 TEST(Read, EachArgumentsRole) {
@@ -436,7 +356,7 @@ TEST(Read, EachArgumentsRole) {
     const auto reading = cmdline::read(c.args, [&c](const std::string& name) {
       return std::find(c.files.begin(), c.files.end(), name) != c.files.end();
     });
-    EXPECT_EQ(reading.roles, c.roles);
+    EXPECT_EQ(reading.roles(), c.roles);
     EXPECT_EQ(reading.utf8_at, c.utf8_at);
   }
 }

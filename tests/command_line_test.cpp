@@ -370,7 +370,8 @@ std::string message_of(const cmdline::Parsed& parsed) {
   switch (parsed.result.status) {
     case Status::input_not_found: return not_found;
     case Status::usage: return usage;
-    case Status::bad_option: return bad_option(std::get<std::string>(parsed.result.detail));
+    case Status::bad_option:
+      return bad_option(std::get<OptionProblem>(parsed.result.detail).argument);
     case Status::pc_options: return pc_options;
     case Status::no_input: return "  You must specify an input file\n";
     case Status::spec_too_long: return "  file spec must be 78 characters or less\n";

@@ -218,16 +218,19 @@ TEST(Hints, MissingDirectionGivesTheProbableCommand) {
       {{"a.txt", "b.txt"}, "mirvex: note: to convert a.txt, run: mirvex -ic a.txt\n"},
       // A word that names no file is left out: the file is the one meant.
       {{"ic", "a.txt"}, "mirvex: note: to convert a.txt, run: mirvex -ic a.txt\n"},
-      // Quoted so that it can be pasted into the shell: cmd on Windows.
+      // Quoted so that it can be pasted into the shell: on Windows into cmd
+      // and PowerShell, which starts a string at a bare quote.
       {{"my notes.txt", "-o", "it's.89t"},
        testing_support::testing_windows()
-           ? "mirvex: note: to convert my notes.txt, run: mirvex -ic \"my notes.txt\" -o it's.89t\n"
+           ? "mirvex: note: to convert my notes.txt, run: mirvex -ic \"my notes.txt\" -o "
+             "\"it's.89t\"\n"
            : "mirvex: note: to convert my notes.txt, run: mirvex -ic 'my notes.txt' -o "
              "'it'\\''s.89t'\n"},
-      // An empty value is quoted too.
+      // An empty value is quoted too; PowerShell 5 would drop it.
       {{"notes.txt", "-o", ""},
        testing_support::testing_windows()
-           ? "mirvex: note: to convert notes.txt, run: mirvex -ic notes.txt -o \"\"\n"
+           ? "mirvex: note: the argument '' cannot be typed into PowerShell, which drops an "
+             "empty argument: no command is suggested\n"
            : "mirvex: note: to convert notes.txt, run: mirvex -ic notes.txt -o ''\n"},
       // Nothing to convert: the help. A word that asks for it does too,
       // unless a file of its name is there.

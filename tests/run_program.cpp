@@ -83,8 +83,6 @@ int status_of(int wstatus) {
 
 }  // namespace
 
-namespace {
-
 Outcome run_command(const std::vector<std::string>& argv, std::string_view input,
                     const std::filesystem::path& directory, const ChildSetup& setup) {
   int to_child[2];
@@ -131,8 +129,6 @@ Outcome run_command(const std::vector<std::string>& argv, std::string_view input
   outcome.status = status_of(wstatus);
   return outcome;
 }
-
-}  // namespace
 
 Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
                    const std::filesystem::path& directory, const ChildSetup& setup,

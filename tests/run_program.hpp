@@ -32,6 +32,11 @@ Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
                    const std::filesystem::path& directory, const ChildSetup& setup = {},
                    const std::string& binary = {});
 
+// Runs any program (argv[0], found on PATH) as run_mirvex runs mirvex: a
+// shell that a test types a command into, say.
+Outcome run_command(const std::vector<std::string>& argv, std::string_view input,
+                    const std::filesystem::path& directory, const ChildSetup& setup = {});
+
 // Runs the build of this machine, whatever $MIRVEX_BINARY and $MIRVEX_RUNNER
 // name: the reference that the Windows build's files are held to.
 Outcome run_native_mirvex(const std::vector<std::string>& args, std::string_view input,

@@ -21,6 +21,8 @@ using testing_support::TempDir;
 // ESC, BEL, CR and DEL, as a title-setting sequence carries them.
 const std::string hostile = "x\x1B]0;t\x07\r\x7F";
 const std::string shown = "x?]0;t???";
+// U+009B, CSI, in UTF-8.
+const std::string csi = "c\xC2\x9B";
 
 // Every message kind that names a file or a variable, each with a name
 // that holds the control characters, on the stream where it goes.
@@ -114,38 +116,49 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
        {"-ic", hostile + "/.txt"},
        "",
        banner + "  Bad variable name\n",
-       "mirvex: no variable name comes from '" + shown + "/.txt': give one with -v\n",
+       "mirvex: no variable name comes from '" + shown +
+           "/.txt': give one with -v\n"
+           "mirvex: note: the argument '" +
+           shown +
+           "/.txt' holds a control character, which cannot be typed: no command is suggested\n",
        9,
        false},
-      // '?' would name another file: no command is suggested.
+      // '?' would name another file: no command is suggested, and the note
+      // says which argument cannot be typed.
       {"no suggested command",
        {hostile + ".txt"},
        "",
        banner + "  You must specify an input file\n",
-       "",
+       "mirvex: note: the argument '" + shown +
+           ".txt' holds a control character, which cannot be typed: no command is suggested\n",
        7},
-      // Under -u a C1 control (U+009B, CSI) is one too; without -u its bytes
-      // are the name's, as ever.
+      // A C1 control (U+009B, CSI) is one too, in every mode.
       {"a C1 control under -u",
-       {"-ic", "notes.txt", "-u", "-o",
-        "c\xC2\x9B"
-        "2J.89t"},
+       {"-ic", "notes.txt", "-u", "-o", csi + "2J.89t"},
        "",
        converting("notes.txt", "c?2J.89t") + to_calc_progress,
        "",
        0},
-      {"the same bytes without -u",
-       {"-ic", "notes.txt", "-o",
-        "c\xC2\x9B"
-        "2J.89t"},
+      {"a C1 control without -u",
+       {"-ic", "notes.txt", "-o", csi + "2J.89t"},
        "",
-       converting("notes.txt",
-                  "c\xC2\x9B"
-                  "2J.89t") +
-           to_calc_progress,
+       converting("notes.txt", "c?2J.89t") + to_calc_progress,
        "",
-       0,
+       0},
+      {"a C1 control in an input that does not open",
+       {"-ic", csi + "2J.txt"},
+       "",
+       banner + not_found,
+       "mirvex: cannot read 'c?2J.txt': No such file or directory\n",
+       1,
        false},
+      {"a C1 control in the command that was meant",
+       {csi + "2K.txt"},
+       "",
+       banner + "  You must specify an input file\n",
+       "mirvex: note: the argument 'c?2K.txt' holds a control character, which cannot be "
+       "typed: no command is suggested\n",
+       7},
   };
   for (const Case& c : cases) {
     if (testing_support::testing_windows() && !c.on_windows) continue;
@@ -156,6 +169,7 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
     dir.write(hostile + ".89t", "old");
     std::filesystem::create_directory(dir / hostile);
     dir.write(hostile + "/.txt", notes);
+    dir.write(csi + "2K.txt", notes);  // the file that was meant: tried, and its command not typed
     const Outcome run = run_mirvex(c.args, c.input, dir.path());
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -656,12 +655,24 @@ TEST(WindowsConsole, DroppedFileConvertsBesideItself) {
   struct Case {
     std::string name;
     std::string file;
-    std::string ran;  // the command, as the last note names it
+    std::vector<std::string> args;  // what ran
+    std::string ran;                // as the last note names it
     std::string output;
   };
   const Case cases[] = {
-      {"caf\xC3\xA9.txt", utf8_lf, "mirvex -ic caf\xC3\xA9.txt -u -l", "caf\xC3\xA9.89t"},
-      {"memo.txt", "Hello\r\n", "mirvex -ic memo.txt", "memo.89t"},
+      {"caf\xC3\xA9.txt",
+       utf8_lf,
+       {"-ic", "caf\xC3\xA9.txt", "-u", "-l"},
+       "this ran: mirvex -ic \"caf\xC3\xA9.txt\" -u -l",
+       "caf\xC3\xA9.89t"},
+      {"memo.txt", "Hello\r\n", {"-ic", "memo.txt"}, "this ran: mirvex -ic memo.txt", "memo.89t"},
+      // A name that cmd would read otherwise: what ran, in words.
+      {"%OS%.txt",
+       "Hello\r\n",
+       {"-ic", "%OS%.txt"},
+       "this ran mirvex -ic on '%OS%.txt', a name that cannot be typed safely into cmd, which "
+       "expands %NAME% even inside quotes",
+       "%OS%.89t"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ran);
@@ -673,9 +684,9 @@ TEST(WindowsConsole, DroppedFileConvertsBesideItself) {
     terminal.start({dos_path((folder / c.name).string())}, where);
     EXPECT_TRUE(terminal.wait_for("mirvex: press a key to close this window")) << terminal.screen();
     const std::string dos_folder = dos_path(folder.path().string() + "/");
-    EXPECT_NE(terminal.text().find("\n  Done\r\r\nmirvex: note: in " + dos_folder +
-                                   ", this ran: " + c.ran + "\r"),
-              std::string::npos)
+    EXPECT_NE(
+        terminal.text().find("\n  Done\r\r\nmirvex: note: in " + dos_folder + ", " + c.ran + "\r"),
+        std::string::npos)
         << terminal.text();
     EXPECT_TRUE(terminal.wait_single_keys());
     terminal.send("x");
@@ -684,11 +695,25 @@ TEST(WindowsConsole, DroppedFileConvertsBesideItself) {
     // The same bytes as the command it names makes.
     TempDir native;
     native.write(c.name, c.file);
-    std::vector<std::string> args;
-    std::istringstream words(c.ran.substr(std::string("mirvex ").size()));
-    for (std::string word; words >> word;) args.push_back(word);
-    ASSERT_EQ(testing_support::run_native_mirvex(args, "", native.path()).status, 0);
+    ASSERT_EQ(testing_support::run_native_mirvex(c.args, "", native.path()).status, 0);
     EXPECT_EQ(folder.read(c.output), native.read(c.output));
+  }
+  // A file dropped by its name alone, from the folder it lies in: no
+  // folder to name.
+  {
+    TempDir here;
+    here.write("memo.txt", "Hello\r\n");
+    Terminal terminal;
+    terminal.resize(200);
+    terminal.start({"memo.txt"}, here);
+    EXPECT_TRUE(terminal.wait_for("mirvex: press a key to close this window")) << terminal.screen();
+    EXPECT_NE(terminal.text().find("\n  Done\r\r\nmirvex: note: this ran: mirvex -ic memo.txt\r"),
+              std::string::npos)
+        << terminal.text();
+    EXPECT_TRUE(terminal.wait_single_keys());
+    terminal.send("x");
+    EXPECT_EQ(terminal.wait(), 0);
+    EXPECT_EQ(here.entries(), (std::vector<std::string>{"memo.89t", "memo.txt"}));
   }
   // A calculator variable, whatever its name, comes back as UTF-8 text
   // with CR LF.

@@ -338,6 +338,7 @@ TEST(TextsFromEverywhere, NotesForTextsThatSurprise) {
       {"a lone CR is no CR LF: no note", "a\rb\n", {}, ""},
       // The quotation marks have no calculator character: -w with -t.
       {"a Windows text's quotation marks", "\x93Hi\x94\r\n", {}, c1_note},
+      {"the last of the bytes, after UTF-8", "caf\xC3\xA9 \x9F\r\n", {}, c1_note},
       {"Latin-1 letters are not 0x80 to 0x9F: no note", "caf\xE9\r\n", {}, ""},
       // Only the note that helps: its zero bytes and LF without CR say nothing.
       {"UTF-16 without -u",

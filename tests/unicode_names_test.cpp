@@ -179,6 +179,34 @@ TEST(UnicodeNames, AnsiBytesWithoutUtf8OnWindows) {
     EXPECT_EQ(dir.entries().size(), 3u);
   }
 
+  // Why a name is refused: one without an ANSI form that -u stores says so;
+  // one that -u cannot store either says why -u refuses it.
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } reasons[] = {
+      {{"-ic", "n.txt", "-v", greek},
+       "mirvex: the variable name '??\?' has no form in the ANSI code page; -u stores it\n"},
+      {{"-ic", "n.txt", "-f", greek},
+       "mirvex: the folder name '??\?' has no form in the ANSI code page; -u stores it\n"},
+      {{"-ic", "n.txt", "-v", theorem},
+       "mirvex: the variable name '??????\?' holds a character the calculator lacks\n"},
+      {{"-ic", "n.txt", "-v", "caf\xC3\xA9" + greek},
+       "mirvex: the variable name 'caf\xE9??\?' has no form in the ANSI code page; -u stores it\n"},
+  };
+  for (const auto& c : reasons) {
+    SCOPED_TRACE(c.err);
+    TempDir dir;
+    dir.write("n.txt", text);
+    const Outcome run = run_mirvex(c.args, "", dir.path());
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, c.args[2] == "-f" ? 10 : 9);
+    std::vector<std::string> with_u = c.args;
+    with_u.emplace_back("-u");
+    const bool stored = c.args[3] != theorem;
+    EXPECT_EQ(run_mirvex(with_u, "", dir.path()).status, stored ? 0 : 9);
+  }
+
   // The file names are opened whatever they hold; the line shows their ANSI bytes.
   TempDir dir;
   dir.write(theorem + ".txt", text);

@@ -95,11 +95,31 @@ TEST(Utf8, TellsUtf8AndHighBytes) {
   EXPECT_TRUE(utf8::has_beyond_ascii(bytes("Caf\xC3\xA9")));
   EXPECT_FALSE(utf8::has_beyond_ascii(bytes("Caf\xE9")));  // Latin-1 is no UTF-8
   EXPECT_FALSE(utf8::has_beyond_ascii(bytes("Cafe")));
-  // Bytes 0x80 to 0x9F outside UTF-8: a Windows text's quotation marks.
-  EXPECT_TRUE(utf8::has_c1_bytes_outside(bytes("\x93quoted\x94")));
-  EXPECT_TRUE(utf8::has_c1_bytes_outside(bytes("\xE2\x80!")));      // a cut sequence
-  EXPECT_FALSE(utf8::has_c1_bytes_outside(bytes("\xE2\x80\x94")));  // an em dash in UTF-8
-  EXPECT_FALSE(utf8::has_c1_bytes_outside(bytes("caf\xE9")));
+}
+
+// Bytes 0x80 to 0x9F outside UTF-8: where a Windows text holds its
+// quotation marks and dashes.
+TEST(Utf8, TellsC1BytesOutsideUtf8) {
+  struct Case {
+    const char* why;
+    std::string text;
+    bool c1;
+  };
+  const Case cases[] = {
+      {"quotation marks", "\x93quoted\x94", true},
+      {"a cut sequence", "\xE2\x80!", true},
+      {"an em dash in UTF-8", "\xE2\x80\x94", false},
+      {"a Latin-1 letter", "caf\xE9", false},
+      // The first and the last such byte, after UTF-8, and the byte past them.
+      {"0x80 after UTF-8", "caf\xC3\xA9 \x80", true},
+      {"0x9F after UTF-8", "caf\xC3\xA9 \x9F", true},
+      {"0xA0 after UTF-8", "caf\xC3\xA9 \xA0", false},
+      {"0x7F", "caf\xC3\xA9 \x7F", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(utf8::has_c1_bytes_outside(bytes(c.text)), c.c1);
+  }
 }
 
 // A UTF-16 or Windows-1252 text's UTF-8 twin keeps one character for one,

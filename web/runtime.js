@@ -19,6 +19,12 @@
 //     and null where it cannot be typed safely), text (false for a file
 //     that does not look like a text) and output (null, or {name, bytes}).
 //     The messages and notes printed are worded from these same records.
+//   mirvex.options() -> [{letters, value, group, toCalc, toPc, text, help}]:
+//     the options of the command line, one for each row of the program's
+//     table of them: its letters after - or /, the name of its value ("" for
+//     none), its group ("", "input", "model" or "encoding": one of a group
+//     at most), the directions it is for, whether it says how the text is
+//     read, and its help (lines after the first indented under it).
 "use strict";
 
 (() => {
@@ -203,13 +209,23 @@
       return answer(lend(encoder.encode(name), (pointer, length) => exports.mirvex_name_that_fits(pointer, length, utf8 ? 1 : 0)));
     }
 
-    // A name the calculator takes, by the program's rule, from an ASCII one.
-    function nameTheCalculatorTakes(name) {
+    // A name the calculator takes, by the program's rule: with utf8 (-u)
+    // the calculator's letters in it are kept, Greek and accented ones too;
+    // without, it is read as bytes.
+    function nameTheCalculatorTakes(name, utf8) {
       const { exports, lend, answer } = answering();
-      return answer(lend(encoder.encode(name), exports.mirvex_name_the_calculator_takes));
+      return answer(
+        lend(encoder.encode(name), (pointer, length) => exports.mirvex_name_the_calculator_takes(pointer, length, utf8 ? 1 : 0)),
+      );
     }
 
-    return Object.freeze({ run, convert, kind, textOptions, description, textLength, nameThatFits, nameTheCalculatorTakes });
+    // The options of the command line, from the program's table of them.
+    function options() {
+      const { exports, answer } = answering();
+      return JSON.parse(answer(exports.mirvex_options()));
+    }
+
+    return Object.freeze({ run, convert, kind, textOptions, description, textLength, nameThatFits, nameTheCalculatorTakes, options });
   }
 
   // The module lies in the page as base64 of its gzip-compressed bytes.

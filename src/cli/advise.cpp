@@ -69,8 +69,8 @@ advisor::Advice Adviser::advise(const Result& result, std::vector<notes::Topic> 
   return advisor::advise(run);
 }
 
-std::optional<std::string> Adviser::typed(const advisor::Fix& fix) const {
-  return advisor::typed(fix, console::shell());
+shell::Typed Adviser::typed(const advisor::Fix& fix) const {
+  return shell::command(fix.args, console::shell());
 }
 
 void Adviser::answer(notes::Found& found, const advisor::Advice& advice) {
@@ -91,9 +91,10 @@ void Adviser::answer(notes::Found& found, const advisor::Advice& advice) {
       }
     }
     if (answering == nullptr) continue;
-    if (const auto command = typed(*answering)) {
-      note.command = *command;
-      told_.push_back(*command);
+    // A command that cannot be typed is not given: the note keeps its words.
+    if (const shell::Typed command = typed(*answering); command.typable()) {
+      note.command = command.text;
+      told_.push_back(command.text);
     }
   }
 }
@@ -144,47 +145,62 @@ void Adviser::converted(notes::Found& found) {
   console::keep(advice);
 }
 
+void Adviser::find(const Result& result, std::optional<files::InputFile>& input) {
+  if (failed_) return;
+  // Refused before a conversion: the bytes it would have read.
+  std::string name = parsed_.settings.filename1;
+  std::optional<files::InputFile> other;
+  if (result.status == Status::no_input) {
+    if (auto found = first_file(parsed_, name)) other.emplace(std::move(*found));
+  } else if (!input && !name.empty()) {
+    if (auto found = files::InputFile::open_regular(name)) other.emplace(std::move(*found));
+  }
+  files::InputFile* file = other                                        ? &*other
+                           : result.status != Status::no_input && input ? &*input
+                                                                        : nullptr;
+  std::optional<files::Buffer> read;
+  if (file != nullptr) read = file->read_up_to(conversion::most_input_needed, 0);
+  std::optional<std::span<const std::uint8_t>> bytes;
+  if (read) bytes = read->data();
+  failed_ = advise(result, {}, bytes, read ? name : std::string());
+  console::keep(*failed_);
+  if (bytes) text_ = advice::looks_like_text(*bytes);
+}
+
 void Adviser::tell(const Result& result, std::optional<files::InputFile>& input,
                    const Voice& voice) {
   const Status status = result.status;
   if (status == Status::ok || status == Status::output_error) return;
-  // --help, -h or --version among other arguments have their note already.
-  if (status == Status::bad_option)
-    if (const auto* bad = std::get_if<std::string>(&result.detail); bad && notes::asks_alone(*bad))
+  find(result, input);
+  if (const auto* bad = std::get_if<OptionProblem>(&result.detail)) {
+    // --help, -h or --version among other arguments have their note already.
+    if (notes::asks_alone(bad->argument)) return;
+    // A refused option whose reason says what to do needs nothing more.
+    if (const auto why = notes::reason(*bad)) {
+      voice.err("mirvex: note: " + *why + "\n");
       return;
-  const bool refused = status != Status::input_not_found && status != Status::text_too_long &&
-                       status != Status::position_beyond_text &&
-                       status != Status::not_calculator_text;
-  if (!failed_) {
-    // Refused before a conversion: the bytes it would have read.
-    std::string name = parsed_.settings.filename1;
-    std::optional<files::InputFile> other;
-    if (status == Status::no_input) {
-      if (auto found = first_file(parsed_, name)) other.emplace(std::move(*found));
-    } else if (!input && !name.empty()) {
-      if (auto found = files::InputFile::open_regular(name)) other.emplace(std::move(*found));
     }
-    files::InputFile* file = other                                 ? &*other
-                             : status != Status::no_input && input ? &*input
-                                                                   : nullptr;
-    std::optional<files::Buffer> read;
-    if (file != nullptr) read = file->read_up_to(conversion::most_input_needed, 0);
-    std::optional<std::span<const std::uint8_t>> bytes;
-    if (read) bytes = read->data();
-    failed_ = advise(result, {}, bytes, name);
-    console::keep(*failed_);
-    if (bytes) text_ = advice::looks_like_text(*bytes);
   }
-  for (const advisor::Fix& fix : failed_->fixes) {
-    const auto command = typed(fix);
-    // What cannot be typed safely is not given; nor is the command a note gave.
-    if (!command) return;
-    if (std::find(told_.begin(), told_.end(), *command) != told_.end()) return;
-    voice.err("mirvex: note: " + notes::fix_text(fix, *command) + "\n");
+  if (!failed_->fixes.empty()) {
+    const advisor::Fix& best = failed_->fixes.front();
+    const shell::Typed command = typed(best);
+    // What cannot be typed safely is not given, and the note says why; nor
+    // is the command a note gave already.
+    if (const auto untypable = notes::untypable(command, best.args))
+      notes::tell(*untypable, voice);
+    else if (std::find(told_.begin(), told_.end(), command.text) == told_.end())
+      voice.err("mirvex: note: " + notes::fix_text(best, command.text) + "\n");
     return;
   }
-  if (refused)
-    voice.err("mirvex: note: " + notes::fix_text(advisor::Fix{}, "mirvex --help") + "\n");
-  else if (status != Status::input_not_found)
+  // A command line refused leads to the help; a text that no fix mends says so.
+  const bool converting = status == Status::input_not_found || status == Status::text_too_long ||
+                          status == Status::position_beyond_text ||
+                          status == Status::not_calculator_text;
+  if (!converting) {
+    advisor::Fix help;
+    help.args = {"--help"};
+    voice.err("mirvex: note: " + notes::fix_text(help, typed(help).text) + "\n");
+  } else if (status != Status::input_not_found) {
     voice.err("mirvex: note: " + (text_ ? notes::no_fix() : notes::not_a_text()) + "\n");
+  }
 }

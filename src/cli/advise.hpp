@@ -16,6 +16,7 @@
 #include "conversion.hpp"
 #include "files.hpp"
 #include "note.hpp"
+#include "shell.hpp"
 #include "status.hpp"
 
 class Voice;
@@ -49,9 +50,10 @@ class Adviser {
   advisor::Advice advise(const Result& result, std::vector<notes::Topic> noted,
                          std::optional<std::span<const std::uint8_t>> bytes,
                          const std::string& bytes_of) const;
-  // The command of a fix as people type it, or nothing where it cannot be
-  // typed safely.
-  [[nodiscard]] std::optional<std::string> typed(const advisor::Fix& fix) const;
+  // The fixes of a run that failed before a conversion found them.
+  void find(const Result& result, std::optional<files::InputFile>& input);
+  // The command of a fix as people type it into this platform's shell.
+  [[nodiscard]] shell::Typed typed(const advisor::Fix& fix) const;
   void answer(notes::Found& found, const advisor::Advice& advice);
 
   std::vector<std::string_view> args_;

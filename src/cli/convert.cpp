@@ -1,7 +1,6 @@
 #include "convert.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -13,8 +12,6 @@
 #include "voice.hpp"
 
 namespace {
-
-void progress(const char* line) { std::fputs(line, stdout); }
 
 // A read of the input that failed, and why.
 Result read_failed(const Settings& settings, const files::InputFile& input) {
@@ -45,6 +42,7 @@ Result output_failed(const files::Failure& failure, const std::string& path, boo
     case Step::restore: why.kind = Cause::partly_written; break;
     case Step::replaced: why.kind = Cause::replaced; break;
     case Step::left: why.kind = Cause::left; break;
+    case Step::device: why.kind = Cause::device; break;
     case Step::none:
     case Step::examine:
     case Step::directory:
@@ -58,7 +56,7 @@ Result output_failed(const files::Failure& failure, const std::string& path, boo
 
 Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output,
               const Voice& voice, Adviser& adviser) {
-  progress("  Files opened\n");
+  voice.out("  Files opened\n");
   // As much as any conversion would read, with room around it for the file
   // to be built where the text lies; the advisor tries the others on it.
   auto read = input.read_up_to(conversion::most_input_needed, conversion::text_margin);
@@ -67,25 +65,25 @@ Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFi
   adviser.decided(decided, read->data());
   notes::tell(decided.while_read, voice);
   if (!decided.measured) return decided.result;
-  progress("  Determined length of text\n");
+  voice.out("  Determined length of text\n");
   if (!decided.result.ok()) return decided.result;
   notes::tell(decided.notes, voice);
   adviser.tell_converted(voice);
   conversion::build(settings, decided, std::move(*read));
   // The file goes out in one write; these steps are done by now.
-  progress("  Wrote header\n");
-  progress("  Copyed text\n");
+  voice.out("  Wrote header\n");
+  voice.out("  Copyed text\n");
   if (!output.write(decided.file.data()) || !output.commit())
     return output_failed(output.failure(), settings.filename2, false);
-  progress("  Done");
+  voice.out("  Done");
   return {};
 }
 
 Result totxt(const Settings& settings, files::InputFile& input, files::OutputFile& output,
              const Voice& voice, Adviser& adviser) {
-  progress("  Files opened\n");
-  progress("  Moved to start of text\n");
-  progress("  Dumping text to file\n");
+  voice.out("  Files opened\n");
+  voice.out("  Moved to start of text\n");
+  voice.out("  Dumping text to file\n");
 
   // Each block is decoded where it was read, then written; the text after
   // the skipped header starts on a page boundary.
@@ -118,6 +116,6 @@ Result totxt(const Settings& settings, files::InputFile& input, files::OutputFil
   notes::Found found = reader.notes(at_end);
   adviser.converted(found);
   notes::tell(found, voice);
-  progress("  Done\n");
+  voice.out("  Done\n");
   return {};
 }

@@ -124,6 +124,7 @@ std::optional<OutputFile> OutputFile::create(const OutputTarget& target, const F
     case Occupant::unusable: return refuse(Step::examine, target.access_error_);
     case Occupant::directory: return refuse(Step::directory, EISDIR);
     case Occupant::dangling_link: return refuse(Step::dangling_link, ENOENT);
+    case Occupant::device_alias: return refuse(Step::device, 0);
     case Occupant::missing:
     case Occupant::regular:
     case Occupant::stream: break;

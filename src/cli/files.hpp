@@ -124,6 +124,7 @@ struct Failure {
     restore,   // a rewrite failed and its old content could not be written back
     replaced,  // a file rewritten in place was replaced by another during the write
     left,      // a new file in an append-only directory failed and could not be removed
+    device,    // the name reaches a device, though it reads as a file's (Windows: nul.89t)
   };
   Step step = Step::none;
   int error = 0;
@@ -166,6 +167,7 @@ class OutputTarget {
     directory,
     stream,
     dangling_link,
+    device_alias,  // a device under a name like a file's, which no file would take
     unusable
   };
 

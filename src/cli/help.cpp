@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cmdline.hpp"
 #include "console.hpp"
 #include "mirvex_version.hpp"
 
@@ -16,30 +17,13 @@ void print_help(const Voice& voice) {
             "  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION]\n"
             "                  [-8|-9|-P|-V] [-d] [-u|-w] [-l] [-t]\n"
             "  mirvex -ip FILE [-o FILE] [-u] [-l]\n"
-            "Options:\n"
-            "  -ic FILE    convert the PC text FILE to a calculator text variable\n"
-            "  -ip FILE    convert the calculator text variable FILE to PC text\n"
-            "  -o FILE     the output file (default: the variable name with .89t, .92t,\n"
-            "              .9xt, .v2t or .txt, in the current directory)\n"
-            "  -f FOLDER   the variable's folder on the calculator, 1 to 8 characters (main)\n"
-            "  -v NAME     the variable's name, 1 to 8 characters (default: the input's\n"
-            "              name up to its first dot)\n"
-            "  -p POSITION the cursor position stored with the text, 1 to 65510 (1)\n"
-            "  -8, -9, -P, -V\n"
-            "              the model: TI-89 and TI-89 Titanium (the default), TI-92,\n"
-            "              TI-92 Plus, Voyage 200\n"
-            "  -d          type the 40-character description at the console\n"
-            "  -u          the PC text is UTF-8 (or UTF-16 with a byte-order mark), converted\n"
-            "              to and from the calculator's set\n"
-            "  -w          with -ic, the PC text is Windows-1252 (Notepad's ANSI in Western\n"
-            "              Europe), converted as -u converts\n"
-            "  -l          the PC text's lines end in LF alone (Linux, macOS), not CR LF\n"
-            "  -t          replace characters the calculator lacks by the nearest ones\n"
-            "              (implies -u, unless -w)\n" +
+            "Options:\n" +
+            cmdline::options_help() +
             (cmd ? "  -h, --help  this help, alone on the command line; /? too\n"
                  : "  -h, --help  this help, alone on the command line\n") +
             "  --version   the version, alone on the command line\n"
-            "Options may begin with / instead of -; -f, -v, -p, -d and -w are only for -ic.\n"
+            "Options may begin with / instead of -; " +
+            cmdline::options_for_calc_only() + " are only for -ic.\n" +
             "An existing output is replaced only when the question is answered y.\n"
             "Exit status:\n"
             "   0  converted\n"

@@ -1,7 +1,6 @@
 // mirvex: converts PC text files to TI-89, TI-92 and TI-92 Plus text
 // variable files and back.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -29,12 +28,14 @@
 
 namespace {
 
+constexpr std::string_view banner = "TI <--> PC text conversion v1.5 by the Mirvex developers\n";
+
 // Asks before an existing output is replaced; only y or Y says yes.
-bool overwrite_confirmed(console::Keyboard& keyboard) {
-  std::fputs("output file already exists, overwrite? (y/n):", stdout);
+bool overwrite_confirmed(console::Keyboard& keyboard, const Voice& voice) {
+  voice.out("output file already exists, overwrite? (y/n):");
   const auto key = keyboard.getch();
   const char answer = (key == 'y' || key == 'Y') ? static_cast<char>(*key) : 'n';
-  std::printf("%c\n", answer);
+  voice.out(std::string{answer, '\n'});
   return answer != 'n';
 }
 
@@ -75,88 +76,148 @@ Given read_command_line(std::span<const std::string_view> args,
   return given;
 }
 
-// The whole run, up to its result; every way out passes through here.
-Result run(std::span<const std::string_view> args, Given& given,
-           const cmdline::LocalCodePage& local, const Voice& voice, Adviser& adviser,
-           bool standard_output_closed) {
-  cmdline::Parsed& parsed = given.parsed;
-  std::optional<files::InputFile>& input = given.input;
-  // The output is looked at before anything is printed, even when the
-  // command line is refused: when it is standard output itself, every
-  // message goes to standard error instead, so none lands in the data.
-  files::OutputTarget target = files::OutputTarget::look_at(
-      parsed.output_known ? parsed.settings.filename2
-                          : cmdline::output_named(parsed.reading, args).value_or(std::string()));
-  std::optional<int> data;  // standard output, kept for the data
-  if (target.is_standard_output()) data = console::hand_standard_output_to_data();
-  std::fputs("TI <--> PC text conversion v1.5 by the Mirvex developers\n", stdout);
-  switch (cmdline::asked(parsed.reading, args, console::shell())) {
-    case cmdline::Asked::help: help::print_help(voice); return {};
-    case cmdline::Asked::version: help::print_version(voice); return {};
-    case cmdline::Asked::run: break;
+// The output the command line names, known before anything is printed,
+// even when the command line is refused.
+std::string output_of(const cmdline::Parsed& parsed, std::span<const std::string_view> args) {
+  return parsed.output_known ? parsed.settings.filename2
+                             : cmdline::output_named(parsed.reading, args).value_or(std::string());
+}
+
+// One run, up to its result, in the order of its steps; every way out
+// passes through result().
+class Run {
+ public:
+  Run(std::span<const std::string_view> args, Given& given, const cmdline::LocalCodePage& local,
+      const Voice& voice, Adviser& adviser, bool standard_output_closed)
+      : args_(args),
+        given_(given),
+        parsed_(given.parsed),
+        settings_(given.parsed.settings),
+        local_(local),
+        voice_(voice),
+        adviser_(adviser),
+        standard_output_closed_(standard_output_closed),
+        target_(files::OutputTarget::look_at(output_of(given.parsed, args))) {}
+
+  Result result() {
+    keep_standard_output_for_data();
+    voice_.out(banner);
+    if (answered_alone()) return {};
+    if (auto refused = refused_command_line()) return std::move(*refused);
+    ask_description();
+    say_what_converts();
+    if (auto refused = refused_replacement()) return std::move(*refused);
+    // The last key is read: the terminal goes back to how it was.
+    keyboard_.reset();
+    return write_output();
   }
-  notes::note_unused(parsed, voice);
-  if (parsed.result.status == Status::bad_option) {
-    auto& bad = std::get<std::string>(parsed.result.detail);
-    notes::answer_bad_option(bad, voice);
-    bad = shown::safely(bad, parsed.settings.utf8);
+
+ private:
+  // When the output is standard output itself, every message goes to
+  // standard error instead, so none lands in the data.
+  void keep_standard_output_for_data() {
+    if (target_.is_standard_output()) data_ = console::hand_standard_output_to_data();
   }
-  if (parsed.result.status == Status::input_not_found) return error6(std::move(given.unreadable));
-  if (!parsed.result.ok()) return parsed.result;
-  Settings& settings = parsed.settings;
+
+  // The help or the version, asked for alone.
+  bool answered_alone() {
+    switch (cmdline::asked(parsed_.reading, args_, console::shell())) {
+      case cmdline::Asked::help: help::print_help(voice_); return true;
+      case cmdline::Asked::version: help::print_version(voice_); return true;
+      case cmdline::Asked::run: break;
+    }
+    return false;
+  }
+
+  // The notes on what was given, and the failure of a command line that
+  // is refused.
+  std::optional<Result> refused_command_line() {
+    Result& result = parsed_.result;
+    notes::note_unused(parsed_, voice_);
+    if (result.status == Status::bad_option) {
+      std::string& bad = std::get<OptionProblem>(result.detail).argument;
+      notes::answer_bad_option(bad, voice_);
+      bad = shown::safely(bad);
+    }
+    if (result.status == Status::input_not_found) return error6(std::move(given_.unreadable));
+    if (!result.ok()) return result;
+    return std::nullopt;
+  }
 
   // One keyboard, made when a key is first needed, keeps the terminal in
   // single-key mode until the last question is answered. The keys never
   // come from the text being converted: when standard input is the input,
   // they come from the terminal.
-  const bool keys_from_terminal =
-      input->is_standard_input() || files::names_standard_input(settings.filename1);
-  std::optional<console::Keyboard> keyboard;
-  const auto keys = [&]() -> console::Keyboard& {
-    if (keyboard) return *keyboard;
-    if (!keyboard.emplace(settings.utf8, keys_from_terminal).has_keys())
-      notes::tell(notes::counted(notes::Topic::no_keys), voice);
-    return *keyboard;
-  };
-  if (settings.ask_description)
-    settings.description = editor::edit_description(keys(), settings.utf8);
+  console::Keyboard& keys() {
+    if (keyboard_) return *keyboard_;
+    const bool from_terminal =
+        given_.input->is_standard_input() || files::names_standard_input(settings_.filename1);
+    if (!keyboard_.emplace(settings_.utf8, from_terminal).has_keys())
+      notes::tell(notes::counted(notes::Topic::no_keys), voice_);
+    return *keyboard_;
+  }
+
+  void ask_description() {
+    if (settings_.ask_description)
+      settings_.description = editor::edit_description(keys(), settings_.utf8);
+  }
 
   // The names as the console shows them, cut as the platform counts.
-  const auto short_name = [&](const std::string& spec) {
-    return shown::safely(cmdline::short_name(spec, settings.utf8, local), settings.utf8);
-  };
-  voice.out("Converting from " + short_name(settings.filename1) + " to " +
-            short_name(settings.filename2) + "\n");
+  void say_what_converts() {
+    const auto short_name = [this](const std::string& spec) {
+      return shown::safely(cmdline::short_name(spec, settings_.utf8, local_));
+    };
+    voice_.out("Converting from " + short_name(settings_.filename1) + " to " +
+               short_name(settings_.filename2) + "\n");
+  }
 
-  if (target.replaces_file()) {
-    // What is refused whatever the answer is not asked about.
-    if (const auto refusal = target.certain_refusal(input->id()); refusal.failed())
-      return output_failed(refusal, settings.filename2, true);
-    if (!overwrite_confirmed(keys()))
-      return error10({FileProblem::Cause::kept, settings.filename2, 0});
+  // An existing output is replaced only when the question is answered y;
+  // what is refused whatever the answer is not asked about.
+  std::optional<Result> refused_replacement() {
+    if (!target_.replaces_file()) return std::nullopt;
+    if (const auto refusal = target_.certain_refusal(given_.input->id()); refusal.failed())
+      return output_failed(refusal, settings_.filename2, true);
+    if (!overwrite_confirmed(keys(), voice_))
+      return error10({FileProblem::Cause::kept, settings_.filename2, 0});
+    return std::nullopt;
   }
-  keyboard.reset();
-  // The null device put in place of a closed standard output holds no data.
-  if (standard_output_closed && files::names_standard_output(settings.filename2))
-    return error10({FileProblem::Cause::standard_output_closed, {}, 0});
-  const std::string output_name = shown::safely(settings.filename2, settings.utf8);
-  const auto note_appeared = [&](const files::Failure& failed) {
-    if (failed.step == files::Failure::Step::appeared)
-      notes::tell(notes::named(notes::Topic::appeared, output_name), voice);
-  };
-  files::Failure failure;
-  auto output = files::OutputFile::create(target, input->id(), data.value_or(-1), failure);
-  if (!output) {
-    note_appeared(failure);
-    return output_failed(failure, settings.filename2, target.replaces_file());
+
+  Result write_output() {
+    // The null device put in place of a closed standard output holds no data.
+    if (standard_output_closed_ && files::names_standard_output(settings_.filename2))
+      return error10({FileProblem::Cause::standard_output_closed, {}, 0});
+    const std::string output_name = shown::safely(settings_.filename2);
+    const auto note_appeared = [&](const files::Failure& failed) {
+      if (failed.step == files::Failure::Step::appeared)
+        notes::tell(notes::named(notes::Topic::appeared, output_name), voice_);
+    };
+    files::InputFile& input = *given_.input;
+    files::Failure failure;
+    auto output = files::OutputFile::create(target_, input.id(), data_.value_or(-1), failure);
+    if (!output) {
+      note_appeared(failure);
+      return output_failed(failure, settings_.filename2, target_.replaces_file());
+    }
+    Result result = settings_.direction == Direction::to_calc
+                        ? tocalc(settings_, input, *output, voice_, adviser_)
+                        : totxt(settings_, input, *output, voice_, adviser_);
+    note_appeared(output->failure());
+    note_lost(output->lost(), output_name, voice_);
+    return result;
   }
-  Result result = settings.direction == Direction::to_calc
-                      ? tocalc(settings, *input, *output, voice, adviser)
-                      : totxt(settings, *input, *output, voice, adviser);
-  note_appeared(output->failure());
-  note_lost(output->lost(), output_name, voice);
-  return result;
-}
+
+  std::span<const std::string_view> args_;
+  Given& given_;
+  cmdline::Parsed& parsed_;
+  Settings& settings_;
+  const cmdline::LocalCodePage& local_;
+  const Voice& voice_;
+  Adviser& adviser_;
+  const bool standard_output_closed_;
+  const files::OutputTarget target_;
+  std::optional<int> data_;  // standard output, kept for the data
+  std::optional<console::Keyboard> keyboard_;
+};
 
 // The bytes of a file, as far as a conversion would read them; none when
 // it does not open.
@@ -175,10 +236,7 @@ void close_desk(desk::Start start, const desk::Dropped& ran, Status status, cons
   // The last line of a conversion to the calculator has no line end.
   if (start == desk::Start::dropped && ran.args.front() == "-ic" && status == Status::ok)
     voice.out("\n");
-  notes::tell_desk(
-      start, ran.directory,
-      start == desk::Start::dropped ? shell::command(ran.args, console::shell()) : std::string(),
-      ran.replacements, voice);
+  notes::tell_desk(start, ran.directory, ran.args, ran.replacements, voice);
   console::Keyboard keyboard(false, false);
   keyboard.getch();
 }
@@ -206,10 +264,10 @@ int main(int argc, char** argv) {
   Given given = read_command_line(args, local);
   const Voice voice(given.parsed.reading.utf8_at.has_value(), local);
   Adviser adviser(args, given.parsed, local);
-  const Result result = run(args, given, local, voice, adviser, standard_output_closed);
+  const Result result = Run(args, given, local, voice, adviser, standard_output_closed).result();
   adviser.tell_names(voice);
   const Status status = report(result, voice);
-  notes::tell_why(result, given.parsed.reading.utf8_at.has_value(), voice);
+  notes::tell_why(result, voice);
   adviser.tell(result, given.input, voice);
   console::keep(result);
   if (start != desk::Start::command) close_desk(start, dropped, status, voice);

@@ -7,12 +7,47 @@
 
 #include "charset.hpp"
 #include "console.hpp"
+#include "devices.hpp"
+#include "names.hpp"
+#include "shell.hpp"
 #include "shown.hpp"
 #include "utf8.hpp"
 #include "voice.hpp"
 
 namespace notes {
+
 namespace {
+
+// Why an argument cannot be typed, after "the argument 'X' " (or "a name
+// that "); nothing for a topic of another kind.
+std::string_view untypable_why(Topic kind) {
+  switch (kind) {
+    case Topic::untypable_control: return "holds a control character, which cannot be typed";
+    case Topic::untypable_cmd_double_quote:
+      return "cannot be typed safely into cmd, where its \" ends the quotes";
+    case Topic::untypable_cmd_percent:
+      return "cannot be typed safely into cmd, which expands %NAME% even inside quotes";
+    case Topic::untypable_powershell_expands:
+      return "cannot be typed safely into PowerShell, which expands $ and ` even inside quotes";
+    case Topic::untypable_powershell_double_quote:
+      return "cannot be typed safely into PowerShell, which takes a curly quote for \"";
+    case Topic::untypable_powershell_empty:
+      return "cannot be typed into PowerShell, which drops an empty argument";
+    default: return "";
+  }
+}
+
+Topic untypable_topic(shell::Hazard hazard) {
+  switch (hazard) {
+    case shell::Hazard::control: return Topic::untypable_control;
+    case shell::Hazard::cmd_double_quote: return Topic::untypable_cmd_double_quote;
+    case shell::Hazard::cmd_percent: return Topic::untypable_cmd_percent;
+    case shell::Hazard::powershell_expands: return Topic::untypable_powershell_expands;
+    case shell::Hazard::powershell_double_quote: return Topic::untypable_powershell_double_quote;
+    case shell::Hazard::powershell_empty: return Topic::untypable_powershell_empty;
+  }
+  return Topic::untypable_control;
+}
 
 // The words of the note, without the command that answers it.
 std::string words(const Note& note) {
@@ -84,7 +119,17 @@ std::string words(const Note& note) {
     case Topic::use_nearest:
       return "-t replaces them by their nearest characters: " + note.suggestion;
     case Topic::ask_alone:
-      return "for " + note.suggestion + ", run " + note.name + " alone: mirvex " + note.name;
+      // An option that asks for the help or the version is typable as it stands.
+      return "for " + note.suggestion + ", run " + note.name +
+             " alone: " + shell::command(std::vector{note.name}, console::shell()).text;
+    case Topic::untypable_control:
+    case Topic::untypable_cmd_double_quote:
+    case Topic::untypable_cmd_percent:
+    case Topic::untypable_powershell_expands:
+    case Topic::untypable_powershell_double_quote:
+    case Topic::untypable_powershell_empty:
+      return "the argument '" + note.name + "' " + std::string(untypable_why(note.kind)) +
+             ": no command is suggested";
   }
   return "";
 }
@@ -102,6 +147,189 @@ std::string text(const Note& note) {
     case Topic::folder_name: return line + "; with one it takes: " + note.command;
     default: return line + ": " + note.command;
   }
+}
+
+std::optional<Note> untypable(const shell::Typed& typed, std::span<const std::string> args) {
+  if (typed.typable()) return std::nullopt;
+  return named(untypable_topic(typed.untypable->hazard),
+               shown::safely(args[typed.untypable->argument]));
+}
+
+void tell(const Note& note, const Voice& voice) {
+  voice.err("mirvex: note: " + text(note) + "\n");
+  console::keep(note);
+}
+
+void tell(const Found& found, const Voice& voice) {
+  for (const Note& note : found) tell(note, voice);
+}
+
+namespace {
+
+// A stored name as -v or -f would take it back: under -u the calculator's
+// bytes in UTF-8, otherwise the bytes themselves.
+std::string as_typed(std::string_view name, bool utf8) {
+  if (!utf8) return std::string(name);
+  std::string out;
+  for (const char c : name) out += charset::utf8_of(static_cast<std::uint8_t>(c));
+  return out;
+}
+
+// What a dropped file's run ran: its command, or where the file's name
+// cannot be typed, the options and the name, and why it cannot.
+std::string ran(std::span<const std::string> args) {
+  const shell::Typed typed = shell::command(args, console::shell());
+  if (typed.typable()) return "this ran: " + typed.text;
+  const std::size_t name = typed.untypable->argument;
+  std::string options;
+  for (std::size_t index = 0; index < args.size(); ++index)
+    if (index != name) options += " " + args[index];
+  return "this ran mirvex" + options + " on '" + shown::safely(args[name]) + "', a name that " +
+         std::string(untypable_why(untypable_topic(typed.untypable->hazard)));
+}
+
+std::string name_why(const Result& result, const NameProblem& why) {
+  if (why.derived)
+    // The input's spec, from which no name came.
+    return std::string(why.kind == NameProblem::Cause::empty
+                           ? "no variable name comes"
+                           : "no variable name the calculator can store comes") +
+           " from '" + why.name + "': give one with -v";
+  const char* what = result.status == Status::bad_folder ? "folder" : "variable";
+  std::string line = std::string("the ") + what + " name";
+  switch (why.kind) {
+    case NameProblem::Cause::empty: line += " is empty"; break;
+    case NameProblem::Cause::too_long:
+      line += " '" + why.name + "' is longer than 8 characters";
+      break;
+    case NameProblem::Cause::not_calculator:
+      line += " '" + why.name + "' holds a character the calculator lacks";
+      break;
+    case NameProblem::Cause::not_utf8: line += " '" + why.name + "' is not UTF-8"; break;
+    case NameProblem::Cause::not_in_code_page:
+      line += " '" + why.name + "' has no form in the ANSI code page; -u stores it";
+      break;
+  }
+  return line;
+}
+
+std::string file_why(const FileProblem& why) {
+  const std::string path = shown::safely(why.path);
+  std::string line;
+  switch (why.kind) {
+    case FileProblem::Cause::cannot_read: line = "cannot read '" + path + "'"; break;
+    case FileProblem::Cause::cannot_write: line = "cannot write '" + path + "'"; break;
+    case FileProblem::Cause::cannot_replace: line = "cannot replace '" + path + "'"; break;
+    case FileProblem::Cause::kept: line = "'" + path + "' is kept: the answer was not y"; break;
+    case FileProblem::Cause::input_itself: line = "'" + path + "' is the input itself"; break;
+    case FileProblem::Cause::temporary_copy:
+      line = "cannot write the temporary copy in '" + path + "'";
+      break;
+    case FileProblem::Cause::partly_written:
+      line = "'" + path + "' holds part of the new text: the old text could not be written back";
+      break;
+    case FileProblem::Cause::replaced:
+      line = "'" + path +
+             "' was replaced during the run: the text went to the file it was, which no name "
+             "reaches now";
+      break;
+    case FileProblem::Cause::left:
+      line = "'" + path +
+             "' stays with part of the text in its append-only directory; writing it failed";
+      break;
+    case FileProblem::Cause::standard_output_closed: line = "standard output is closed"; break;
+    case FileProblem::Cause::device:
+      line = "'" + path + "' names the device " + devices::device_named(why.path).value_or("") +
+             ", not a file";
+      break;
+  }
+  if (why.error != 0) line += std::string(": ") + std::strerror(why.error);
+  return line;
+}
+
+}  // namespace
+
+std::optional<std::string> why(const Result& result) {
+  if (const auto* name = std::get_if<NameProblem>(&result.detail)) return name_why(result, *name);
+  if (const auto* file = std::get_if<FileProblem>(&result.detail)) return file_why(*file);
+  return std::nullopt;
+}
+
+void tell_why(const Result& result, const Voice& voice) {
+  if (const auto line = why(result)) voice.err("mirvex: " + *line + "\n");
+}
+
+std::string replacements(std::span<const charset::Replacement> replaced) {
+  std::string listed;
+  for (const charset::Replacement& one : replaced) {
+    if (!listed.empty()) listed += ", ";
+    if (one.nearest.empty()) {
+      // What has no width is named by its code point.
+      const auto first = utf8::decode_one(std::span(
+          reinterpret_cast<const std::uint8_t*>(one.character.data()), one.character.size()));
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04lX", static_cast<unsigned long>(first.character));
+      listed += std::string(code) + " dropped";
+    } else {
+      listed += one.character + " \u2192 " + one.nearest;
+    }
+  }
+  if (replaced.size() == charset::Converted::max_replacements) listed += ", and more";
+  return listed;
+}
+
+void tell_desk(desk::Start start, const std::string& directory, std::span<const std::string> args,
+               std::span<const charset::Replacement> replaced, const Voice& voice) {
+  if (!replaced.empty()) voice.err("mirvex: note: -t replaced " + replacements(replaced) + "\n");
+  if (start == desk::Start::clicked)
+    voice.err(
+        "mirvex: note: mirvex runs in a Command Prompt (see README.txt), or drop a file onto "
+        "mirvex.exe; the page mirvex.html beside it converts in the browser and needs none\n");
+  else if (start == desk::Start::several)
+    voice.err("mirvex: note: mirvex converts one file a run: drop one file at a time\n");
+  else
+    voice.err(
+        "mirvex: note: " + (directory.empty() ? "" : "in " + shown::safely(directory) + ", ") +
+        ran(args) + "\n");
+  voice.err("mirvex: press a key to close this window\n");
+}
+
+bool asks_alone(std::string_view option) {
+  const std::string_view args[] = {option};
+  return cmdline::asked(args, console::shell()) != cmdline::Asked::run;
+}
+
+void answer_bad_option(std::string_view option, const Voice& voice) {
+  if (!asks_alone(option)) return;
+  const std::string what = option == "--version" ? "the version" : "the help";
+  tell(named(Topic::ask_alone, std::string(option), what), voice);
+}
+
+void note_unused(const cmdline::Parsed& parsed, const Voice& voice) {
+  // Without -ic and -ip the advice names the file to convert.
+  if (parsed.passed_over.empty() || parsed.result.status == Status::no_input) return;
+  std::string passed;
+  for (const std::string& argument : parsed.passed_over)
+    passed += " '" + shown::safely(argument) + "'";
+  tell(named(Topic::passed_over, passed), voice);
+}
+
+Found name_notes(const cmdline::Parsed& parsed) {
+  const Settings& settings = parsed.settings;
+  if (settings.direction != Direction::to_calc) return {};
+  const struct {
+    Topic kind;
+    const std::string& name;   // as stored
+    const std::string& typed;  // as shown
+  } names[] = {{Topic::variable_name, settings.varname, parsed.typed_varname},
+               {Topic::folder_name, settings.folname, parsed.typed_folname}};
+  Found found;
+  for (const auto& [kind, name, typed] : names) {
+    if (names::calculator_takes_name(name)) continue;
+    found.push_back(named(kind, shown::safely(typed),
+                          as_typed(names::name_the_calculator_takes(name), settings.utf8)));
+  }
+  return found;
 }
 
 std::string fix_text(const advisor::Fix& fix, const std::string& command) {
@@ -122,7 +350,7 @@ std::string fix_text(const advisor::Fix& fix, const std::string& command) {
       if (fix.change.direction == Direction::to_pc && !fix.edits.empty() &&
           fix.edits.front().action == advisor::Edit::Action::replace)
         return "this file is a calculator variable, which -ip reads: " + command;
-      return "to convert " + shown::safely(fix.edits.empty() ? "" : fix.edits.front().value, true) +
+      return "to convert " + shown::safely(fix.edits.empty() ? "" : fix.edits.front().value) +
              ", run: " + command;
     case Kind::without: {
       std::string left;
@@ -148,168 +376,23 @@ std::string fix_text(const advisor::Fix& fix, const std::string& command) {
   return command;
 }
 
+std::optional<std::string> reason(const OptionProblem& refused) {
+  switch (refused.kind) {
+    case OptionProblem::Cause::second_encoding:
+      return "-u and -w both name the text's encoding: give one of them";
+    case OptionProblem::Cause::wrong_direction: return "-w is for -ic alone";
+    case OptionProblem::Cause::no_such_option:
+    case OptionProblem::Cause::wrong_length:
+    case OptionProblem::Cause::given_twice:
+    case OptionProblem::Cause::second_model:
+    case OptionProblem::Cause::second_input: break;
+  }
+  return std::nullopt;
+}
+
 std::string no_fix() { return "no fix was found that converts this text"; }
 
 std::string not_a_text() {
   return "this file does not look like a text: its first bytes hold NUL or control characters";
 }
-
-void tell(const Note& note, const Voice& voice) {
-  voice.err("mirvex: note: " + text(note) + "\n");
-  console::keep(note);
-}
-
-void tell(const Found& found, const Voice& voice) {
-  for (const Note& note : found) tell(note, voice);
-}
-
-namespace {
-
-// A stored name as -v or -f would take it back: under -u the calculator's
-// bytes in UTF-8, otherwise the bytes themselves.
-std::string as_typed(std::string_view name, bool utf8) {
-  if (!utf8) return std::string(name);
-  std::string out;
-  for (const char c : name) out += charset::utf8_of(static_cast<std::uint8_t>(c));
-  return out;
-}
-
-std::string name_why(const Result& result, const NameProblem& why) {
-  if (why.derived)
-    // The input's spec, from which no name came.
-    return std::string(why.kind == NameProblem::Cause::empty
-                           ? "no variable name comes"
-                           : "no variable name the calculator can store comes") +
-           " from '" + why.name + "': give one with -v";
-  const char* what = result.status == Status::bad_folder ? "folder" : "variable";
-  std::string line = std::string("the ") + what + " name";
-  switch (why.kind) {
-    case NameProblem::Cause::empty: line += " is empty"; break;
-    case NameProblem::Cause::too_long:
-      line += " '" + why.name + "' is longer than 8 characters";
-      break;
-    case NameProblem::Cause::not_calculator:
-      line += " '" + why.name + "' holds a character the calculator lacks";
-      break;
-    case NameProblem::Cause::not_utf8: line += " '" + why.name + "' is not UTF-8"; break;
-  }
-  return line;
-}
-
-std::string file_why(const FileProblem& why, bool utf8) {
-  const std::string path = shown::safely(why.path, utf8);
-  std::string line;
-  switch (why.kind) {
-    case FileProblem::Cause::cannot_read: line = "cannot read '" + path + "'"; break;
-    case FileProblem::Cause::cannot_write: line = "cannot write '" + path + "'"; break;
-    case FileProblem::Cause::cannot_replace: line = "cannot replace '" + path + "'"; break;
-    case FileProblem::Cause::kept: line = "'" + path + "' is kept: the answer was not y"; break;
-    case FileProblem::Cause::input_itself: line = "'" + path + "' is the input itself"; break;
-    case FileProblem::Cause::temporary_copy:
-      line = "cannot write the temporary copy in '" + path + "'";
-      break;
-    case FileProblem::Cause::partly_written:
-      line = "'" + path + "' holds part of the new text: the old text could not be written back";
-      break;
-    case FileProblem::Cause::replaced:
-      line = "'" + path +
-             "' was replaced during the run: the text went to the file it was, which no name "
-             "reaches now";
-      break;
-    case FileProblem::Cause::left:
-      line = "'" + path +
-             "' stays with part of the text in its append-only directory; writing it failed";
-      break;
-    case FileProblem::Cause::standard_output_closed: line = "standard output is closed"; break;
-  }
-  if (why.error != 0) line += std::string(": ") + std::strerror(why.error);
-  return line;
-}
-
-}  // namespace
-
-std::optional<std::string> why(const Result& result, bool utf8) {
-  if (const auto* name = std::get_if<NameProblem>(&result.detail)) return name_why(result, *name);
-  if (const auto* file = std::get_if<FileProblem>(&result.detail)) return file_why(*file, utf8);
-  return std::nullopt;
-}
-
-void tell_why(const Result& result, bool utf8, const Voice& voice) {
-  if (const auto line = why(result, utf8)) voice.err("mirvex: " + *line + "\n");
-}
-
-std::string replacements(std::span<const charset::Replacement> replaced) {
-  std::string listed;
-  for (const charset::Replacement& one : replaced) {
-    if (!listed.empty()) listed += ", ";
-    if (one.nearest.empty()) {
-      // What has no width is named by its code point.
-      const auto first = utf8::decode_one(std::span(
-          reinterpret_cast<const std::uint8_t*>(one.character.data()), one.character.size()));
-      char code[16];
-      std::snprintf(code, sizeof code, "U+%04lX", static_cast<unsigned long>(first.character));
-      listed += std::string(code) + " dropped";
-    } else {
-      listed += one.character + " \u2192 " + one.nearest;
-    }
-  }
-  if (replaced.size() == charset::Converted::max_replacements) listed += ", and more";
-  return listed;
-}
-
-void tell_desk(desk::Start start, const std::string& directory, const std::string& command,
-               std::span<const charset::Replacement> replaced, const Voice& voice) {
-  if (!replaced.empty()) {
-    voice.err("mirvex: note: -t replaced " + replacements(replaced) + "\n");
-  }
-  if (start == desk::Start::clicked)
-    voice.err(
-        "mirvex: note: mirvex runs in a Command Prompt (see README.txt), or drop a file onto "
-        "mirvex.exe; the page mirvex.html beside it converts in the browser and needs none\n");
-  else if (start == desk::Start::several)
-    voice.err("mirvex: note: mirvex converts one file a run: drop one file at a time\n");
-  else
-    voice.err("mirvex: note: " + (directory.empty() ? "" : "in " + directory + ", ") +
-              "this ran: " + command + "\n");
-  voice.err("mirvex: press a key to close this window\n");
-}
-
-bool asks_alone(std::string_view option) {
-  const std::string_view args[] = {option};
-  return cmdline::asked(args, console::shell()) != cmdline::Asked::run;
-}
-
-void answer_bad_option(std::string_view option, const Voice& voice) {
-  if (!asks_alone(option)) return;
-  const std::string what = option == "--version" ? "the version" : "the help";
-  tell(named(Topic::ask_alone, std::string(option), what), voice);
-}
-
-void note_unused(const cmdline::Parsed& parsed, const Voice& voice) {
-  // Without -ic and -ip the advice names the file to convert.
-  if (parsed.passed_over.empty() || parsed.result.status == Status::no_input) return;
-  std::string passed;
-  for (const std::string& argument : parsed.passed_over)
-    passed += " '" + shown::safely(argument, parsed.settings.utf8) + "'";
-  tell(named(Topic::passed_over, passed), voice);
-}
-
-Found name_notes(const cmdline::Parsed& parsed) {
-  const Settings& settings = parsed.settings;
-  if (settings.direction != Direction::to_calc) return {};
-  const struct {
-    Topic kind;
-    const std::string& name;   // as stored
-    const std::string& typed;  // as shown
-  } names[] = {{Topic::variable_name, settings.varname, parsed.typed_varname},
-               {Topic::folder_name, settings.folname, parsed.typed_folname}};
-  Found found;
-  for (const auto& [kind, name, typed] : names) {
-    if (cmdline::calculator_takes_name(name)) continue;
-    found.push_back(named(kind, shown::safely(typed, settings.utf8),
-                          as_typed(cmdline::name_the_calculator_takes(name), settings.utf8)));
-  }
-  return found;
-}
-
 }  // namespace notes

@@ -35,10 +35,10 @@ void tell(const Found& found, const Voice& voice);
 // Why a run failed, when its message on standard output does not say: a
 // file that could not be read or written, or a name refused. The line
 // without "mirvex: " and the line end; nothing for any other result. A
-// path is shown safely, as UTF-8 under utf8.
-std::optional<std::string> why(const Result& result, bool utf8);
+// path is shown safely.
+std::optional<std::string> why(const Result& result);
 // Writes that line, if any, on standard error through the run's voice.
-void tell_why(const Result& result, bool utf8, const Voice& voice);
+void tell_why(const Result& result, const Voice& voice);
 
 // The characters that -t replaced, each with what it became (a curly
 // quotation mark and the straight one, one half and 1/2), an arrow between.
@@ -46,9 +46,9 @@ std::string replacements(std::span<const charset::Replacement> replaced);
 
 // What a run started from the Windows desktop says before its window
 // closes, and that a key closes it: for a file dropped, every character
-// that -t replaced and what it became, and the command that ran
-// (command), in directory when it is not empty.
-void tell_desk(desk::Start start, const std::string& directory, const std::string& command,
+// that -t replaced and what it became, and the command that ran (with
+// args), in directory when it is not empty.
+void tell_desk(desk::Start start, const std::string& directory, std::span<const std::string> args,
                std::span<const charset::Replacement> replaced, const Voice& voice);
 
 // Whether an option asks for the help or the version, standing alone.
@@ -64,9 +64,18 @@ void note_unused(const cmdline::Parsed& parsed, const Voice& voice);
 // A note for each variable or folder name that the calculator would refuse.
 Found name_notes(const cmdline::Parsed& parsed);
 
+// The note that says which argument keeps a command from being typed, in
+// place of the command; nothing for a command that can be typed.
+std::optional<Note> untypable(const shell::Typed& typed, std::span<const std::string> args);
+
 // The line of a fix that the advisor found, after a failure, with its
 // command as people type it.
 std::string fix_text(const advisor::Fix& fix, const std::string& command);
+// Why an option was refused, where the reason is the next step: two that
+// name the text's encoding, -w with -ip. Nothing for the others, whose next
+// step is the help.
+std::optional<std::string> reason(const OptionProblem& refused);
+
 // The line for a failure that no fix mends, and for an input that does not
 // look like a text.
 std::string no_fix();

@@ -70,7 +70,7 @@ Status report(const Result& result, const Voice& voice) {
     case Status::usage: print_usage(); break;                                 // error
     case Status::bad_option: {                                                // error2
       // Written whole, whatever bytes the argument holds.
-      voice.out("  Bad Option: " + std::get<std::string>(result.detail) + "\n");
+      voice.out("  Bad Option: " + std::get<OptionProblem>(result.detail).argument + "\n");
       break;
     }
     case Status::pc_options:  // error11

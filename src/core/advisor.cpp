@@ -5,7 +5,7 @@
 
 #include "advice.hpp"
 #include "conversion.hpp"
-#include "shown.hpp"
+#include "names.hpp"
 #include "utf8.hpp"
 
 namespace advisor {
@@ -18,20 +18,6 @@ std::vector<std::string_view> views(const Args& args) { return {args.begin(), ar
 // An option of two characters, with - or /: -u, -v, -o.
 bool is_option(std::string_view arg, char letter) {
   return arg.size() == 2 && (arg[0] == '-' || arg[0] == '/') && arg[1] == letter;
-}
-
-// Whether two words are one edit apart at most: a character added, taken
-// away, changed, or two neighbours swapped.
-bool within_one_edit(std::string_view a, std::string_view b) {
-  if (a.size() < b.size()) std::swap(a, b);
-  if (a.size() - b.size() > 1) return false;
-  std::size_t at = 0;
-  while (at < b.size() && a[at] == b[at]) ++at;
-  if (at == b.size()) return true;
-  if (a.size() > b.size()) return a.substr(at + 1) == b.substr(at);
-  if (a.substr(at + 1) == b.substr(at + 1)) return true;
-  return at + 1 < a.size() && a[at] == b[at + 1] && a[at + 1] == b[at] &&
-         a.substr(at + 2) == b.substr(at + 2);
 }
 
 // What a text's bytes call for: the encoding that reads them.
@@ -71,29 +57,21 @@ Tried tried_from(const Result& result, std::size_t replaced,
   return tried;
 }
 
-// The name a fix gives for one the calculator may refuse, as the command
-// line spells it: under -u (utf8) in UTF-8 and from the calculator's whole
-// character set, otherwise from ASCII alone, which every code page spells
-// alike.
-std::string name_to_give(std::string_view typed, bool utf8) {
-  std::string calculator;
-  if (utf8)
-    if (const auto converted = charset::to_calculator(typed)) calculator = *converted;
-  if (calculator.empty())
-    for (const char c : typed)
-      if (static_cast<unsigned char>(c) < 0x80) calculator += c;
-  const std::string taken = cmdline::name_the_calculator_takes(calculator);
-  if (!utf8) return taken;
-  std::string spelled;
-  for (const char c : taken) spelled += charset::utf8_of(static_cast<std::uint8_t>(c));
-  return spelled;
-}
-
 // The name a variable gets from its input's spec: its base name up to the
 // first '.'.
+// A name the calculator takes, from one it may refuse, that people can
+// type: where a name is its bytes (without -u, and no code page to spell it
+// in), those beyond ASCII, which no keyboard types, are left out first.
+std::string name_to_give(std::string_view typed, bool utf8, const cmdline::LocalCodePage& local) {
+  if (utf8 || local) return names::name_the_calculator_takes(typed, utf8, local);
+  std::string ascii;
+  for (const char c : typed)
+    if (static_cast<unsigned char>(c) < 0x80) ascii += c;
+  return names::name_the_calculator_takes(ascii);
+}
+
 std::string_view derived_name(std::string_view spec) {
-  const auto separator = spec.find_last_of("\\:/");
-  if (separator != std::string_view::npos) spec.remove_prefix(separator + 1);
+  spec = names::base_name(spec);
   return spec.substr(0, spec.find('.'));
 }
 
@@ -167,13 +145,14 @@ class Advisor {
   static std::optional<std::size_t> option_at(const Args& args, const cmdline::Reading& reading,
                                               char letter) {
     for (std::size_t at = 0; at < args.size(); ++at)
-      if (reading.roles[at] == cmdline::Role::option && is_option(args[at], letter)) return at;
+      if (reading.arguments[at].role == cmdline::Role::option && is_option(args[at], letter))
+        return at;
     return std::nullopt;
   }
   static std::optional<std::size_t> input_at(const cmdline::Reading& reading) {
-    const auto found = std::find(reading.roles.begin(), reading.roles.end(), cmdline::Role::file);
-    if (found == reading.roles.end()) return std::nullopt;
-    return static_cast<std::size_t>(found - reading.roles.begin());
+    for (std::size_t at = 0; at < reading.arguments.size(); ++at)
+      if (reading.arguments[at].role == cmdline::Role::file) return at;
+    return std::nullopt;
   }
   // Where an added option goes: after the input and after the text options
   // given, where it is read as an option and leaves its neighbours as they
@@ -188,7 +167,8 @@ class Advisor {
   // The - or / that the command line's -ic or -ip begins with.
   static char lead(const Args& args, const cmdline::Reading& reading) {
     for (std::size_t at = 0; at < args.size(); ++at)
-      if (reading.roles[at] == cmdline::Role::option && args[at].size() == 3 && args[at][1] == 'i')
+      if (reading.arguments[at].role == cmdline::Role::option && args[at].size() == 3 &&
+          args[at][1] == 'i')
         return args[at][0];
     return '-';
   }
@@ -277,7 +257,8 @@ class Advisor {
   void give_value(Fix& c, char letter, const std::string& value) const {
     const cmdline::Reading read = reading(c.args);
     for (std::size_t at = 0; at + 1 < c.args.size(); ++at) {
-      if (read.roles[at] != cmdline::Role::option || !is_option(c.args[at], letter)) continue;
+      if (read.arguments[at].role != cmdline::Role::option || !is_option(c.args[at], letter))
+        continue;
       c.edits.push_back({Edit::Action::replace, c.args[at], value, c.args[at + 1]});
       c.args[at + 1] = value;
       return;
@@ -381,31 +362,28 @@ class Advisor {
 };
 
 void Advisor::bad_option() {
-  const auto* refused = std::get_if<std::string>(&run_.result->detail);
+  const auto* refused = std::get_if<OptionProblem>(&run_.result->detail);
   if (refused == nullptr) return;
-  if (asks_for_help(*refused)) {
+  if (refused->asks_help) {
     help();
     return;
   }
-  // A -u, -t, -w or -l given twice, two that name the text's encoding, or
-  // -w with -ip: either of the two may go.
-  const std::string_view bad = *refused;
-  if (bad.size() != 2 || (bad[0] != '-' && bad[0] != '/') ||
-      std::string_view("ultw").find(bad[1]) == std::string_view::npos)
-    return;
+  // A text option given twice, or -w with -ip, goes; of two options that
+  // name the text's encoding, either may go.
+  using Cause = OptionProblem::Cause;
   const Fix given = from_given(Kind::without);
-  const cmdline::Reading read = reading(given.args);
   std::vector<std::size_t> either;
-  for (std::size_t at = 0; at < given.args.size(); ++at) {
-    if (read.roles[at] != cmdline::Role::option) continue;
-    const std::string& arg = given.args[at];
-    const bool encoding = is_option(arg, 'u') || is_option(arg, 'w') || is_option(arg, 't');
-    if (arg == bad || (bad[1] != 'l' && encoding)) either.push_back(at);
-  }
-  // The one refused first: it stands after the one it contradicts.
-  for (auto at = either.rbegin(); at != either.rend(); ++at) {
+  const bool text_option = refused->argument.size() == 2 &&
+                           std::string_view("ultw").find(refused->argument[1]) != std::string::npos;
+  if ((refused->kind == Cause::given_twice && text_option) ||
+      refused->kind == Cause::wrong_direction)
+    either = {refused->at};
+  else if (refused->kind == Cause::second_encoding && refused->with)
+    either = {refused->at, *refused->with};
+  for (const std::size_t at : either) {
+    if (at >= given.args.size()) continue;
     Fix c = given;
-    remove(c, *at, 1);
+    remove(c, at, 1);
     offer(c);
   }
 }
@@ -414,7 +392,7 @@ void Advisor::pc_options() {
   Fix c = from_given(Kind::without);
   const cmdline::Reading read = reading(c.args);
   for (std::size_t at = c.args.size(); at-- > 0;) {
-    if (read.roles[at] != cmdline::Role::option) continue;
+    if (read.arguments[at].role != cmdline::Role::option) continue;
     const std::string& arg = c.args[at];
     if (is_option(arg, 'd'))
       remove(c, at, 1);
@@ -434,7 +412,7 @@ void Advisor::no_input() {
     const std::string& word = parsed.passed_over[k];
     if (!file && run_.bytes && word == run_.bytes_of) file = parsed.passed_over_at[k];
     // A bare word asks only where no file has its name.
-    if (asks_for_help(word) && !readable(word)) help_asked = true;
+    if (cmdline::asks_for_help(word) && !readable(word)) help_asked = true;
   }
   if (file) {
     Fix c = from_given(Kind::direction);
@@ -477,13 +455,13 @@ void Advisor::spec_too_long() {
   const cmdline::Reading read = reading(given.args);
   const bool utf8 = read.utf8_at.has_value();
   for (std::size_t at = 0; at < given.args.size(); ++at) {
-    const bool input = read.roles[at] == cmdline::Role::file;
-    const bool output = read.roles[at] == cmdline::Role::value && at > 0 &&
-                        read.roles[at - 1] == cmdline::Role::option &&
+    const bool input = read.arguments[at].role == cmdline::Role::file;
+    const bool output = read.arguments[at].role == cmdline::Role::value && at > 0 &&
+                        read.arguments[at - 1].role == cmdline::Role::option &&
                         is_option(given.args[at - 1], 'o');
     if (!input && !output) continue;
     const std::string& spec = given.args[at];
-    const std::string cut = cmdline::name_that_fits(spec, utf8);
+    const std::string cut = names::name_that_fits(spec, utf8);
     if (cut == spec) continue;
     // The first spec too long, from the left, is refused; only its file's
     // name is cut, in the folder it names.
@@ -516,7 +494,7 @@ void Advisor::bad_name(char letter) {
   // The name given, or the input's.
   std::string typed;
   for (std::size_t at = 0; at + 1 < given.args.size(); ++at)
-    if (read.roles[at] == cmdline::Role::option && is_option(given.args[at], letter)) {
+    if (read.arguments[at].role == cmdline::Role::option && is_option(given.args[at], letter)) {
       typed = given.args[at + 1];
       break;
     }
@@ -524,7 +502,7 @@ void Advisor::bad_name(char letter) {
     if (const auto input = input_at(read)) typed = derived_name(given.args[*input]);
   Fix c = given;
   conform(c);
-  const std::string name = name_to_give(typed, reading(c.args).utf8_at.has_value());
+  const std::string name = name_to_give(typed, reading(c.args).utf8_at.has_value(), run_.local);
   give_value(c, letter, name);
   c.change.name = name;
   offer(c);
@@ -537,7 +515,7 @@ void Advisor::conversion_failed() {
     Fix c = from_given(Kind::direction);
     const cmdline::Reading read = reading(c.args);
     for (std::size_t at = c.args.size(); at-- > 0;) {
-      if (read.roles[at] != cmdline::Role::option) continue;
+      if (read.arguments[at].role != cmdline::Role::option) continue;
       std::string& arg = c.args[at];
       if (arg.size() == 3 && arg[1] == 'i') {
         const std::string was = arg;
@@ -558,7 +536,6 @@ void Advisor::conversion_failed() {
 }
 
 void Advisor::converted() {
-  const Settings& settings = run_.parsed->settings;
   for (const notes::Topic topic : run_.noted) {
     using notes::Topic;
     switch (topic) {
@@ -600,15 +577,9 @@ void Advisor::converted() {
         c.answers = topic;
         conform(c);
         const bool utf8 = reading(c.args).utf8_at.has_value();
-        const std::string& stored = folder ? settings.folname : settings.varname;
-        std::string name = cmdline::name_the_calculator_takes(stored);
-        if (utf8) {
-          std::string spelled;
-          for (const char byte : name) spelled += charset::utf8_of(static_cast<std::uint8_t>(byte));
-          name = std::move(spelled);
-        } else {
-          name = name_to_give(stored, false);
-        }
+        const cmdline::Parsed& parsed = *run_.parsed;
+        const std::string& typed = folder ? parsed.typed_folname : parsed.typed_varname;
+        const std::string name = name_to_give(typed, utf8, run_.local);
         give_value(c, folder ? 'f' : 'v', name);
         c.change.name = name;
         offer(c);
@@ -621,22 +592,5 @@ void Advisor::converted() {
 }  // namespace
 
 Advice advise(const Run& run) { return Advisor(run).advise(); }
-
-std::optional<std::string> typed(const Fix& fix, shell::Shell shell) {
-  for (const std::string& arg : fix.args)
-    if (shown::has_control(arg, true)) return std::nullopt;
-  return shell::command(fix.args, shell);
-}
-
-bool asks_for_help(std::string_view arg) {
-  if (arg.starts_with("--"))
-    arg.remove_prefix(2);
-  else if (arg.starts_with("-") || arg.starts_with("/"))
-    arg.remove_prefix(1);
-  std::string word(arg);
-  for (char& c : word)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return word == "h" || word == "?" || within_one_edit(word, "help");
-}
 
 }  // namespace advisor

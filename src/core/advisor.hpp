@@ -22,7 +22,6 @@
 #include "encodings.hpp"
 #include "note.hpp"
 #include "settings.hpp"
-#include "shell.hpp"
 #include "status.hpp"
 
 namespace advisor {
@@ -107,14 +106,5 @@ struct Advice {
 };
 
 Advice advise(const Run& run);
-
-// The fix's command as people type it into the shell, or nothing where it
-// cannot be typed safely: a control character in it would be shown as ?,
-// which names another file.
-std::optional<std::string> typed(const Fix& fix, shell::Shell shell);
-
-// Whether an argument asks for help as people ask it of other tools: help,
-// h or ? after any -, -- or /, or a word one edit away from help.
-bool asks_for_help(std::string_view arg);
 
 }  // namespace advisor

@@ -30,6 +30,12 @@ std::string_view name_of(Topic kind) {
     case Topic::lost_special_bits: return "lost_special_bits";
     case Topic::utf16_without_u: return "utf16_without_u";
     case Topic::utf8_read_as_windows1252: return "utf8_read_as_windows1252";
+    case Topic::untypable_control: return "untypable_control";
+    case Topic::untypable_cmd_double_quote: return "untypable_cmd_double_quote";
+    case Topic::untypable_cmd_percent: return "untypable_cmd_percent";
+    case Topic::untypable_powershell_expands: return "untypable_powershell_expands";
+    case Topic::untypable_powershell_double_quote: return "untypable_powershell_double_quote";
+    case Topic::untypable_powershell_empty: return "untypable_powershell_empty";
   }
   return "";
 }

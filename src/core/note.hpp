@@ -39,6 +39,14 @@ enum class Topic : std::uint8_t {
   lost_special_bits,  // name: the same for set-user-ID, set-group-ID and sticky; suggestion: why
   utf16_without_u,    // name: the byte-order mark of a UTF-16 text converted without -u
   utf8_read_as_windows1252,  // UTF-8 characters read byte for byte under -w
+  // name: the argument, shown safely, that keeps a command from being
+  // typed (shell::Hazard), said in place of the command
+  untypable_control,                  // it holds a control character
+  untypable_cmd_double_quote,         // it holds '"', which ends cmd's quotes
+  untypable_cmd_percent,              // its '%' pairs with another, which cmd expands
+  untypable_powershell_expands,       // it holds '$' or '`', which PowerShell expands
+  untypable_powershell_double_quote,  // it holds a curly quote, PowerShell's '"'
+  untypable_powershell_empty,         // it is empty, and PowerShell drops it
 };
 
 struct Note {

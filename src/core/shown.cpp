@@ -17,11 +17,11 @@ bool is_c1_at(std::string_view name, std::size_t at) {
 
 }  // namespace
 
-std::string safely(std::string_view name, bool utf8) {
+std::string safely(std::string_view name) {
   std::string out;
   out.reserve(name.size());
   for (std::size_t at = 0; at < name.size(); ++at) {
-    if (utf8 && is_c1_at(name, at)) {
+    if (is_c1_at(name, at)) {
       out += '?';
       ++at;
     } else {
@@ -31,6 +31,6 @@ std::string safely(std::string_view name, bool utf8) {
   return out;
 }
 
-bool has_control(std::string_view name, bool utf8) { return safely(name, utf8) != name; }
+bool has_control(std::string_view name) { return safely(name) != name; }
 
 }  // namespace shown

@@ -9,11 +9,12 @@
 namespace shown {
 
 // The name with each control character shown as '?', as ls -q shows it: C0
-// and DEL, and under utf8 the C1 characters U+0080 to U+009F too. Every
-// other byte is as it was.
-std::string safely(std::string_view name, bool utf8);
+// and DEL, and the C1 characters U+0080 to U+009F in UTF-8 (C2 80 to C2 9F,
+// where C2 9B is CSI), whatever the name's encoding. A lone byte 0x80 to
+// 0x9F stays: it is a code page's letter. Every other byte is as it was.
+std::string safely(std::string_view name);
 
 // Whether safely would change the name.
-bool has_control(std::string_view name, bool utf8);
+bool has_control(std::string_view name);
 
 }  // namespace shown

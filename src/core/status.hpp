@@ -2,9 +2,10 @@
 // The core and the conversions hand a Result back; main reports it once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -42,6 +43,7 @@ struct FileProblem {
     replaced,                // the file was replaced during its rewrite, which went to the old one
     left,                    // a new file that failed in an append-only directory, where it stays
     standard_output_closed,  // the output is standard output, closed when the run began
+    device,                  // Windows: a name like a file's (nul.89t, con.) that reaches a device
   };
   Cause kind = Cause::cannot_write;
   std::string path;  // as given on the command line
@@ -56,20 +58,45 @@ struct NameProblem {
     too_long,        // more than 8 calculator characters
     not_calculator,  // under -u: a character the calculator lacks
     not_utf8,        // under -u
+    // without -u, where names are the local code page's bytes (Windows): a
+    // character it has no bytes for, which -u stores
+    not_in_code_page,
   };
   Cause kind = Cause::empty;
   std::string name;  // as typed, or the input's spec for a derived name
   bool derived = false;
 };
 
+// Why an argument that begins with - or / was refused (bad_option): told by
+// the notes, as the message only names it.
+struct OptionProblem {
+  enum class Cause : std::uint8_t {
+    no_such_option,   // no option has these letters: -x, -IC, a lone -
+    wrong_length,     // an option's letters with more or fewer beside them: -ofoo, -icx, -i
+    given_twice,      // the same option again
+    second_model,     // a model option after another
+    second_input,     // -ic or -ip after the input was given
+    second_encoding,  // -u with -w, in either order: both name the text's encoding
+    wrong_direction,  // -w with -ip, in either order: -w is for -ic alone
+  };
+  Cause kind = Cause::no_such_option;
+  std::string argument;  // as typed: the message names it
+  std::size_t at = 0;    // where it stands among the arguments
+  // The argument it clashes with: the option given first, or for -w before
+  // -ip the -ip that refuses it; nothing for the first two causes.
+  std::optional<std::size_t> with;
+  // It looks like a request for the help: -help, -?, --hepl.
+  bool asks_help = false;
+};
+
 struct Result {
   Status status = Status::ok;
-  // What the message names: the refused argument (bad_option), the text's
-  // length (position_beyond_text), or where a UTF-8 text fails
-  // (not_calculator_text); and why a file or a name failed
+  // What the message names: the text's length (position_beyond_text), or
+  // where a UTF-8 text fails (not_calculator_text); the refused argument and
+  // why it was refused (bad_option); and why a file or a name failed
   // (input_not_found, output_error, bad_variable, bad_folder), which the
   // message does not name.
-  std::variant<std::monostate, std::string, unsigned, charset::Problems, FileProblem, NameProblem>
+  std::variant<std::monostate, unsigned, charset::Problems, FileProblem, NameProblem, OptionProblem>
       detail;
 
   [[nodiscard]] bool ok() const { return status == Status::ok; }
@@ -79,7 +106,7 @@ struct Result {
 // with gaps and without regard to their statuses. Each only makes the
 // Result; report() prints it.
 inline Result error() { return {Status::usage, {}}; }  // usage text
-inline Result error2(std::string_view bad) { return {Status::bad_option, std::string(bad)}; }
+inline Result error2(OptionProblem why) { return {Status::bad_option, std::move(why)}; }
 inline Result error3() { return {Status::spec_too_long, {}}; }  // file spec too long
 inline Result error5() { return {Status::bad_variable, {}}; }   // bad variable name
 inline Result error5(NameProblem why) { return {Status::bad_variable, std::move(why)}; }

@@ -237,6 +237,39 @@ describe("mirvex.run gives what the native program gives", () => {
     }
   });
 
+  it("lists the options of the native help, and makes the names the calculator takes as it does", async () => {
+    const options = await session.page.evaluate(() => window.mirvex.options());
+    const help = runNative(["--help"], {}).stdout;
+    for (const option of options) {
+      assert.ok(help.includes(`-${option.letters}`), option.letters);
+      for (const line of option.help.split("\n").filter(Boolean)) assert.ok(help.includes(` ${line}\n`), line);
+    }
+    assert.deepEqual(
+      options.filter((option) => option.group === "model").map((option) => option.letters),
+      ["8", "9", "P", "V"],
+    );
+    const forCalcAlone = options.filter((option) => !option.toPc && option.group !== "input");
+    assert.ok(help.includes(`; ${forCalcAlone.map((option) => `-${option.letters}`).join(", ").replace(/, (?!.*, )/, " and ")} are only for -ic.`));
+    const given = [
+      ["\u201cquotes\u201d", true, "quotes"],
+      ["2nd law", true, "n2ndlaw"],
+      ["\u03b4\u03b5\u03bb\u03c4\u03b1", true, "\u03b4\u03b5\u03bb\u03c4\u03b1"],
+      ["\u{1F600} fun", true, "fun"],
+      ["my notes", false, "mynotes"],
+    ];
+    const taken = await session.page.evaluate(
+      (given) => given.map(([name, utf8]) => window.mirvex.nameTheCalculatorTakes(name, utf8)),
+      given,
+    );
+    assert.deepEqual(taken, given.map(([, , name]) => name));
+    for (const [, utf8, name] of given) {
+      const args = ["-ic", "n.txt", "-v", name, ...(utf8 ? ["-u"] : [])];
+      const run = runNative(args, { "n.txt": crlf });
+      assert.equal(run.status, 0, JSON.stringify(args));
+      assert.equal(run.stderr, "", JSON.stringify(args)); // no note: the calculator takes it
+    }
+  });
+
   it("starts every run afresh", async () => {
     const files = { "notes.txt": ascii };
     const first = await runInPage(session.page, ["-ic", "notes.txt"], files);

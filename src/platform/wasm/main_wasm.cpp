@@ -23,6 +23,7 @@
 #include "editor.hpp"
 #include "encodings.hpp"
 #include "machine_wasm.hpp"
+#include "names.hpp"
 #include "notes.hpp"
 #include "status.hpp"
 #include "varfile.hpp"
@@ -149,6 +150,7 @@ std::string_view file_problem_name(FileProblem::Cause kind) {
     case Cause::replaced: return "replaced";
     case Cause::left: return "left";
     case Cause::standard_output_closed: return "standard_output_closed";
+    case Cause::device: return "device";
   }
   return "";
 }
@@ -160,6 +162,21 @@ std::string_view name_problem_name(NameProblem::Cause kind) {
     case Cause::too_long: return "too_long";
     case Cause::not_calculator: return "not_calculator";
     case Cause::not_utf8: return "not_utf8";
+    case Cause::not_in_code_page: return "not_in_code_page";
+  }
+  return "";
+}
+
+std::string_view option_problem_name(OptionProblem::Cause kind) {
+  using Cause = OptionProblem::Cause;
+  switch (kind) {
+    case Cause::no_such_option: return "no_such_option";
+    case Cause::wrong_length: return "wrong_length";
+    case Cause::given_twice: return "given_twice";
+    case Cause::second_model: return "second_model";
+    case Cause::second_input: return "second_input";
+    case Cause::second_encoding: return "second_encoding";
+    case Cause::wrong_direction: return "wrong_direction";
   }
   return "";
 }
@@ -168,8 +185,15 @@ void failure_fields(Json& json, const Result& result) {
   std::visit(
       [&json](const auto& detail) {
         using Detail = std::decay_t<decltype(detail)>;
-        if constexpr (std::is_same_v<Detail, std::string>) {
-          json.key("argument").string(detail);
+        if constexpr (std::is_same_v<Detail, OptionProblem>) {
+          json.key("argument").string(detail.argument);
+          json.key("option").raw("{").key("kind").string(option_problem_name(detail.kind));
+          json.key("at").number(detail.at).key("with");
+          if (detail.with)
+            json.number(*detail.with);
+          else
+            json.raw("null");
+          json.key("asksHelp").raw(detail.asks_help ? "true" : "false").raw("}");
         } else if constexpr (std::is_same_v<Detail, unsigned>) {
           json.key("length").number(detail);
         } else if constexpr (std::is_same_v<Detail, charset::Problems>) {
@@ -219,6 +243,16 @@ std::string_view fix_kind_name(advisor::Kind kind) {
   return "";
 }
 
+std::string_view group_name(cmdline::Group group) {
+  switch (group) {
+    case cmdline::Group::none: return "";
+    case cmdline::Group::input: return "input";
+    case cmdline::Group::model: return "model";
+    case cmdline::Group::encoding: return "encoding";
+  }
+  return "";
+}
+
 std::string_view encoding_name(encodings::PcEncoding encoding) {
   switch (encoding) {
     case encodings::PcEncoding::utf8: return "utf8";
@@ -235,9 +269,9 @@ std::string_view encoding_name(encodings::PcEncoding encoding) {
 void fix_fields(Json& json, const advisor::Fix& fix, shell::Shell shell) {
   json.raw("{").key("kind").string(fix_kind_name(fix.kind)).key("args").raw("[");
   for (const std::string& arg : fix.args) json.item().string(arg);
-  const auto command = advisor::typed(fix, shell);
-  json.raw("]").key("command").maybe(command ? std::optional<std::string_view>(*command)
-                                             : std::nullopt);
+  const shell::Typed command = shell::command(fix.args, shell);
+  json.raw("]").key("command").maybe(
+      command.typable() ? std::optional<std::string_view>(command.text) : std::nullopt);
   const advisor::Change& change = fix.change;
   json.key("changes").raw("{").key("readAs");
   json.maybe(change.read_as ? std::optional(encoding_name(*change.read_as)) : std::nullopt);
@@ -260,6 +294,22 @@ void fix_fields(Json& json, const advisor::Fix& fix, shell::Shell shell) {
   for (const std::string& option : change.without) json.item().string(option);
   json.raw("]}").key("answers");
   json.maybe(fix.answers ? std::optional(notes::name_of(*fix.answers)) : std::nullopt).raw("}");
+}
+
+// The options of the command line, from its table, as JSON.
+std::string options() {
+  Json json;
+  json.raw("[");
+  for (const cmdline::Option& option : cmdline::options) {
+    json.item().raw("{").key("letters").string(option.letters);
+    json.key("value").string(option.value).key("group").string(group_name(option.group));
+    json.key("toCalc").raw(option.directions.to_calc ? "true" : "false");
+    json.key("toPc").raw(option.directions.to_pc ? "true" : "false");
+    json.key("text").raw(option.text ? "true" : "false");
+    json.key("help").string(option.help).raw("}");
+  }
+  json.raw("]");
+  return std::move(json.text());
 }
 
 std::string outcome() {
@@ -415,15 +465,25 @@ __attribute__((export_name("mirvex_text_length"))) std::size_t mirvex_text_lengt
 // (read with mirvex_answer); under -u (utf8 1) characters are counted.
 __attribute__((export_name("mirvex_name_that_fits"))) std::size_t mirvex_name_that_fits(
     const char* name, std::size_t size, int utf8) {
-  answer() = cmdline::name_that_fits(std::string_view(name, size), utf8 != 0);
+  answer() = names::name_that_fits(std::string_view(name, size), utf8 != 0);
   return answer().size();
 }
 
-// A name the calculator takes, made by the program's rule from an ASCII
-// name it refused or may refuse (read with mirvex_answer).
+// A name the calculator takes, made by the program's rule from a name it
+// refused or may refuse (read with mirvex_answer): under -u (utf8 1) a
+// UTF-8 name, whose letters of the calculator's set are kept, else bytes.
 __attribute__((export_name("mirvex_name_the_calculator_takes"))) std::size_t
-mirvex_name_the_calculator_takes(const char* name, std::size_t size) {
-  answer() = cmdline::name_the_calculator_takes(std::string_view(name, size));
+mirvex_name_the_calculator_takes(const char* name, std::size_t size, int utf8) {
+  answer() = names::name_the_calculator_takes(std::string_view(name, size), utf8 != 0);
+  return answer().size();
+}
+
+// The options of the command line (read with mirvex_answer), as JSON:
+// [{letters, value (its name in the help, "" for none), group ("", "input",
+// "model" or "encoding": one of a group at most), toCalc, toPc (the
+// directions it is for), text (it says how the text is read), help}].
+__attribute__((export_name("mirvex_options"))) std::size_t mirvex_options() {
+  answer() = options();
   return answer().size();
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "devices.hpp"
 #include "files.hpp"
 #include "files_platform.hpp"
 #include "windows_text.hpp"
@@ -111,6 +112,13 @@ OutputTarget OutputTarget::look_at(const std::string& path) {
   target.path_ = path;
   if (path.empty()) {
     target.access_error_ = ENOENT;  // as the system says of an empty path
+    return target;
+  }
+  // A name like a file's that reaches a device (nul.89t, con.) would pour
+  // the text into the device and leave no file: it is refused before
+  // anything is opened. The device's own name (NUL) is written in place.
+  if (devices::device_behind_file_name(path)) {
+    target.kind_ = Occupant::device_alias;
     return target;
   }
   const HANDLE existing = open_to_inspect(path);
