@@ -88,13 +88,14 @@ TEST(TodaysTexts, AFileNamedLikeAnOptionIsReadAsBytesWithItsNames) {
                                      : name;
   for (const std::string option : {"-u", "-l", "-t", "-w"}) {
     SCOPED_TRACE(option);
-    // The name it offers is read as bytes too: what is beyond ASCII goes.
+    // The command it offers reads the UTF-8 text with -u, and the name too:
+    // the euro sign, which the calculator lacks, goes.
     const std::string refused =
         windows ? ""
                 : "mirvex: note: the calculator may refuse the variable name '" + name +
                       "': it takes letters, digits and _, and no digit first; stored as given; "
                       "with one it takes: mirvex -ic " +
-                      option + " -v caf -o o.89t\n";
+                      option + " -u -v '" + cafe + "' -o o.89t\n";
     TempDir dir;
     dir.write(option, cafe);
     const Outcome run = run_mirvex({"-ic", option, "-v", name, "-o", "o.89t"}, "", dir.path());
@@ -395,12 +396,17 @@ TEST(TodaysTexts, DescriptionsTypedInUtf8) {
 // that converts as it says; never on standard output, never a different
 // status.
 TEST(TodaysTexts, NotesPointToTheOptions) {
-  const std::string lf_note =
-      "mirvex: note: the lines of this text end in LF alone and become one calculator line; -l "
-      "keeps them: mirvex -ic t.txt -l\n";
-  const std::string utf8_note =
-      "mirvex: note: this text holds UTF-8 characters, copied byte for byte; -u converts them: "
-      "mirvex -ic t.txt -u\n";
+  // Each gets the command that reads the text as its bytes call for.
+  const auto lf_note = [](const std::string& command) {
+    return "mirvex: note: the lines of this text end in LF alone and become one calculator line; "
+           "-l keeps them: " +
+           command + "\n";
+  };
+  const auto utf8_note = [](const std::string& command) {
+    return "mirvex: note: this text holds UTF-8 characters, copied byte for byte; -u converts "
+           "them: " +
+           command + "\n";
+  };
   const std::string high_note =
       "mirvex: note: this text holds bytes above 0x7F, copied byte for byte; -u writes them as "
       "UTF-8: mirvex -ip t.89t -u -o back.txt\n";
@@ -411,10 +417,14 @@ TEST(TodaysTexts, NotesPointToTheOptions) {
     std::string err;
   };
   const Case cases[] = {
-      {"LF lines", "a\nb\n", {}, lf_note},
+      {"LF lines", "a\nb\n", {}, lf_note("mirvex -ic t.txt -l")},
       {"LF lines with -l", "a\nb\n", {"-l"}, ""},
       {"CR LF lines: no note", "a\r\nb\r\n", {}, ""},
-      {"UTF-8 and LF", "caf\xC3\xA9\n", {}, lf_note + utf8_note},
+      {"UTF-8 and LF",
+       "caf\xC3\xA9\n",
+       {},
+       lf_note("mirvex -ic t.txt -u -l") + utf8_note("mirvex -ic t.txt -u -l")},
+      {"UTF-8 and CR LF", "caf\xC3\xA9\r\n", {}, utf8_note("mirvex -ic t.txt -u")},
       {"UTF-8 with -u", "caf\xC3\xA9\r\n", {"-u"}, ""},
       {"Latin-1 is not UTF-8", "caf\xE9\r\n", {}, ""},
       {"ASCII", "plain\r\n", {}, ""},

@@ -109,13 +109,14 @@ TEST(TextsFromEverywhere, EveryProblemAtOnce) {
   // lacks: -w converts with -t, and the note says so once.
   const std::string windows_note =
       "mirvex: note: this text does not look like UTF-8; a Windows text converts with -w, or is " +
-      windows_text_route() + "; this one converts it: mirvex -ic t.txt -w -t\n";
+      windows_text_route() + "; this one converts it: mirvex -ic t.txt -w -t -l\n";
   const std::string windows_fix =
       "mirvex: note: this text is Windows-1252, which -w reads, and -t replaces what the "
-      "calculator lacks by its nearest characters: mirvex -ic t.txt -w -t\n";
-  // Characters the calculator lacks, and nothing else: -t converts them.
+      "calculator lacks by its nearest characters: mirvex -ic t.txt -w -t -l\n";
+  // Characters the calculator lacks, and nothing else: -t converts them,
+  // and -l keeps the lines that end in LF alone.
   const std::string nearest_note =
-      "mirvex: note: -t replaces them by their nearest characters: mirvex -ic t.txt -t\n";
+      "mirvex: note: -t replaces them by their nearest characters: mirvex -ic t.txt -t -l\n";
   const std::string no_fix = "mirvex: note: no fix was found that converts this text\n";
   struct Case {
     const char* why;
@@ -344,7 +345,7 @@ TEST(TextsFromEverywhere, NotesForTextsThatSurprise) {
       {"UTF-16 without -u",
        std::string("\xFF\xFE\x93\0\n\0b\0\r\0\n\0", 12),
        {},
-       utf16_note("FF FE", "mirvex -ic t.txt -t")},
+       utf16_note("FF FE", "mirvex -ic t.txt -t -l")},
       {"big-endian UTF-16",
        std::string("\xFE\xFF\0\xE9\0\n", 6),
        {"-l"},

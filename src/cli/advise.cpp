@@ -79,13 +79,14 @@ void Adviser::answer(notes::Found& found, const advisor::Advice& advice) {
     const advisor::Fix* answering = nullptr;
     for (const advisor::Fix& fix : advice.fixes) {
       // A failure's best fix answers the notes on how its text was read.
-      const bool failure_answers = !fix.answers && &fix == &advice.fixes.front() &&
+      const bool failure_answers = fix.answers.empty() && &fix == &advice.fixes.front() &&
                                    fix.change.read_as &&
                                    ((note.kind == Topic::not_utf8_text &&
                                      *fix.change.read_as == encodings::PcEncoding::windows1252) ||
                                     (note.kind == Topic::utf8_read_as_windows1252 &&
                                      *fix.change.read_as != encodings::PcEncoding::windows1252));
-      if (fix.answers == note.kind || failure_answers) {
+      if (std::find(fix.answers.begin(), fix.answers.end(), note.kind) != fix.answers.end() ||
+          failure_answers) {
         answering = &fix;
         break;
       }

@@ -250,7 +250,8 @@ class Advisor {
       replace(c, *u, 't');
     else
       add(c, insertion(c.args, read), std::string{lead(c.args, read), 't'});
-    if (c.kind == Kind::utf8 || c.kind == Kind::windows1252) c.kind = Kind::nearest;
+    if (c.kind == Kind::utf8 || c.kind == Kind::windows1252 || c.kind == Kind::line_ends)
+      c.kind = Kind::nearest;
     return true;
   }
   // -v or -f with the value: the one given replaced, or the option added.
@@ -310,25 +311,73 @@ class Advisor {
 
   // Tries the candidate and, where it fails only for characters the
   // calculator lacks, the same with -t; keeps the first that converts.
+  // Whether the candidate converts to the calculator.
+  [[nodiscard]] bool to_calc(const Fix& c) const {
+    const cmdline::Reading read = reading(c.args);
+    const auto input = input_at(read);
+    return input && read.arguments[*input].option != nullptr &&
+           read.arguments[*input].option->direction == Direction::to_calc;
+  }
+  // -l where lines end in LF alone and the command line keeps none: false
+  // where nothing was added.
+  bool keep_lines(Fix& c) const {
+    if (!options_.text || !options_.lf_line_ends) return false;
+    const cmdline::Reading read = reading(c.args);
+    if (option_at(c.args, read, 'l')) return false;
+    add(c, insertion(c.args, read), std::string{lead(c.args, read), 'l'});
+    c.change.lines_kept = true;
+    return true;
+  }
+  // What a conversion to the calculator is given besides what a fix is
+  // about: the options its text's bytes call for, so that no fix turns the
+  // text into other characters or joins its lines.
+  void complete(Fix& c) const {
+    if (!to_calc(c)) return;
+    read_in_its_encoding(c);
+    keep_lines(c);
+  }
+
+  // Tries the candidate, with the options its text calls for, and, where it
+  // fails only for characters the calculator lacks, the same with -t;
+  // keeps the first that converts. Where the lines it keeps make the text
+  // too long, the same without them.
   void offer(Fix& c) {
-    const Tried tried = trial(c);
-    if (tried.converts) {
-      keep(c, tried);
+    if (!to_calc(c)) {
+      attempt(c);
       return;
     }
-    if (!options_.text || target_ == Target::none || tried.undecodable || !with_nearest(c)) return;
-    const Tried again = trial(c);
-    if (again.converts) keep(c, again);
+    read_in_its_encoding(c);
+    Fix joined = c;
+    const bool lines = keep_lines(c);
+    if (!attempt(c) && lines) attempt(joined);
   }
-  void keep(Fix& fix, const Tried& tried) {
-    for (const Fix& known : fixes_)
-      if (known.args == fix.args) return;
+  bool attempt(Fix& c) {
+    // A fix named for the encoding that changes none is named for what it does.
+    if ((c.kind == Kind::utf8 || c.kind == Kind::windows1252) && !c.change.read_as)
+      c.kind = c.change.lines_kept ? Kind::line_ends : Kind::nearest;
+    const Tried tried = trial(c);
+    if (tried.converts) return keep(c, tried);
+    if (!options_.text || target_ == Target::none || tried.undecodable || !with_nearest(c))
+      return false;
+    const Tried again = trial(c);
+    return again.converts && keep(c, again);
+  }
+  bool keep(Fix& fix, const Tried& tried) {
+    // The command line as given is no fix.
+    if (fix.edits.empty()) return false;
+    for (Fix& known : fixes_) {
+      if (known.args != fix.args) continue;
+      // One fix may answer several notes.
+      known.answers.insert(known.answers.end(), fix.answers.begin(), fix.answers.end());
+      return true;
+    }
     // What -t replaces, where the command line did not ask for it.
     if (!given_nearest_) {
       fix.change.replaced = tried.replaced;
       fix.change.replacements = tried.replacements;
     }
     fixes_.push_back(std::move(fix));
+    return true;
   }
   void help() { help_ = true; }
 
@@ -428,23 +477,6 @@ void Advisor::no_input() {
     c.args.insert(c.args.begin() + static_cast<std::ptrdiff_t>(*file), option);
     c.edits.push_back({Edit::Action::add, option, c.args[*file + 1], {}});
     c.change.direction = variable ? Direction::to_pc : Direction::to_calc;
-    if (!variable) {
-      // Where the command line names no text option, those its bytes call for.
-      const cmdline::Reading read = reading(c.args);
-      bool given = false;
-      for (const char letter : {'u', 'l', 't', 'w'})
-        given = given || option_at(c.args, read, letter);
-      if (given) {
-        conform(c);
-      } else {
-        read_in_its_encoding(c);
-        if (options_.lf_line_ends) {
-          const cmdline::Reading now = reading(c.args);
-          add(c, insertion(c.args, now), std::string{lead(c.args, now), 'l'});
-          c.change.lines_kept = true;
-        }
-      }
-    }
     offer(c);
   }
   if (help_asked || fixes_.empty()) help();
@@ -501,7 +533,7 @@ void Advisor::bad_name(char letter) {
   if (typed.empty() && letter == 'v')
     if (const auto input = input_at(read)) typed = derived_name(given.args[*input]);
   Fix c = given;
-  conform(c);
+  complete(c);
   const std::string name = name_to_give(typed, reading(c.args).utf8_at.has_value(), run_.local);
   give_value(c, letter, name);
   c.change.name = name;
@@ -531,7 +563,6 @@ void Advisor::conversion_failed() {
     offer(c);
   }
   Fix c = from_given(encoding_kind());
-  read_in_its_encoding(c);
   offer(c);
 }
 
@@ -542,28 +573,19 @@ void Advisor::converted() {
       case Topic::utf8_copied:
       case Topic::utf16_without_u:
       case Topic::c1_bytes:
-      case Topic::utf8_read_as_windows1252: {
-        Fix c = from_given(encoding_kind());
-        c.answers = topic;
-        read_in_its_encoding(c);
-        if (c.edits.empty()) break;
-        offer(c);
-        break;
-      }
+      case Topic::utf8_read_as_windows1252:
       case Topic::lone_line_feeds:
       case Topic::mixed_line_ends: {
-        Fix c = from_given(Kind::line_ends);
-        c.answers = topic;
-        conform(c);
-        const cmdline::Reading read = reading(c.args);
-        add(c, insertion(c.args, read), std::string{lead(c.args, read), 'l'});
-        c.change.lines_kept = true;
+        // What the text's bytes call for answers them all at once.
+        const bool lines = topic == Topic::lone_line_feeds || topic == Topic::mixed_line_ends;
+        Fix c = from_given(lines ? Kind::line_ends : encoding_kind());
+        c.answers = {topic};
         offer(c);
         break;
       }
       case Topic::high_bytes: {
         Fix c = from_given(Kind::utf8);
-        c.answers = topic;
+        c.answers = {topic};
         const cmdline::Reading read = reading(c.args);
         add(c, insertion(c.args, read), std::string{lead(c.args, read), 'u'});
         c.change.read_as = encodings::PcEncoding::utf8;
@@ -574,8 +596,8 @@ void Advisor::converted() {
       case Topic::folder_name: {
         const bool folder = topic == Topic::folder_name;
         Fix c = from_given(folder ? Kind::folder_name : Kind::variable_name);
-        c.answers = topic;
-        conform(c);
+        c.answers = {topic};
+        complete(c);
         const bool utf8 = reading(c.args).utf8_at.has_value();
         const cmdline::Parsed& parsed = *run_.parsed;
         const std::string& typed = folder ? parsed.typed_folname : parsed.typed_varname;

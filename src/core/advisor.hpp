@@ -71,8 +71,8 @@ struct Fix {
   std::vector<Edit> edits;
   std::vector<std::string> args;  // the command line it makes, without the program's name
   Change change;
-  // For a run that converted: the note this fix answers.
-  std::optional<notes::Topic> answers;
+  // For a run that converted: the notes this fix answers.
+  std::vector<notes::Topic> answers;
   [[nodiscard]] bool changes_characters() const { return change.replaced > 0; }
 };
 

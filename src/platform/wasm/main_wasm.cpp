@@ -292,8 +292,9 @@ void fix_fields(Json& json, const advisor::Fix& fix, shell::Shell shell) {
                               : std::nullopt);
   json.key("without").raw("[");
   for (const std::string& option : change.without) json.item().string(option);
-  json.raw("]}").key("answers");
-  json.maybe(fix.answers ? std::optional(notes::name_of(*fix.answers)) : std::nullopt).raw("}");
+  json.raw("]}").key("answers").raw("[");
+  for (const notes::Topic topic : fix.answers) json.item().string(notes::name_of(topic));
+  json.raw("]}");
 }
 
 // The options of the command line, from its table, as JSON.
