@@ -48,8 +48,12 @@ TextOptions text_options(std::span<const std::uint8_t> text) {
       text.first(static_cast<std::size_t>(std::find(text.begin(), text.end(), 0) - text.begin()));
   options.lf_line_ends = has_lone_line_feed(text);
   Beyond beyond = beyond_ascii(text);
-  // A UTF-8 mark says UTF-8 whatever follows it; -u then names what does not fit.
-  if (mark) beyond.encoding = TextLooks::utf8;
+  // A UTF-8 mark says UTF-8 whatever follows it; -u then names what does
+  // not fit, and bytes beyond ASCII that are not UTF-8 are strays.
+  if (mark) {
+    beyond.stray_bytes = beyond.stray_bytes || beyond.encoding == TextLooks::windows1252;
+    beyond.encoding = TextLooks::utf8;
+  }
   options.encoding = beyond.encoding;
   options.stray_bytes = beyond.stray_bytes;
   options.utf8 = beyond.encoding == TextLooks::utf8;
