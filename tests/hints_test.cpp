@@ -133,6 +133,15 @@ TEST(Hints, HelpAndVersionAmongOthersAreBadOptions) {
       {{"-x"}, "-x", help_note},
       {{"--helpme"}, "--helpme", help_note},
       {{"-W"}, "-W", help_note},
+      // Where the reason says what to do, the note is the reason.
+      {{"-ic", "notes.txt", "-u", "-w"},
+       "-w",
+       "mirvex: note: -u and -w both name the text's encoding: give one of them\n"},
+      {{"-ic", "notes.txt", "-w", "-u"},
+       "-u",
+       "mirvex: note: -u and -w both name the text's encoding: give one of them\n"},
+      {{"-w", "-ip", "notes.txt"}, "-w", "mirvex: note: -w is for -ic alone\n"},
+      {{"-ip", "notes.txt", "-w"}, "-w", "mirvex: note: -w is for -ic alone\n"},
   };
   // /? asks for the help in cmd alone; elsewhere it is an option like any other.
   if (testing_support::testing_windows())

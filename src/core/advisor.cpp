@@ -274,21 +274,13 @@ class Advisor {
     return encodings::PcEncoding::utf8;
   }
 
-  // Whether settings read the text in an encoding its bytes are not.
-  [[nodiscard]] bool misreads(const Settings& settings) const {
-    if (settings.direction == Direction::to_pc) return false;
-    if (target_ == Target::utf8 || options_.stray_bytes) return settings.windows1252;
-    if (target_ == Target::windows1252) return settings.utf8 && !settings.windows1252;
-    return false;
-  }
-
   // Reads the candidate as mirvex reads a command line, and converts the
   // bytes as mirvex converts them.
   Tried trial(const Fix& c) {
     const auto seen = views(c.args);
     const cmdline::Parsed parsed = cmdline::parse(
         seen, [this](const std::string& name) { return readable(name); }, run_.local);
-    if (!parsed.result.ok() || misreads(parsed.settings)) return {};
+    if (!parsed.result.ok()) return {};
     const std::string& input = parsed.settings.filename1;
     if (input != run_.bytes_of && (fitted_.empty() || input != fitted_)) return {};
     const Key key = key_of(parsed.settings);
