@@ -294,7 +294,9 @@ class Advisor {
     if (to_pc) {
       tried.converts = !run_.bytes || conversion::to_pc(parsed.settings, *run_.bytes).result.ok();
     } else {
-      conversion::ToCalc converted = conversion::decide(parsed.settings, *run_.bytes);
+      // Whether it converts is all a trial asks.
+      conversion::ToCalc converted =
+          conversion::decide(parsed.settings, *run_.bytes, charset::Reach::first_problem);
       tried = tried_from(converted.result, converted.replaced, std::move(converted.replacements));
     }
     tried_.emplace_back(key, tried);

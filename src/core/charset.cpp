@@ -202,17 +202,18 @@ class Places {
 class Converter {
  public:
   Converter(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, bool drop_mark,
-            Lacking lacking)
+            Lacking lacking, Reach reach)
       : in_(in),
         out_(out),
         lacking_(lacking),
+        reach_(reach),
         start_(drop_mark && starts_with_byte_order_mark(in) ? 3 : 0),
         i_(start_),
         places_(in, i_) {}
 
   Converted run() {
     const kernels::Table& kernel = kernels::active();
-    while (i_ < in_.size() && w_ < out_.size()) {
+    while (i_ < in_.size() && w_ < out_.size() && !stopped_) {
       const std::size_t run = kernel.copy_plain_run(
           in_.subspan(i_, std::min(in_.size() - i_, out_.size() - w_)), &out_[w_]);
       i_ += run;
@@ -397,6 +398,7 @@ class Converter {
   void problem(Problem::Cause kind, char32_t character, std::size_t at) {
     Problems& problems = result_.problems;
     ++problems.count;
+    stopped_ = reach_ == Reach::first_problem;
     if (kind == Problem::Cause::not_utf8) {
       ++problems.not_utf8;
       ++problems.undecodable;
@@ -413,7 +415,9 @@ class Converter {
   std::span<const std::uint8_t> in_;
   std::span<std::uint8_t> out_;
   Lacking lacking_;
-  std::size_t start_;  // where the text begins, after a byte-order mark
+  Reach reach_;
+  bool stopped_ = false;  // at the first problem, for a reach of one
+  std::size_t start_;     // where the text begins, after a byte-order mark
   std::size_t i_;
   std::size_t w_ = 0;
   Places places_;
@@ -421,8 +425,8 @@ class Converter {
 };
 
 Converted convert(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, bool drop_mark,
-                  Lacking lacking = Lacking::refuse) {
-  return Converter(in, out, drop_mark, lacking).run();
+                  Lacking lacking = Lacking::refuse, Reach reach = Reach::every_problem) {
+  return Converter(in, out, drop_mark, lacking, reach).run();
 }
 
 }  // namespace
@@ -459,14 +463,14 @@ bool is_mark(char32_t character) {
 
 std::string_view utf8_of(std::uint8_t byte) { return utf8_table[byte].view(); }
 
-Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
-                    Lacking lacking) {
-  return convert(in, out, true, lacking);
+Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, Lacking lacking,
+                    Reach reach) {
+  return convert(in, out, true, lacking, reach);
 }
 
 Converted from_text(std::span<const std::uint8_t> in, encodings::PcEncoding encoding,
-                    std::span<std::uint8_t> out, Lacking lacking) {
-  if (encoding == encodings::PcEncoding::utf8) return from_utf8(in, out, lacking);
+                    std::span<std::uint8_t> out, Lacking lacking, Reach reach) {
+  if (encoding == encodings::PcEncoding::utf8) return from_utf8(in, out, lacking, reach);
   if (encoding == encodings::PcEncoding::windows1252) {
     if (const auto mark = encodings::starting_mark(in)) {
       Converted refused;
@@ -482,7 +486,7 @@ Converted from_text(std::span<const std::uint8_t> in, encodings::PcEncoding enco
     }
   }
   const std::vector<std::uint8_t> twin = encodings::utf8_twin(in, encoding);
-  Converted converted = convert(twin, out, false, lacking);
+  Converted converted = convert(twin, out, false, lacking, reach);
   // What is not UTF-8 in the twin is what is not of the text's encoding.
   for (Problem& problem : converted.problems.listed) {
     if (problem.kind == Problem::Cause::not_utf8)

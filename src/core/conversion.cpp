@@ -91,7 +91,7 @@ std::size_t input_needed(const Settings& settings) {
   return settings.utf8 ? varfile::max_utf8_input_needed + 1 : varfile::max_input_needed;
 }
 
-ToCalc decide(const Settings& settings, std::span<const std::uint8_t> pc) {
+ToCalc decide(const Settings& settings, std::span<const std::uint8_t> pc, charset::Reach reach) {
   ToCalc outcome;
   std::span<const std::uint8_t> text = pc.first(std::min(pc.size(), input_needed(settings)));
   if (settings.utf8) {
@@ -113,11 +113,13 @@ ToCalc decide(const Settings& settings, std::span<const std::uint8_t> pc) {
     converted.reserve(text_margin + std::min(most, varfile::max_input_needed) + text_margin);
     charset::Converted read = charset::from_text(
         text, encoding, {converted.bytes.get() + text_margin, converted.capacity - 2 * text_margin},
-        settings.nearest ? charset::Lacking::nearest : charset::Lacking::refuse);
-    // Whether it converts or not.
-    outcome.while_read = read_as_windows1252(text, settings);
+        settings.nearest ? charset::Lacking::nearest : charset::Lacking::refuse, reach);
+    // Whether it converts or not; a trial that only asks whether it does
+    // needs no note.
+    const bool noted = reach == charset::Reach::every_problem;
+    if (noted) outcome.while_read = read_as_windows1252(text, settings);
     if (!read.problems.empty()) {
-      const notes::Found many = not_utf8(read.problems);
+      const notes::Found many = noted ? not_utf8(read.problems) : notes::Found{};
       outcome.while_read.insert(outcome.while_read.end(), many.begin(), many.end());
       outcome.result = error14(std::move(read.problems));
       return outcome;
@@ -150,6 +152,7 @@ ToCalc decide(const Settings& settings, std::span<const std::uint8_t> pc) {
     outcome.notes.clear();
     return outcome;
   }
+  if (reach == charset::Reach::first_problem) return outcome;
   notes::Found found = surprises(text.first(outcome.plan.pc_size), outcome.plan.survey, settings);
   found.insert(found.end(), outcome.notes.begin(), outcome.notes.end());
   outcome.notes = std::move(found);

@@ -60,8 +60,11 @@ struct ToCalc {
 };
 
 // Decides the conversion of a PC text, which stays as it is: everything
-// but the file's bytes.
-ToCalc decide(const Settings& settings, std::span<const std::uint8_t> pc);
+// but the file's bytes. A caller that only asks whether it converts may
+// have it stop at the first problem of the text's characters: the status
+// is the same, and no notes are looked for.
+ToCalc decide(const Settings& settings, std::span<const std::uint8_t> pc,
+              charset::Reach reach = charset::Reach::every_problem);
 
 // Builds the file of a conversion decided, whose result is ok, from the
 // buffer whose data() it was decided on, with at least text_margin free
