@@ -24,6 +24,16 @@ const std::string shown = "x?]0;t???";
 // U+009B, CSI, in UTF-8.
 const std::string csi = "c\xC2\x9B";
 
+// The note on the command that was meant for a file of that name: it is
+// tried, and it cannot be typed. Under Wine no file of such a name opens:
+// nothing is tried, and the next step is the help.
+std::string untypable_or_help(const std::string& shown_name) {
+  if (testing_support::testing_windows())
+    return "mirvex: note: for the options, run: mirvex --help\n";
+  return "mirvex: note: the argument '" + shown_name +
+         "' holds a control character, which cannot be typed: no command is suggested\n";
+}
+
 // Every message kind that names a file or a variable, each with a name
 // that holds the control characters, on the stream where it goes.
 TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
@@ -129,8 +139,7 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
        {hostile + ".txt"},
        "",
        banner + "  You must specify an input file\n",
-       "mirvex: note: the argument '" + shown +
-           ".txt' holds a control character, which cannot be typed: no command is suggested\n",
+       untypable_or_help(shown + ".txt"),
        7},
       // A C1 control (U+009B, CSI) is one too, in every mode.
       {"a C1 control under -u",
@@ -156,8 +165,7 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
        {csi + "2K.txt"},
        "",
        banner + "  You must specify an input file\n",
-       "mirvex: note: the argument 'c?2K.txt' holds a control character, which cannot be "
-       "typed: no command is suggested\n",
+       untypable_or_help("c?2K.txt"),
        7},
   };
   for (const Case& c : cases) {

@@ -346,8 +346,14 @@ class Advisor {
     if (!attempt(c) && lines) attempt(joined);
   }
   bool attempt(Fix& c) {
-    // A fix named for the encoding that changes none is named for what it does.
-    if ((c.kind == Kind::utf8 || c.kind == Kind::windows1252) && !c.change.read_as)
+    // A fix named for the text's encoding that reads it no otherwise is
+    // named for what it does; one that gives -u or -w for the names keeps it.
+    const bool encoding_given = std::any_of(c.edits.begin(), c.edits.end(), [](const Edit& edit) {
+      return edit.action == Edit::Action::add && edit.option.size() == 2 &&
+             (edit.option[1] == 'u' || edit.option[1] == 'w');
+    });
+    if ((c.kind == Kind::utf8 || c.kind == Kind::windows1252) && !c.change.read_as &&
+        !encoding_given)
       c.kind = c.change.lines_kept ? Kind::line_ends : Kind::nearest;
     const Tried tried = trial(c);
     if (tried.converts) return keep(c, tried);
