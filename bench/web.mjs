@@ -3,12 +3,14 @@
 // time of mirvex.run both ways, and the WebAssembly core against the native
 // core on the same text; and the page's own time from a pick to its
 // results, for one text of 64 KB and for 100 texts of 4 KB, beside the
-// API's time for the same conversions. Run by bench/web.sh.
+// API's time for the same conversions; and, while a text of 10, 50 and
+// 60 MB is picked, read and converted, the time a key typed takes and the
+// longest task of the page's thread. Run by bench/web.sh.
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launch, openPage, pageUrl, runNative, utf8 } from "../web/tests/harness.mjs";
+import { launch, openPage, pageUrl, runNative, settled, utf8 } from "../web/tests/harness.mjs";
 
 const [coreWasm, coreNative] = process.argv.slice(2);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -103,6 +105,51 @@ try {
     const { ui, api } = await timePick(given);
     figures[`pick to results, ${what}: page / mirvex.convert alone, ms (median of 5)`] = `${ui.toFixed(1)} / ${api.toFixed(1)}`;
     if (what.startsWith("one")) figures["pick to results, one file: within 2 x the API + 16 ms"] = ui <= 2 * api + 16 ? "yes" : "NO";
+  }
+
+  // A big text picked: four keys typed into Folder meanwhile, each timed
+  // from the press to its being taken, and the page thread's longest task
+  // (a PerformanceObserver of "longtask", which sees tasks over 50 ms) from
+  // the pick to the results; on this machine, and with the page's CPU
+  // slowed 8 times (Chromium's throttling), as on a loaded machine or an
+  // old Chromebook.
+  const big = mkdtempSync(join(tmpdir(), "mirvex-bench-big-"));
+  try {
+    const line = "The quick brown fox jumps over the lazy dog, again and again.\n";
+    for (const [megabytes, slowed] of [10, 50, 60].flatMap((size) => [[size, 1], [size, 8]])) {
+      const path = join(big, `big${megabytes}.txt`);
+      writeFileSync(path, line.repeat(Math.ceil((megabytes * 1024 * 1024) / line.length)));
+      const keys = [];
+      const longest = [];
+      for (let round = 0; round < 3; ++round) {
+        const { page, context } = await openPage(browser, pageUrl, {
+          init: () => {
+            window.longTasks = [];
+            new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((entry) => entry.duration))).observe({
+              type: "longtask",
+            });
+          },
+        });
+        if (slowed > 1) await (await context.newCDPSession(page)).send("Emulation.setCPUThrottlingRate", { rate: slowed });
+        await page.evaluate(() => (window.longTasks = [])); // those of the page's start
+        await page.locator("#files").setInputFiles(path);
+        await page.locator("#folder").focus();
+        for (const key of "work") {
+          const start = Date.now();
+          await page.keyboard.press(key);
+          keys.push(Date.now() - start);
+        }
+        await settled(page);
+        longest.push(await page.evaluate(() => Math.max(0, ...window.longTasks)));
+        await context.close();
+      }
+      const slowest = Math.max(...keys);
+      const how = `${megabytes} MB text picked${slowed > 1 ? `, CPU slowed ${slowed} times` : ""}`;
+      figures[`${how}: slowest of 12 keys typed meanwhile, ms (within 100 ms)`] = `${slowest} (${slowest < 100 ? "yes" : "NO"})`;
+      figures[`${how}: longest task of the page's thread, ms (0: none over 50 ms; median of 3)`] = median(longest).toFixed(0);
+    }
+  } finally {
+    rmSync(big, { recursive: true, force: true });
   }
 
   const { page } = await openPage(browser);

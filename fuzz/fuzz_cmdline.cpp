@@ -88,9 +88,15 @@ void check_parse(const std::vector<std::string_view>& args, const cmdline::Local
     check(refused->asks_help == cmdline::asks_for_help(refused->argument));
     for (const std::size_t at : parsed.passed_over_at) check(at < reading.refused_where);
   }
-  if (parsed.result.status == Status::bad_option)
-    check(reading.refused &&
-          std::get<OptionProblem>(parsed.result.detail).argument == reading.refused->argument);
+  // Or, once the reading took every option, one of a group's: a model
+  // against the output's extension, -v or -p with several files.
+  if (parsed.result.status == Status::bad_option) {
+    const OptionProblem& why = std::get<OptionProblem>(parsed.result.detail);
+    const bool group = why.kind == OptionProblem::Cause::against_group_output ||
+                       why.kind == OptionProblem::Cause::one_variable;
+    check(group ? !reading.refused && why.argument == args[why.at] && parsed.passed_over.empty()
+                : reading.refused && why.argument == reading.refused->argument);
+  }
   // Pure: read again, the same.
   const cmdline::Parsed again = cmdline::parse(args, readable, local);
   check(again.result.status == parsed.result.status &&
@@ -101,8 +107,20 @@ void check_parse(const std::vector<std::string_view>& args, const cmdline::Local
   // Read to the end, the parse took every argument as the reading says:
   // the file of -ic or -ip is the input, and -u, -t or -w turned UTF-8 on.
   check(!reading.refused);
-  check(std::count(roles.begin(), roles.end(), cmdline::Role::passed_over) ==
-        static_cast<std::ptrdiff_t>(parsed.passed_over.size()));
+  // The files passed over are the group's files after the input, where
+  // there is a group.
+  std::vector<std::string> passed;
+  for (std::size_t at = 0; at < args.size(); ++at)
+    if (roles[at] == cmdline::Role::passed_over) passed.emplace_back(args[at]);
+  if (parsed.group.empty()) {
+    check(passed == parsed.passed_over);
+  } else {
+    check(parsed.passed_over.empty() && parsed.group.size() == passed.size() + 1);
+    check(parsed.group.front().file == s.filename1 && parsed.group.front().varname == s.varname);
+    for (std::size_t i = 0; i < passed.size(); ++i) check(parsed.group[i + 1].file == passed[i]);
+    for (const cmdline::GroupMember& member : parsed.group)
+      check(!member.varname.empty() && member.varname.size() <= cmdline::max_name);
+  }
   const auto file = std::find(roles.begin(), roles.end(), cmdline::Role::file);
   check(file == roles.end() ? s.filename1.empty()
                             : s.filename1 == args[static_cast<std::size_t>(file - roles.begin())]);

@@ -56,7 +56,7 @@ void expect_complete_help(const std::string& help) {
     SCOPED_TRACE(line);
     EXPECT_NE(help.find(line), std::string::npos);
   }
-  for (int status = 0; status <= 13; ++status) {
+  for (int status = 0; status <= 14; ++status) {
     SCOPED_TRACE(status);
     char line[8];
     std::snprintf(line, sizeof line, "\n%4d  ", status);

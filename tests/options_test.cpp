@@ -174,9 +174,12 @@ TEST(OptionsTable, EachRowIsInTheHelp) {
 TEST(OptionsTable, TheHelpsLayout) {
   EXPECT_EQ(cmdline::options_help(),
             "  -ic FILE    convert the PC text FILE to a calculator text variable\n"
-            "  -ip FILE    convert the calculator text variable FILE to PC text\n"
+            "  -ip FILE    convert the calculator text variable FILE to PC text; each text\n"
+            "              of a group file (.89g, .92g, .9xg, .v2g) to a file of its own\n"
             "  -o FILE     the output file (default: the variable name with .89t, .92t,\n"
-            "              .9xt, .v2t or .txt, in the current directory)\n"
+            "              .9xt, .v2t or .txt, in the current directory); with -ic, a .89g,\n"
+            "              .92g, .9xg or .v2g output is a group of every file given; with\n"
+            "              -ip of a group file, the directory its texts go into\n"
             "  -f FOLDER   the variable's folder on the calculator, 1 to 8 characters (main)\n"
             "  -v NAME     the variable's name, 1 to 8 characters (default: the input's\n"
             "              name up to its first dot)\n"

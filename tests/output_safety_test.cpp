@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,8 +13,10 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -644,6 +647,135 @@ TEST(InterruptedRuns, FailedRenameLeavesNoTemporaryFile) {
   EXPECT_EQ(run.out(), converting_notes + to_calc_before_writing + create_error);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"notes.89t", "notes.txt"}));
   EXPECT_TRUE(fs::exists(dir / "notes.89t/inside"));
+}
+
+// What the watchers of a directory see (inotify): the events on each of its
+// entries since the watch began, by name.
+class WatchedDirectory {
+ public:
+  explicit WatchedDirectory(const fs::path& directory)
+      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ < 0 || inotify_add_watch(fd_, directory.c_str(), IN_ALL_EVENTS) < 0) std::abort();
+  }
+  ~WatchedDirectory() { close(fd_); }
+  WatchedDirectory(const WatchedDirectory&) = delete;
+  WatchedDirectory& operator=(const WatchedDirectory&) = delete;
+
+  // Every kind of event seen on each name, as one mask.
+  std::map<std::string, std::uint32_t> seen() {
+    alignas(inotify_event) char buffer[64 * 1024];
+    ssize_t got = 0;
+    while ((got = read(fd_, buffer, sizeof buffer)) > 0) {
+      for (const char* at = buffer; at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        seen_[event->len > 0 ? event->name : ""] |= event->mask;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return seen_;
+  }
+
+ private:
+  int fd_;
+  std::map<std::string, std::uint32_t> seen_;
+};
+
+// Watchers of a directory (a sync client, a build tool) see a file opened
+// for writing only once the overwrite question is answered y: a no leaves
+// the directory without a write, a new file or even an open for writing,
+// also where a link leads there.
+TEST(TheQuestion, NothingIsOpenedForWritingBeforeItIsAnswered) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "inotify";
+  struct Case {
+    const char* why;
+    std::string answer;
+    bool through_link;  // -o notes.89t, a link to kept/notes.89t; else -o kept/notes.89t
+  };
+  const Case cases[] = {
+      {"no", "n", false},
+      {"no, for a file reached through a link", "n", true},
+      {"yes", "y", false},  // the watch sees the writes it is there to see
+  };
+  constexpr std::uint32_t writes = IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_ATTRIB | IN_MOVED_TO;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write("notes.txt", notes);
+    fs::create_directory(dir / "kept");
+    dir.write("kept/notes.89t", "old");
+    if (c.through_link) fs::create_symlink("kept/notes.89t", dir / "notes.89t");
+    WatchedDirectory watched(dir / "kept");
+    const Outcome run =
+        run_mirvex({"-ic", "notes.txt", "-o", c.through_link ? "notes.89t" : "kept/notes.89t"},
+                   c.answer, dir.path());
+    std::uint32_t written = 0;
+    for (const auto& [name, events] : watched.seen()) written |= events & writes;
+    const bool yes = c.answer == "y";
+    EXPECT_EQ(written != 0, yes) << std::hex << written;
+    EXPECT_EQ(run.status, yes ? 0 : 3);
+    EXPECT_EQ(dir.read("kept/notes.89t"), yes ? notes_variable() : "old");
+  }
+}
+
+// Runs with standard input a pipe that is given bytes (a pattern of y and
+// line feeds, as yes writes), or that never ends when bytes is 0.
+ChildSetup piped_bytes(std::uint64_t bytes) {
+  return [bytes] {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(125);
+    if (fork() == 0) {
+      // The writer holds nothing of the test's; it ends when the reader has
+      // gone, or when it has given all.
+      for (int fd = 0; fd < 3; ++fd) close(fd);
+      close(ends[0]);
+      char block[64 * 1024];
+      for (std::size_t at = 0; at < sizeof block; ++at) block[at] = at % 2 == 0 ? 'y' : '\n';
+      for (std::uint64_t left = bytes; bytes == 0 || left > 0;) {
+        const std::size_t size = bytes == 0 || left > sizeof block ? sizeof block : left;
+        if (write(ends[1], block, size) != static_cast<ssize_t>(size)) _exit(0);
+        left -= bytes == 0 ? 0 : size;
+      }
+      _exit(0);
+    }
+    if (dup2(ends[0], STDIN_FILENO) < 0) _exit(125);
+    close(ends[0]);
+    close(ends[1]);
+  };
+}
+
+// What is no regular file may never end (yes | mirvex -ip /dev/stdin): it
+// is read no further than one byte beyond the longest variable or group
+// file, and the run then fails with status 1 and leaves nothing. As long
+// as that file, it converts as any input does.
+TEST(StreamInputs, StopOneByteBeyondTheLongestFile) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX device names";
+  struct Case {
+    const char* why;
+    std::uint64_t bytes;  // 0: without an end
+    int status;
+  };
+  const Case cases[] = {
+      {"as long as the longest file", varfile::longest_file, 0},
+      {"one byte longer", varfile::longest_file + 1, 1},
+      {"without an end", 0, 1},
+  };
+  const std::string head = banner + "Converting from stdin to out.txt\n" +
+                           "  Files opened\n  Moved to start of text\n  Dumping text to file\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    const Outcome run =
+        run_mirvex({"-ip", "/dev/stdin", "-o", "out.txt"}, "", dir.path(), piped_bytes(c.bytes));
+    EXPECT_EQ(run.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(run.out, head + "  Done\n");
+      EXPECT_EQ(fs::file_size(dir / "out.txt"), c.bytes - varfile::TextDecoder::skipped_size);
+    } else {
+      EXPECT_EQ(run.out, head + not_found);
+      EXPECT_EQ(run.err, "mirvex: '/dev/stdin' is longer than any variable or group file\n");
+      EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+    }
+  }
 }
 
 // A drive letter of Wine's, mapped to a directory for as long as it lives.

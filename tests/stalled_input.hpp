@@ -1,5 +1,6 @@
 // A FIFO input that a writer holds open and sends nothing: a run stalls
-// after it made its temporary file, while a test looks or signals.
+// after it made its temporary file (or, as its standard input, at the
+// question), while a test looks or signals.
 #pragma once
 
 #include <fcntl.h>
@@ -18,7 +19,8 @@ namespace testing_support {
 
 class StalledInput {
  public:
-  explicit StalledInput(const TempDir& dir) : path_(dir / "notes.txt") {
+  explicit StalledInput(const TempDir& dir, std::string_view name = "notes.txt")
+      : path_(dir / name) {
     if (mkfifo(path_.c_str(), 0600) != 0) std::abort();
     // Opened for reading too, so that neither side waits for the other.
     writer_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
@@ -27,11 +29,16 @@ class StalledInput {
   ~StalledInput() { finish(""); }
   StalledInput(const StalledInput&) = delete;
   StalledInput& operator=(const StalledInput&) = delete;
-  // Sends the text and ends the input.
-  void finish(std::string_view text) {
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  // Sends part of the text, and the input stalls after it.
+  void send(std::string_view text) {
     if (writer_ < 0) return;
     if (write(writer_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
-    close(std::exchange(writer_, -1));
+  }
+  // Sends the text and ends the input.
+  void finish(std::string_view text) {
+    send(text);
+    if (writer_ >= 0) close(std::exchange(writer_, -1));
   }
 
  private:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -67,6 +68,9 @@ class Terminal {
       const int tty = open(slave_name_.c_str(), O_RDWR);  // becomes the controlling terminal
       if (tty < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
       for (int fd : {0, 1, 2}) dup2(tty, fd);
+      // A signal that dumps core (SIGABRT, SIGQUIT) leaves none in the test's directory.
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       if (!input.empty()) {
         const int file = open(input.c_str(), O_RDONLY);
         if (file < 0 || dup2(file, STDIN_FILENO) < 0) _exit(126);
@@ -417,14 +421,15 @@ TEST(TerminalQuestion, KeysFromTheTerminalWhenStandardInputIsTheInput) {
   }
 }
 
-// Ctrl-C or SIGTERM while a key is awaited: the terminal is put back, the
-// program dies of the signal, and no file is touched.
+// Ctrl-C or a signal while a key is awaited (SIGTERM, and SIGABRT, which
+// abort() raises as well): the terminal is put back, the program dies of
+// the signal, and no file is touched.
 TEST(TerminalSignals, InterruptedRunsRestoreTheTerminal) {
   struct Case {
     const char* why;
     std::vector<std::string> args;
     std::string wait_for;
-    bool ctrl_c;  // else SIGTERM
+    bool ctrl_c;  // else the signal is sent
     int signal;
   };
   const Case cases[] = {
@@ -436,6 +441,12 @@ TEST(TerminalSignals, InterruptedRunsRestoreTheTerminal) {
        false,
        SIGTERM},
       {"SIGTERM at the question", {"-ic", "notes.txt"}, "overwrite? (y/n):", false, SIGTERM},
+      {"SIGABRT in the editor",
+       {"-ic", "notes.txt", "-d", "-o", "new.89t"},
+       prompt,
+       false,
+       SIGABRT},
+      {"SIGABRT at the question", {"-ic", "notes.txt"}, "overwrite? (y/n):", false, SIGABRT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -449,7 +460,7 @@ TEST(TerminalSignals, InterruptedRunsRestoreTheTerminal) {
     if (c.ctrl_c) {
       terminal.send("ab\x03");
     } else {
-      terminal.interrupt(SIGTERM);
+      terminal.interrupt(c.signal);
     }
     EXPECT_EQ(terminal.wait(), 128 + c.signal);
     terminal.expect_settings_restored();

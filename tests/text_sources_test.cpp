@@ -411,8 +411,9 @@ TEST(TextsFromEverywhere, NotesForFilesThatAreNotWhatTheySeem) {
            "this file has no **TI89**, **TI92**, **TI92P* or **V200** signature; its bytes after "
            "offset 90 were copied\n"},
       {"the Voyage 200's own signature", with(good, 0, "**V200**"), ""},
-      {"a group", with(good, varfile::entries_offset, "\x02"),
-       note + "this file holds 2 variables, not one: a group or backup file\n"},
+      // One entry, and no folder: a single variable, not a group.
+      {"a backup", with(good, varfile::type_offset, "\x1D"),
+       note + "this variable is of type 0x1D, not 0x0B text\n"},
       {"no variable", with(good, varfile::entries_offset, std::string(1, '\0')),
        note + "this file holds 0 variables, not one: a group or backup file\n"},
       {"not text", with(good, varfile::type_offset, "\x0C"),

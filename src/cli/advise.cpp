@@ -172,15 +172,20 @@ void Adviser::tell(const Result& result, std::optional<files::InputFile>& input,
                    const Voice& voice) {
   const Status status = result.status;
   if (status == Status::ok || status == Status::output_error) return;
+  // A group's files, read or written, are not the advisor's: each failing
+  // one is named already.
+  if (status == Status::unusable_group || !parsed_.group.empty()) return;
   find(result, input);
   if (const auto* bad = std::get_if<OptionProblem>(&result.detail)) {
     // --help, -h or --version among other arguments have their note already.
     if (notes::asks_alone(bad->argument)) return;
-    // A refused option whose reason says what to do needs nothing more.
+    // A refused option whose reason says what to do needs nothing more;
+    // nor one whose line of why has said it.
     if (const auto why = notes::reason(*bad)) {
       voice.err("mirvex: note: " + *why + "\n");
       return;
     }
+    if (notes::why(result)) return;
   }
   if (!failed_->fixes.empty()) {
     const advisor::Fix& best = failed_->fixes.front();

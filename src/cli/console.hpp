@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,11 @@ std::vector<std::string> arguments(int argc, char** argv);
 // How a name given without -u is spelled in bytes: nothing to convert on
 // POSIX, the ANSI code page on Windows.
 cmdline::LocalCodePage local_code_page();
+
+// The other way: what the bytes of a name stored without -u read as, in
+// UTF-8, where names are characters (the ANSI code page on Windows); empty
+// on POSIX, where a name is its bytes.
+std::function<std::string(std::string_view)> local_spelling();
 
 // Writes UTF-8 on standard output or standard error as its characters when
 // that is a Windows console, whatever its code page: false, and nothing

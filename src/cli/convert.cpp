@@ -1,9 +1,9 @@
 #include "convert.hpp"
 
 #include <algorithm>
-#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "advise.hpp"
 #include "conversion.hpp"
@@ -11,14 +11,11 @@
 #include "notes.hpp"
 #include "voice.hpp"
 
-namespace {
-
-// A read of the input that failed, and why.
 Result read_failed(const Settings& settings, const files::InputFile& input) {
+  if (input.too_long())
+    return error6({FileProblem::Cause::longer_than_any_file, settings.filename1});
   return error6({FileProblem::Cause::cannot_read, settings.filename1, input.error()});
 }
-
-}  // namespace
 
 Result output_failed(const files::Failure& failure, const std::string& path, bool existing) {
   using Step = files::Failure::Step;
@@ -42,6 +39,10 @@ Result output_failed(const files::Failure& failure, const std::string& path, boo
     case Step::restore: why.kind = Cause::partly_written; break;
     case Step::replaced: why.kind = Cause::replaced; break;
     case Step::left: why.kind = Cause::left; break;
+    case Step::stranded:
+      why.kind = Cause::stranded;
+      why.other = failure.other;
+      break;
     case Step::device: why.kind = Cause::device; break;
     case Step::none:
     case Step::examine:
@@ -54,26 +55,43 @@ Result output_failed(const files::Failure& failure, const std::string& path, boo
   return error10(std::move(why));
 }
 
-Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output,
-              const Voice& voice, Adviser& adviser) {
+std::span<const std::uint8_t> Built::bytes() const { return file.data(); }
+
+Built build_variable(const Settings& settings, files::InputFile& input, const Voice& voice,
+                     Adviser* adviser) {
   voice.out("  Files opened\n");
+  Built built;
   // As much as any conversion would read, with room around it for the file
   // to be built where the text lies; the advisor tries the others on it.
   auto read = input.read_up_to(conversion::most_input_needed, conversion::text_margin);
-  if (!read) return read_failed(settings, input);
+  if (!read) {
+    built.result = read_failed(settings, input);
+    return built;
+  }
   conversion::ToCalc decided = conversion::decide(settings, read->data());
-  adviser.decided(decided, read->data());
+  if (adviser != nullptr) adviser->decided(decided, read->data());
   notes::tell(decided.while_read, voice);
-  if (!decided.measured) return decided.result;
-  voice.out("  Determined length of text\n");
-  if (!decided.result.ok()) return decided.result;
+  if (decided.measured) voice.out("  Determined length of text\n");
+  if (!decided.result.ok()) {
+    built.result = std::move(decided.result);
+    return built;
+  }
   notes::tell(decided.notes, voice);
-  adviser.tell_converted(voice);
+  if (adviser != nullptr) adviser->tell_converted(voice);
   conversion::build(settings, decided, std::move(*read));
+  built.file = std::move(decided.file);
+  built.size = built.file.size;
+  return built;
+}
+
+Result tocalc(const Settings& settings, files::InputFile& input, files::OutputFile& output,
+              const Voice& voice, Adviser& adviser) {
+  const Built built = build_variable(settings, input, voice, &adviser);
+  if (!built.result.ok()) return built.result;
   // The file goes out in one write; these steps are done by now.
   voice.out("  Wrote header\n");
   voice.out("  Copyed text\n");
-  if (!output.write(decided.file.data()) || !output.commit())
+  if (!output.write(built.bytes()) || !output.commit())
     return output_failed(output.failure(), settings.filename2, false);
   voice.out("  Done");
   return {};

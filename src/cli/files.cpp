@@ -9,19 +9,73 @@
 #include "files_platform.hpp"
 #include "interrupt.hpp"
 #include "unique_for_overwrite.hpp"
+#include "varfile.hpp"
 
 namespace files {
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), id_(other.id_), size_(other.size_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      id_(other.id_),
+      size_(other.size_),
+      regular_(other.regular_),
+      given_(other.given_),
+      error_(other.error_),
+      too_long_(other.too_long_),
+      ahead_(std::move(other.ahead_)) {}
 
 InputFile::~InputFile() {
   if (fd_ >= 0) platform::close_file(fd_);
 }
 
 std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> buffer) {
+  // What peek read comes first, and the read goes on after it into the
+  // same buffer, so that the block keeps the place the caller chose for it.
+  const std::size_t ahead = std::min(ahead_.size(), buffer.size());
+  if (ahead > 0) {
+    std::copy_n(ahead_.begin(), ahead, buffer.begin());
+    ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(ahead));
+    if (ahead == buffer.size() || !ahead_.empty()) return ahead;
+  }
+  const auto got = read_more(buffer.subspan(ahead));
+  // The bytes given are this read's; the error comes again with the next.
+  if (!got) return ahead > 0 ? std::optional(ahead) : std::nullopt;
+  return ahead + *got;
+}
+
+std::optional<std::span<const std::uint8_t>> InputFile::peek(std::size_t count) {
+  ahead_.resize(count);
+  std::size_t size = 0;
+  while (size < count) {
+    const auto got = read_more(std::span(ahead_).subspan(size));
+    if (!got) {
+      ahead_.clear();
+      return std::nullopt;
+    }
+    if (*got == 0) break;
+    size += *got;
+  }
+  ahead_.resize(size);
+  return std::span<const std::uint8_t>(ahead_);
+}
+
+std::optional<std::size_t> InputFile::read_more(std::span<std::uint8_t> buffer) {
+  // A pipe, a terminal or a device may never end (yes | mirvex -ip
+  // /dev/stdin): it gives one byte more than the longest file at most.
+  if (!regular_) {
+    if (given_ > varfile::longest_file) {
+      error_ = EFBIG;
+      too_long_ = true;
+      return std::nullopt;
+    }
+    const std::uint64_t left = varfile::longest_file + 1 - given_;
+    if (buffer.size() > left) buffer = buffer.first(static_cast<std::size_t>(left));
+  }
   const auto got = platform::read_some(fd_, buffer);
-  if (!got) error_ = errno;
+  if (!got) {
+    error_ = errno;
+    return got;
+  }
+  given_ += *got;
   return got;
 }
 
@@ -137,7 +191,9 @@ std::optional<OutputFile> OutputFile::create(const OutputTarget& target, const F
   }
   if (const Failure refusal = target.certain_refusal(input); refusal.failed())
     return refuse(refusal.step, refusal.error);
-  return open_destination(target, failure);
+  auto output = open_destination(target, failure);
+  if (output) output->given_ = target.path_;
+  return output;
 }
 
 OutputFile::OutputFile(int fd, int directory, std::string target, std::string temporary, Way way)
@@ -153,6 +209,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       directory_(std::exchange(other.directory_, -1)),
       target_(std::move(other.target_)),
+      given_(std::move(other.given_)),
       temporary_(std::exchange(other.temporary_, {})),
       way_(other.way_),
       target_id_(other.target_id_),
@@ -222,14 +279,24 @@ bool OutputFile::commit() {
   // No signal may remove the temporary name while it may hold another file;
   // one that comes meanwhile acts once the names are settled.
   interrupt::hold_signals();
-  const int error = way_ == Way::rename_over
-                        ? platform::replace_file(directory_, temporary_, target_, target_id_)
-                        : platform::place_new_file(directory_, temporary_, target_);
-  if (error == 0 || error == ECANCELED) {
+  bool stranded = false;
+  const int error =
+      way_ == Way::rename_over
+          ? platform::replace_file(directory_, temporary_, target_, target_id_, stranded)
+          : platform::place_new_file(directory_, temporary_, target_);
+  std::string stranded_at;
+  if (error == 0 || stranded) {
+    // The temporary name is the result's no more: kept, whatever it holds.
+    if (stranded) stranded_at = platform::name_beside(directory_, given_, temporary_);
     temporary_.clear();
     interrupt::release_temporary();
   }
   interrupt::deliver_signals();
+  if (stranded) {
+    fail(Step::stranded, error);
+    failure_.other = std::move(stranded_at);
+    return false;
+  }
   if (error != 0) return fail(error == EEXIST ? Step::appeared : Step::replace, error);
   discard();
   return true;
@@ -238,8 +305,9 @@ bool OutputFile::commit() {
 bool OutputFile::rewrite() {
   using Step = Failure::Step;
   // The old content is kept aside until the new content is written,
-  // truncated to its length and synced; whatever fails, and any signal
-  // that arrives meanwhile, puts it back.
+  // truncated to its length and synced; whatever fails, any signal that
+  // arrives meanwhile, and a name that no longer reaches the file by the
+  // end, puts it back.
   Spool old;
   constexpr std::size_t block = 64 * 1024;
   const auto buffer = storage::make_unique_for_overwrite<std::uint8_t[]>(block);
@@ -250,33 +318,41 @@ bool OutputFile::rewrite() {
     if (*got == 0) break;
     if (!old.append(std::span(buffer.get(), *got))) return fail(Step::spool, errno);
   }
-  // Only the file looked at is written; one put in its place is kept.
-  if (!platform::names_file(directory_, target_, target_id_)) return fail(Step::appeared, EEXIST);
   const platform::Rights rights = platform::rights_of(fd_);
   const auto put = [this](const Spool& bytes) {
     return platform::rewind(fd_) && bytes.copy_to(fd_) &&
            platform::truncate_file(fd_, bytes.size());
   };
+  const auto still_named = [this] { return platform::names_file(directory_, target_, target_id_); };
   interrupt::hold_signals();
+  // Only the file looked at is written, and only while its name reaches
+  // it: a file put in its place is kept, and so is this one, wherever it
+  // was moved.
+  if (!still_named()) {
+    interrupt::release_signals();
+    return fail(Step::appeared, EEXIST);
+  }
   bool written = put(content_);
   if (written) platform::put_rights_back(fd_, rights, lost_);
   written = written && platform::sync_file(fd_);
   const int error = written ? 0 : errno;
+  // Moved or replaced while it was written: the file gets its old content
+  // back, wherever it is now, and the one under the name is kept.
+  const bool moved = !still_named();
   const bool interrupted = interrupt::signal_arrived();
   bool restored = true;
   int restore_error = 0;
-  if (!written || interrupted) {
+  if (!written || interrupted || moved) {
     restored = put(old) && platform::sync_file(fd_);
     restore_error = restored ? 0 : errno;
     platform::put_rights_back(fd_, rights, lost_);
   }
   interrupt::release_signals();
-  if (!restored) return fail(Step::restore, restore_error);
+  if (!restored) return fail(moved ? Step::replaced : Step::restore, restore_error);
+  if (moved) return fail(Step::appeared, EEXIST);
   if (!written) return fail(Step::write, error);
   if (interrupted) return fail(Step::write, EINTR);
   if (!platform::close_file(std::exchange(fd_, -1))) return fail(Step::close, errno);
-  // The name led elsewhere by the end: the text is in a file no name reaches.
-  if (!platform::names_file(directory_, target_, target_id_)) return fail(Step::replaced, 0);
   return true;
 }
 

@@ -62,6 +62,10 @@ class InputFile {
   [[nodiscard]] bool is_standard_input() const;
   // Reads into the buffer; the number of bytes read, 0 at the end, nothing on error.
   std::optional<std::size_t> read(std::span<std::uint8_t> buffer);
+  // The file's first bytes, up to count, fewer at its end, read ahead: the
+  // reads that follow give them first. Nothing on error. Called before any
+  // read, once.
+  std::optional<std::span<const std::uint8_t>> peek(std::size_t count);
   // Reads up to limit bytes, fewer at the end of the file, into a buffer
   // that keeps margin bytes free before them and after them for what the
   // caller builds around them. The buffer is sized from the file's size
@@ -69,13 +73,23 @@ class InputFile {
   std::optional<Buffer> read_up_to(std::size_t limit, std::size_t margin);
   // The system's error number of the last read that failed.
   [[nodiscard]] int error() const { return error_; }
+  // Whether the last read failed because what is no regular file gave more
+  // bytes than any variable or group file holds (varfile::longest_file).
+  [[nodiscard]] bool too_long() const { return too_long_; }
 
  private:
-  InputFile(int fd, FileId id, std::uint64_t size) : fd_(fd), id_(id), size_(size) {}
+  // Reads from the file itself, past what peek read ahead.
+  std::optional<std::size_t> read_more(std::span<std::uint8_t> buffer);
+  InputFile(int fd, FileId id, std::uint64_t size, bool regular)
+      : fd_(fd), id_(id), size_(size), regular_(regular) {}
   int fd_ = -1;
   FileId id_;
-  std::uint64_t size_ = 0;  // of a regular file; 0 when unknown
+  std::uint64_t size_ = 0;   // of a regular file; 0 when unknown
+  bool regular_ = true;      // a pipe, a terminal or a device may never end
+  std::uint64_t given_ = 0;  // bytes read so far
   int error_ = 0;
+  bool too_long_ = false;
+  std::vector<std::uint8_t> ahead_;  // read by peek, not yet by read
 };
 
 // A file read in blocks of 1 MiB, each where the kernel copies fastest: on
@@ -122,12 +136,16 @@ struct Failure {
     appeared,  // a file of that name appeared during the run, and is kept
     spool,     // the copy kept aside under $TMPDIR could not be written
     restore,   // a rewrite failed and its old content could not be written back
-    replaced,  // a file rewritten in place was replaced by another during the write
+    replaced,  // a file rewritten in place was replaced by another during the write, and its
+               // old content could not be written back
     left,      // a new file in an append-only directory failed and could not be removed
+    stranded,  // the result is in place, but the file that appeared there could not be put
+               // back: it stands under the temporary name (other)
     device,    // the name reaches a device, though it reads as a file's (Windows: nul.89t)
   };
   Step step = Step::none;
   int error = 0;
+  std::string other = {};  // where a file of someone else's now stands (stranded)
   [[nodiscard]] bool failed() const { return step != Step::none; }
 };
 
@@ -137,6 +155,8 @@ struct Failure {
 struct LostRights {
   int capabilities = 0;  // file capabilities, which only a privileged process sets
   int special_bits = 0;  // set-user-ID, set-group-ID and sticky, after an in-place write
+  int flags = 0;         // file flags (chattr's), which a replacement may not take
+  std::vector<std::string> flag_names;  // those flags, named as chattr names them
 };
 
 // What stands under the output path, looked at once for the whole run:
@@ -158,6 +178,8 @@ class OutputTarget {
   // A refusal known before anything is asked: the output is the input
   // itself, or an existing file this process may not write.
   [[nodiscard]] Failure certain_refusal(const FileId& input) const;
+  // A directory, reached through any links.
+  [[nodiscard]] bool is_directory() const { return kind_ == Occupant::directory; }
 
  private:
   friend class OutputFile;
@@ -212,6 +234,13 @@ bool names_standard_output(std::string_view path);
 // The directory that large copies kept aside are written in ($TMPDIR).
 std::string temporary_copy_directory();
 
+// The path of the file name within the directory, both as given.
+std::string path_in(const std::string& directory, const std::string& name);
+
+// Whether the file system compares names without regard to case, as
+// Windows and macOS do by default.
+bool names_ignore_case();
+
 class OutputFile {
  public:
   // Prepares to write the target; nothing, and failure says why, when it
@@ -261,6 +290,7 @@ class OutputFile {
   int fd_ = -1;
   int directory_ = -1;     // where target_ and temporary_ are, when not full paths
   std::string target_;     // the file that receives the result
+  std::string given_;      // the output's path as given, to name what stands beside it
   std::string temporary_;  // empty when no temporary file is made beside it
   Way way_ = Way::in_place;
   FileId target_id_;   // the existing file looked at, which alone may be replaced

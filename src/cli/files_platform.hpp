@@ -25,10 +25,15 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes);
 bool close_file(int fd);
 // Puts the file from in place of to, replacing the file that the run found
 // there (expected), or nothing if that one is gone: 0, or the error (EEXIST
-// when another file stands there, which is kept; ECANCELED when that file
-// could not be put back and now stands under from, which must be kept too).
+// when another file stands there, which is kept). When from is in place but
+// the other file found there could not be put back, stranded is set: that
+// file now stands under from, which must be kept, and the error says why.
 int replace_file(int directory, const std::string& from, const std::string& to,
-                 const FileId& expected);
+                 const FileId& expected, bool& stranded);
+// How a person reaches the file name beside an output given as given: by
+// the output's own directory while that is still where name is, else by
+// the directory's path as the system names it.
+std::string name_beside(int directory, const std::string& given, const std::string& name);
 // Puts the file from in place of to where nothing is: 0, or the error
 // (EEXIST when something is there).
 int place_new_file(int directory, const std::string& from, const std::string& to);

@@ -17,6 +17,8 @@ void print_help(const Voice& voice) {
             "  mirvex -ic FILE [-o FILE] [-f FOLDER] [-v NAME] [-p POSITION]\n"
             "                  [-8|-9|-P|-V] [-d] [-u|-w] [-l] [-t]\n"
             "  mirvex -ip FILE [-o FILE] [-u] [-l]\n"
+            "  mirvex -ic FILE... -o GROUP.89g [-f FOLDER] [-8|-9|-P|-V] [-d]\n"
+            "                  [-u|-w] [-l] [-t]\n"
             "Options:\n" +
             cmdline::options_help() +
             (cmd ? "  -h, --help  this help, alone on the command line; /? too\n"
@@ -41,6 +43,7 @@ void print_help(const Voice& voice) {
             "  12  position beyond the end of the text\n"
             "  13  with -u or -w: a character the calculator lacks, or a text that is not\n"
             "      UTF-8, UTF-16 or Windows-1252\n"
+            "  14  a group file that holds no text variable, or whose table is damaged\n"
             "Messages and this help go to standard output, notes to standard error.\n"
             "The manual: " +
             console::manual_location() + "\n");

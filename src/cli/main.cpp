@@ -1,7 +1,6 @@
 // mirvex: converts PC text files to TI-89, TI-92 and TI-92 Plus text
 // variable files and back.
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +17,7 @@
 #include "desk.hpp"
 #include "editor.hpp"
 #include "files.hpp"
+#include "group_run.hpp"
 #include "help.hpp"
 #include "notes.hpp"
 #include "report.hpp"
@@ -37,18 +37,6 @@ bool overwrite_confirmed(console::Keyboard& keyboard, const Voice& voice) {
   const char answer = (key == 'y' || key == 'Y') ? static_cast<char>(*key) : 'n';
   voice.out(std::string{answer, '\n'});
   return answer != 'n';
-}
-
-// Notes on rights that the replaced file could not keep.
-void note_lost(const files::LostRights& lost, const std::string& name, const Voice& voice) {
-  if (lost.capabilities != 0)
-    notes::tell(
-        notes::named(notes::Topic::lost_capabilities, name, std::strerror(lost.capabilities)),
-        voice);
-  if (lost.special_bits != 0)
-    notes::tell(
-        notes::named(notes::Topic::lost_special_bits, name, std::strerror(lost.special_bits)),
-        voice);
 }
 
 // The command line as read, and the input it found to open, which is the
@@ -104,7 +92,11 @@ class Run {
     voice_.out(banner);
     if (answered_alone()) return {};
     if (auto refused = refused_command_line()) return std::move(*refused);
+    // A group's names are told before its texts; one text's with its conversion.
+    if (!parsed_.group.empty()) adviser_.tell_names(voice_);
+    if (auto group = texts_of_a_group()) return std::move(*group);
     ask_description();
+    if (!parsed_.group.empty()) return texts_into_a_group();
     say_what_converts();
     if (auto refused = refused_replacement()) return std::move(*refused);
     // The last key is read: the terminal goes back to how it was.
@@ -157,6 +149,27 @@ class Run {
     return *keyboard_;
   }
 
+  // A group's texts go each into a file of its own, in the directory -o
+  // names; nothing for any other input.
+  std::optional<Result> texts_of_a_group() {
+    if (settings_.direction != Direction::to_pc) return std::nullopt;
+    const group_run::Lent lent{local_, [this] { return overwrite_confirmed(keys(), voice_); }};
+    const auto directory =
+        parsed_.reading.output_at ? std::optional(settings_.filename2) : std::nullopt;
+    return group_run::to_pc(settings_, directory, *given_.input, lent, voice_);
+  }
+
+  // Several texts, or one, into a group file: its own run, which writes
+  // nothing unless every text converts.
+  Result texts_into_a_group() {
+    const group_run::Lent lent{local_, [this] {
+                                 const bool yes = overwrite_confirmed(keys(), voice_);
+                                 keyboard_.reset();
+                                 return yes;
+                               }};
+    return group_run::to_calc(settings_, parsed_, *given_.input, target_, lent, voice_);
+  }
+
   void ask_description() {
     if (settings_.ask_description)
       settings_.description = editor::edit_description(keys(), settings_.utf8);
@@ -202,7 +215,7 @@ class Run {
                         ? tocalc(settings_, input, *output, voice_, adviser_)
                         : totxt(settings_, input, *output, voice_, adviser_);
     note_appeared(output->failure());
-    note_lost(output->lost(), output_name, voice_);
+    notes::tell_lost(output->lost(), output_name, voice_);
     return result;
   }
 

@@ -8,6 +8,7 @@
 #include "charset.hpp"
 #include "console.hpp"
 #include "devices.hpp"
+#include "files.hpp"
 #include "names.hpp"
 #include "shell.hpp"
 #include "shown.hpp"
@@ -116,12 +117,39 @@ std::string words(const Note& note) {
     case Topic::lost_special_bits:
       return "'" + note.name +
              "' is written without its set-user-ID, set-group-ID or sticky bit: " + note.suggestion;
+    case Topic::lost_flags:
+      return "'" + note.name + "' is written without its file " + (one ? "flag " : "flags ") +
+             note.suggestion;
     case Topic::use_nearest:
       return "-t replaces them by their nearest characters: " + note.suggestion;
     case Topic::ask_alone:
       // An option that asks for the help or the version is typable as it stands.
       return "for " + note.suggestion + ", run " + note.name +
              " alone: " + shell::command(std::vector{note.name}, console::shell()).text;
+    case Topic::not_text_variable: {
+      if (note.suggestion.empty()) {
+        char type[8];
+        std::snprintf(type, sizeof type, "0x%02zX", note.count);
+        return "'" + note.name + "' is a variable of type " + type + ", not a text: passed over";
+      }
+      // A mass noun takes no article.
+      const char first = note.suggestion.front();
+      const std::string article = note.suggestion == "data" ? ""
+                                  : std::string_view("aeiou").find(first) != std::string_view::npos
+                                      ? "an "
+                                      : "a ";
+      return "'" + note.name + "' is " + article + note.suggestion + ", not a text: passed over";
+    }
+    case Topic::variable_sizes:
+      return "the size field of '" + note.name + "' disagrees with its data of " +
+             number(note.count) + (one ? " byte" : " bytes");
+    case Topic::variable_unterminated:
+      return "the text of '" + note.name +
+             "' runs to the end of its data without its zero terminator";
+    case Topic::variable_checksum:
+      return "the checksum of '" + note.name + "' does not match its bytes";
+    case Topic::group_names: return "the variables of the group:" + note.name;
+    case Topic::group_failed: return "nothing is written, as these files fail:" + note.name;
     case Topic::untypable_control:
     case Topic::untypable_cmd_double_quote:
     case Topic::untypable_cmd_percent:
@@ -189,6 +217,9 @@ std::string ran(std::span<const std::string> args) {
 }
 
 std::string name_why(const Result& result, const NameProblem& why) {
+  if (why.kind == NameProblem::Cause::all_numbers_taken)
+    return "the variable of '" + why.name +
+           "' would have the name of 99 others of the group, with every number: rename files";
   if (why.derived)
     // The input's spec, from which no name came.
     return std::string(why.kind == NameProblem::Cause::empty
@@ -209,6 +240,7 @@ std::string name_why(const Result& result, const NameProblem& why) {
     case NameProblem::Cause::not_in_code_page:
       line += " '" + why.name + "' has no form in the ANSI code page; -u stores it";
       break;
+    case NameProblem::Cause::all_numbers_taken: break;
   }
   return line;
 }
@@ -218,6 +250,9 @@ std::string file_why(const FileProblem& why) {
   std::string line;
   switch (why.kind) {
     case FileProblem::Cause::cannot_read: line = "cannot read '" + path + "'"; break;
+    case FileProblem::Cause::longer_than_any_file:
+      line = "'" + path + "' is longer than any variable or group file";
+      break;
     case FileProblem::Cause::cannot_write: line = "cannot write '" + path + "'"; break;
     case FileProblem::Cause::cannot_replace: line = "cannot replace '" + path + "'"; break;
     case FileProblem::Cause::kept: line = "'" + path + "' is kept: the answer was not y"; break;
@@ -230,14 +265,21 @@ std::string file_why(const FileProblem& why) {
       break;
     case FileProblem::Cause::replaced:
       line = "'" + path +
-             "' was replaced during the run: the text went to the file it was, which no name "
-             "reaches now";
+             "' was replaced during its write: the file it was holds part of the new text, and "
+             "its old text could not be written back";
+      break;
+    case FileProblem::Cause::stranded:
+      line = "'" + path + "' holds the new text; the file that appeared there during the run is '" +
+             shown::safely(why.other) + "' now, as it could not be put back";
       break;
     case FileProblem::Cause::left:
       line = "'" + path +
              "' stays with part of the text in its append-only directory; writing it failed";
       break;
     case FileProblem::Cause::standard_output_closed: line = "standard output is closed"; break;
+    case FileProblem::Cause::not_a_directory:
+      line = "'" + path + "' is not a directory: the texts of a group go into one";
+      break;
     case FileProblem::Cause::device:
       line = "'" + path + "' names the device " + devices::device_named(why.path).value_or("") +
              ", not a file";
@@ -249,9 +291,25 @@ std::string file_why(const FileProblem& why) {
 
 }  // namespace
 
+// Why a group's option was refused; nothing for the other refusals.
+std::optional<std::string> option_why(const OptionProblem& why) {
+  switch (why.kind) {
+    case OptionProblem::Cause::against_group_output:
+      return why.argument +
+             " names another model than the extension of the output, which makes a group of "
+             "that model: give none";
+    case OptionProblem::Cause::one_variable:
+      return why.argument +
+             " is for one variable, and the group holds one for each file, named after it";
+    default: break;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> why(const Result& result) {
   if (const auto* name = std::get_if<NameProblem>(&result.detail)) return name_why(result, *name);
   if (const auto* file = std::get_if<FileProblem>(&result.detail)) return file_why(*file);
+  if (const auto* option = std::get_if<OptionProblem>(&result.detail)) return option_why(*option);
   return std::nullopt;
 }
 
@@ -276,6 +334,20 @@ std::string replacements(std::span<const charset::Replacement> replaced) {
   }
   if (replaced.size() == charset::Converted::max_replacements) listed += ", and more";
   return listed;
+}
+
+void tell_lost(const files::LostRights& lost, const std::string& name, const Voice& voice) {
+  if (lost.capabilities != 0)
+    tell(named(Topic::lost_capabilities, name, std::strerror(lost.capabilities)), voice);
+  if (lost.special_bits != 0)
+    tell(named(Topic::lost_special_bits, name, std::strerror(lost.special_bits)), voice);
+  if (lost.flags != 0) {
+    std::string flags;
+    for (const std::string& flag : lost.flag_names) flags += (flags.empty() ? "" : ", ") + flag;
+    Note note = named(Topic::lost_flags, name, flags + ": " + std::strerror(lost.flags));
+    note.count = lost.flag_names.size();
+    tell(note, voice);
+  }
 }
 
 void tell_desk(desk::Start start, const std::string& directory, std::span<const std::string> args,
@@ -384,6 +456,8 @@ std::optional<std::string> reason(const OptionProblem& refused) {
     case OptionProblem::Cause::no_such_option:
     case OptionProblem::Cause::wrong_length:
     case OptionProblem::Cause::given_twice:
+    case OptionProblem::Cause::against_group_output:
+    case OptionProblem::Cause::one_variable:
     case OptionProblem::Cause::second_model:
     case OptionProblem::Cause::second_input: break;
   }

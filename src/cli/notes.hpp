@@ -20,6 +20,9 @@
 #include "status.hpp"
 
 class Voice;
+namespace files {
+struct LostRights;
+}
 
 namespace notes {
 
@@ -43,6 +46,9 @@ void tell_why(const Result& result, const Voice& voice);
 // The characters that -t replaced, each with what it became (a curly
 // quotation mark and the straight one, one half and 1/2), an arrow between.
 std::string replacements(std::span<const charset::Replacement> replaced);
+
+// Notes on the rights that a replaced file, shown as name, could not keep.
+void tell_lost(const files::LostRights& lost, const std::string& name, const Voice& voice);
 
 // What a run started from the Windows desktop says before its window
 // closes, and that a key closes it: for a file dropped, every character

@@ -55,11 +55,43 @@ void say_problem(const charset::Problem& problem) {
   }
 }
 
+// What is wrong with a group's table, as the message tells it.
+std::string damage(const group_file::Damage& damage) {
+  using Cause = group_file::Damage::Cause;
+  const std::string entry = "entry " + std::to_string(damage.entry);
+  switch (damage.kind) {
+    case Cause::entry_past_end: return entry + " lies past the end";
+    case Cause::table_end_past_end:
+      return "the file's size and marker after the table lie past the end";
+    case Cause::no_marker: return "the table does not end in A5 5A";
+    case Cause::folder_past_table: return "the folder of " + entry + " counts past the table";
+    case Cause::data_in_table: return "the data of " + entry + " lies within the table";
+    case Cause::data_past_end: return "the data of " + entry + " lies past the end";
+    case Cause::overlap:
+      return "the data of " + entry + " overlaps that of entry " + std::to_string(damage.other);
+    case Cause::too_short_for_text: return "the data of " + entry + " is too short for a text";
+    case Cause::too_large: return "it is longer than any group file can be";
+  }
+  return "";
+}
+
+// The last line of -ip of a group, with singular forms for one.
+void say_group_done(const GroupDone& done) {
+  std::printf("  %zu %s written, %zu kept, %zu other %s passed over\n", done.written,
+              done.written == 1 ? "text" : "texts", done.kept, done.passed_over,
+              done.passed_over == 1 ? "variable" : "variables");
+}
+
 }  // namespace
 
 // A switch without a default, so that the compiler names a status that has
 // no message.
 Status report(const Result& result, const Voice& voice) {
+  // -ip of a group ends with what it did, whether it kept a file or not.
+  if (const auto* done = std::get_if<GroupDone>(&result.detail)) {
+    say_group_done(*done);
+    return result.status;
+  }
   switch (result.status) {
     case Status::ok: break;
     case Status::input_not_found: say("  input file not found\n"); break;  // error6
@@ -97,6 +129,12 @@ Status report(const Result& result, const Voice& voice) {
         std::printf("  and %zu more\n", problems.count - problems.listed.size());
       break;
     }
+    case Status::unusable_group:  // error15
+      if (const auto* damaged = std::get_if<group_file::Damage>(&result.detail))
+        std::printf("  group file is damaged: %s\n", damage(*damaged).c_str());
+      else
+        say("  group file holds no text variable\n");
+      break;
   }
   return result.status;
 }

@@ -112,7 +112,8 @@ class Advisor {
       case Status::position_beyond_text:
       case Status::not_calculator_text: conversion_failed(); break;
       case Status::output_error:
-      case Status::bad_position: break;
+      case Status::bad_position:
+      case Status::unusable_group: break;
     }
     // --help first, then those that change no character, then those that
     // replace some.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "group.hpp"
 #include "shown.hpp"
 #include "varfile.hpp"
 
@@ -275,6 +276,9 @@ class Filler {
       for (const auto& taken : reading_.seen)
         if (taken && !reading_.arguments[*taken].option->directions.to_pc) return error11();
     if (!given(Flag::f_test)) settings.folname = parsed_.typed_folname = "main";
+    if (!to_pc && given(Flag::o_test))
+      if (const auto model = group_file::group_extension_model(settings.filename2))
+        return group(*model);
     if (!given(Flag::v_test)) {
       names::DerivedOrWhy derived = names::derived(settings.filename1, utf8(), to_pc, local_);
       if (!derived.name) return error5(name_problem(derived.why, settings.filename1, true));
@@ -287,6 +291,64 @@ class Filler {
           name_problem(NameProblem::Cause::empty, settings.filename1, !given(Flag::v_test)));
     if (!given(Flag::o_test))
       settings.filename2 = parsed_.typed_varname + std::string(extension(settings));
+    parsed_.output_known = true;
+    return std::nullopt;
+  }
+
+  // An output whose extension is a group's makes a group of the input and
+  // the files after it, each a variable named after its file as -ic names
+  // one, in a name the calculator takes, the same names numbered. The checks
+  // on the files themselves are the run's, as they are made.
+  std::optional<Result> group(targets model) {
+    Settings& settings = parsed_.settings;
+    const auto at = [this](Flag flag) { return reading_.seen[index_of(flag)]; };
+    const auto refused = [this](OptionProblem::Cause kind, std::size_t index,
+                                std::optional<std::size_t> with) {
+      return error2({kind, std::string(args_[index]), index, with, false});
+    };
+    std::vector<std::string> files{settings.filename1};
+    files.insert(files.end(), parsed_.passed_over.begin(), parsed_.passed_over.end());
+    // They are the group's, refused or not.
+    parsed_.passed_over.clear();
+    parsed_.passed_over_at.clear();
+    if (const auto option = at(Flag::t_test); option && settings.target != model)
+      return refused(OptionProblem::Cause::against_group_output, *option, at(Flag::o_test));
+    settings.target = model;
+    if (files.size() > 1) {
+      // -v and -p name one variable; the first of them from the left is refused.
+      std::optional<std::size_t> one = at(Flag::v_test);
+      if (const auto position = at(Flag::p_test); position && (!one || *position < *one))
+        one = position;
+      if (one) return refused(OptionProblem::Cause::one_variable, *one, {});
+    }
+    std::vector<std::string> wanted;
+    std::vector<std::string> spelled;
+    for (const std::string& file : files) {
+      if (at(Flag::v_test)) {
+        wanted.push_back(settings.varname);
+        spelled.push_back(parsed_.typed_varname);
+        continue;
+      }
+      const names::DerivedOrWhy derived = names::derived(file, utf8(), false, local_);
+      std::string base(names::base_name(file));
+      base = base.substr(0, base.find('.'));
+      std::string taken =
+          names::name_the_calculator_takes(derived.name ? derived.name->pc : base, utf8(), local_);
+      std::string bytes = names::stored(taken, utf8(), local_).bytes.value_or("notes");
+      parsed_.group_renamed =
+          parsed_.group_renamed || !derived.name || bytes != derived.name->calculator;
+      wanted.push_back(std::move(bytes));
+      spelled.push_back(std::move(taken));
+    }
+    const auto numbered = group_file::variable_names(wanted);
+    if (!numbered)
+      return error5(name_problem(NameProblem::Cause::all_numbers_taken, files.back(), true));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      parsed_.group.push_back({files[i], (*numbered)[i]});
+      parsed_.group_renamed = parsed_.group_renamed || (*numbered)[i] != wanted[i];
+    }
+    settings.varname = numbered->front();
+    parsed_.typed_varname = spelled.front();
     parsed_.output_known = true;
     return std::nullopt;
   }
@@ -464,6 +526,13 @@ Parsed parse(std::span<const std::string_view> args,
     }
   }
   if (failure) parsed.result = std::move(*failure);
+  // The files a refused -ic into a group passes over are its own.
+  if (failure && parsed.group.empty() && reading.seen[index_of(Flag::i_test)] &&
+      parsed.settings.direction == Direction::to_calc &&
+      group_file::group_extension_model(output_named(reading, args).value_or(""))) {
+    parsed.passed_over.clear();
+    parsed.passed_over_at.clear();
+  }
   return parsed;
 }
 

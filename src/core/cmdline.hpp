@@ -106,13 +106,16 @@ inline constexpr Option options[] = {
      .group = Group::input,
      .directions = {.to_calc = false, .to_pc = true},
      .direction = Direction::to_pc,
-     .help = "convert the calculator text variable FILE to PC text"},
+     .help = "convert the calculator text variable FILE to PC text; each text\n"
+             "of a group file (.89g, .92g, .9xg, .v2g) to a file of its own"},
     {.letters = "o",
      .value = "FILE",
      .flag = Flag::o_test,
      .fills = Fills::filename2,
      .help = "the output file (default: the variable name with .89t, .92t,\n"
-             ".9xt, .v2t or .txt, in the current directory)"},
+             ".9xt, .v2t or .txt, in the current directory); with -ic, a .89g,\n"
+             ".92g, .9xg or .v2g output is a group of every file given; with\n"
+             "-ip of a group file, the directory its texts go into"},
     {.letters = "f",
      .value = "FOLDER",
      .flag = Flag::f_test,
@@ -250,6 +253,13 @@ Asked asked(std::span<const std::string_view> args, shell::Shell shell);
 // (--hepl, -halp), in any case.
 bool asks_for_help(std::string_view arg);
 
+// A variable of a group written with -ic: its file and its name
+// (calculator bytes).
+struct GroupMember {
+  std::string file;
+  std::string varname;
+};
+
 struct Parsed {
   Result result;      // the first failure from the left, or ok
   Settings settings;  // complete when the result is ok
@@ -265,6 +275,13 @@ struct Parsed {
   std::string typed_varname;
   std::string typed_folname;
   Reading reading;  // what each argument is, past any failure
+  // With -ic and an output whose extension is a group's (.89g, .92g, .9xg,
+  // .v2g, in any case): every variable of the group, the input's first and
+  // then each file the command line passes over, which are no longer passed
+  // over; empty otherwise. The settings name the first.
+  std::vector<GroupMember> group;
+  // A name of the group is not the one -ic would give its file alone.
+  bool group_renamed = false;
 };
 
 // Reads the arguments after the program name. input_readable tells whether

@@ -28,8 +28,15 @@ std::string_view name_of(Topic kind) {
     case Topic::use_nearest: return "use_nearest";
     case Topic::lost_capabilities: return "lost_capabilities";
     case Topic::lost_special_bits: return "lost_special_bits";
+    case Topic::lost_flags: return "lost_flags";
     case Topic::utf16_without_u: return "utf16_without_u";
     case Topic::utf8_read_as_windows1252: return "utf8_read_as_windows1252";
+    case Topic::not_text_variable: return "not_text_variable";
+    case Topic::variable_sizes: return "variable_sizes";
+    case Topic::variable_unterminated: return "variable_unterminated";
+    case Topic::variable_checksum: return "variable_checksum";
+    case Topic::group_names: return "group_names";
+    case Topic::group_failed: return "group_failed";
     case Topic::untypable_control: return "untypable_control";
     case Topic::untypable_cmd_double_quote: return "untypable_cmd_double_quote";
     case Topic::untypable_cmd_percent: return "untypable_cmd_percent";

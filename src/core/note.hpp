@@ -37,8 +37,21 @@ enum class Topic : std::uint8_t {
   use_nearest,      // suggestion: the command with -t for a text refused for characters it lacks
   lost_capabilities,  // name: the output written without its file capabilities; suggestion: why
   lost_special_bits,  // name: the same for set-user-ID, set-group-ID and sticky; suggestion: why
-  utf16_without_u,    // name: the byte-order mark of a UTF-16 text converted without -u
+  lost_flags,  // name: the same for file flags; count: how many; suggestion: the flags named, and
+               // why
+  utf16_without_u,           // name: the byte-order mark of a UTF-16 text converted without -u
   utf8_read_as_windows1252,  // UTF-8 characters read byte for byte under -w
+  // In a group, name: a variable as folder\name.
+  not_text_variable,  // name, count: a variable of that type, passed over; suggestion: its type's
+                      // name
+  variable_sizes,     // name, count: a text whose size field disagrees with its data of count bytes
+  variable_unterminated,  // name: a text with no zero within its data
+  variable_checksum,      // name: a text whose checksum does not match its bytes
+  // name: each file of a group written with -ic with the name of its
+  // variable, " 'file' as name" for each, after one another
+  group_names,
+  // name: the files of a group written with -ic that fail, each quoted
+  group_failed,
   // name: the argument, shown safely, that keeps a command from being
   // typed (shell::Hazard), said in place of the command
   untypable_control,                  // it holds a control character

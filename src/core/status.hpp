@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "charset.hpp"
+#include "group.hpp"
 
 // Exit statuses; each failure has its own, and they reach main unchanged.
 enum class Status : int {
@@ -27,6 +28,7 @@ enum class Status : int {
   bad_position = 11,
   position_beyond_text = 12,
   not_calculator_text = 13,
+  unusable_group = 14,  // a group file that holds no text, or whose table is damaged
 };
 
 // Why a file could not be used (input_not_found, output_error): told on
@@ -34,20 +36,26 @@ enum class Status : int {
 struct FileProblem {
   enum class Cause : std::uint8_t {
     cannot_read,             // the input
+    longer_than_any_file,    // an input that is no regular file gave more than any file holds
     cannot_write,            // a new output, a device, or a write to any output
     cannot_replace,          // an existing file that may not be replaced
     kept,                    // the overwrite question was not answered y
     input_itself,            // the output is the input, under some name
     temporary_copy,          // the copy kept aside under $TMPDIR (path is that directory)
     partly_written,          // a rewrite failed, and so did putting the old content back
-    replaced,                // the file was replaced during its rewrite, which went to the old one
+    replaced,                // the file was replaced during its rewrite, whose old content
+                             // could not be written back
+    stranded,                // the output holds the new text, and the file that appeared
+                             // there during the run stands under another name (other)
     left,                    // a new file that failed in an append-only directory, where it stays
     standard_output_closed,  // the output is standard output, closed when the run began
+    not_a_directory,         // the texts of a group go into a directory, and this is none
     device,                  // Windows: a name like a file's (nul.89t, con.) that reaches a device
   };
   Cause kind = Cause::cannot_write;
-  std::string path;  // as given on the command line
-  int error = 0;     // the system's error number (errno); 0 when it gave none
+  std::string path;        // as given on the command line
+  int error = 0;           // the system's error number (errno); 0 when it gave none
+  std::string other = {};  // where another program's file now stands (stranded)
 };
 
 // Why a variable or folder name cannot be stored (bad_variable,
@@ -61,6 +69,9 @@ struct NameProblem {
     // without -u, where names are the local code page's bytes (Windows): a
     // character it has no bytes for, which -u stores
     not_in_code_page,
+    // a group's variable named after its file, whose name 99 others have
+    // already, with each number
+    all_numbers_taken,
   };
   Cause kind = Cause::empty;
   std::string name;  // as typed, or the input's spec for a derived name
@@ -71,13 +82,15 @@ struct NameProblem {
 // the notes, as the message only names it.
 struct OptionProblem {
   enum class Cause : std::uint8_t {
-    no_such_option,   // no option has these letters: -x, -IC, a lone -
-    wrong_length,     // an option's letters with more or fewer beside them: -ofoo, -icx, -i
-    given_twice,      // the same option again
-    second_model,     // a model option after another
-    second_input,     // -ic or -ip after the input was given
-    second_encoding,  // -u with -w, in either order: both name the text's encoding
-    wrong_direction,  // -w with -ip, in either order: -w is for -ic alone
+    no_such_option,        // no option has these letters: -x, -IC, a lone -
+    wrong_length,          // an option's letters with more or fewer beside them: -ofoo, -icx, -i
+    given_twice,           // the same option again
+    second_model,          // a model option after another
+    second_input,          // -ic or -ip after the input was given
+    second_encoding,       // -u with -w, in either order: both name the text's encoding
+    wrong_direction,       // -w with -ip, in either order: -w is for -ic alone
+    against_group_output,  // a model option that another model's group output contradicts
+    one_variable,          // -v or -p, for one variable, with several files into a group
   };
   Cause kind = Cause::no_such_option;
   std::string argument;  // as typed: the message names it
@@ -89,14 +102,24 @@ struct OptionProblem {
   bool asks_help = false;
 };
 
+// What -ip of a group did: the texts written, those kept since the answer
+// was not y, and the variables that are no text.
+struct GroupDone {
+  std::size_t written = 0;
+  std::size_t kept = 0;
+  std::size_t passed_over = 0;
+};
+
 struct Result {
   Status status = Status::ok;
   // What the message names: the text's length (position_beyond_text), or
   // where a UTF-8 text fails (not_calculator_text); the refused argument and
   // why it was refused (bad_option); and why a file or a name failed
   // (input_not_found, output_error, bad_variable, bad_folder), which the
-  // message does not name.
-  std::variant<std::monostate, unsigned, charset::Problems, FileProblem, NameProblem, OptionProblem>
+  // message does not name; what is wrong with a group's table
+  // (unusable_group), and what -ip of a group did (ok, output_error).
+  std::variant<std::monostate, unsigned, charset::Problems, FileProblem, NameProblem, OptionProblem,
+               group_file::Damage, GroupDone>
       detail;
 
   [[nodiscard]] bool ok() const { return status == Status::ok; }
@@ -126,3 +149,6 @@ inline Result error13() { return {Status::text_too_long, {}}; }  // text too lon
 inline Result error14(charset::Problems problems) {
   return {Status::not_calculator_text, std::move(problems)};
 }
+// A group file without a text variable, or with a damaged table.
+inline Result error15() { return {Status::unusable_group, {}}; }
+inline Result error15(group_file::Damage damage) { return {Status::unusable_group, damage}; }

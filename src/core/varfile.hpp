@@ -81,6 +81,10 @@ inline constexpr std::size_t max_input_needed = max_text + 1;
 // behind a byte-order mark of three; a sequence cut at the end is past
 // the limit already.
 inline constexpr std::size_t max_utf8_input_needed = 3 + 4 * (max_text + 1) + 3;
+// More bytes than any variable or group file holds: a calculator keeps
+// about 3 MB in all. What is no regular file (a pipe, a terminal, a device)
+// is read no further than one byte beyond it, as it may never end.
+inline constexpr std::size_t longest_file = 16 * 1024 * 1024;
 // The highest cursor position the command line accepts.
 inline constexpr std::uint16_t max_position = 65510;
 

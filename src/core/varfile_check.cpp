@@ -6,6 +6,15 @@
 
 namespace varfile {
 
+bool data_size_fits(std::uint64_t field, std::uint64_t true_size) {
+  return field == true_size || field + 1 == true_size;
+}
+
+bool checksum_fits(std::uint16_t stored, std::uint16_t sum, std::uint64_t text_bytes) {
+  return stored == sum ||
+         ((text_bytes & 0xFFu) >= 252 && stored == static_cast<std::uint16_t>(sum + 255));
+}
+
 void FileCheck::feed(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
   if (length_ < header_size) {
@@ -59,19 +68,15 @@ Findings FileCheck::finish(bool terminated, bool complete) const {
   // the checksum.
   const std::uint64_t true_data_size = length_ - (data_size_offset + 2) - 2;
   found.sizes = (file_size != length_ && file_size != length_ - 1) ||
-                (data_size != true_data_size && data_size != true_data_size - 1);
+                !data_size_fits(data_size, true_data_size);
   if (length_ > max_file_size) return found;
 
   // The checksum is the sum of the bytes from the data size through the
-  // closing byte, or 255 more where a one-short data size carried into its
-  // high byte.
+  // closing byte.
   const auto stored = static_cast<std::uint16_t>(static_cast<unsigned>(last_[0]) |
                                                  static_cast<unsigned>(last_[1]) << 8);
   const auto sum = static_cast<std::uint16_t>(sum_ - last_[0] - last_[1]);
-  const std::uint64_t text_bytes = length_ - overhead;
-  const bool carried =
-      (text_bytes & 0xFFu) >= 252 && stored == static_cast<std::uint16_t>(sum + 255);
-  found.checksum = stored != sum && !carried;
+  found.checksum = !checksum_fits(stored, sum, length_ - overhead);
   return found;
 }
 

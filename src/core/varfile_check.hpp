@@ -28,6 +28,15 @@ struct Findings {
 // The largest file a variable can be: its text at the limit.
 inline constexpr std::size_t max_file_size = overhead + max_text;
 
+// Whether a data size field tells the bytes that follow it through the
+// closing byte (true_size), or one fewer, as older writers left it.
+bool data_size_fits(std::uint64_t field, std::uint64_t true_size);
+
+// Whether a stored checksum is the sum of the data's bytes, or 255 more
+// where a one-short data size carried into its high byte: for a text whose
+// length (its bytes after the first mark) ends in 252 to 255.
+bool checksum_fits(std::uint16_t stored, std::uint16_t sum, std::uint64_t text_bytes);
+
 // Looks at a file's bytes as they are read, before the reader changes them.
 class FileCheck {
  public:

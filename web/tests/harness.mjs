@@ -43,6 +43,8 @@ export async function ready(page) {
 export async function openPage(browser, url = pageUrl, options = {}) {
   // The browser asks for English unless a test says otherwise.
   const context = await browser.newContext({ acceptDownloads: true, locale: "en-US", ...options.context });
+  // No wait has a bound of time: a slow machine only makes the tests slower.
+  context.setDefaultTimeout(0);
   const page = await context.newPage();
   const errors = [];
   const requests = [];
@@ -52,8 +54,10 @@ export async function openPage(browser, url = pageUrl, options = {}) {
   page.on("pageerror", (error) => errors.push(String(error)));
   page.on("request", (request) => requests.push(request.url()));
   if (options.init) await page.addInitScript(options.init);
+  // A page that throws before it is ready never will be.
+  const thrown = new Promise((_, reject) => page.once("pageerror", reject));
   await page.goto(url);
-  await ready(page);
+  await Promise.race([ready(page), thrown]);
   return { page, context, errors, requests };
 }
 
@@ -120,6 +124,11 @@ export async function pick(page, files) {
     Object.entries(files).map(([name, data]) => ({ name, mimeType: "application/octet-stream", buffer: Buffer.from(data) })),
   );
   await settled(page);
+}
+
+// The page's worker, once it is there.
+export async function pageWorker(page) {
+  return page.workers()[0] ?? page.waitForEvent("worker");
 }
 
 // The page's requests but those of its own worker (a blob: URL).

@@ -217,7 +217,7 @@ describe("the page", () => {
     assert.deepEqual(results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`), []);
   });
 
-  it("holds the licence, forbids connections and fits in 200 KB", async () => {
+  it("holds the licences, forbids connections and fits in 200 KB", async () => {
     const html = readFileSync(pagePath, "utf8");
     assert.ok(statSync(pagePath).size <= 204800, `${statSync(pagePath).size} bytes`);
     assert.match(html, /<meta http-equiv="Content-Security-Policy" content="default-src 'none';[^"]*connect-src 'none'/);
@@ -227,6 +227,12 @@ describe("the page", () => {
     const { page } = await openPage(browser);
     const licence = readFileSync(new URL("../../LICENSE", import.meta.url), "utf8");
     assert.equal(await page.locator("details pre").first().textContent(), licence);
+    // The notices of the C and C++ libraries built into the module, as
+    // their Debian packages give them.
+    assert.deepEqual(await page.locator("details h3").allTextContents(), ["wasi-libc", "libc++"]);
+    const notices = await page.locator("details h3 + pre").allTextContents();
+    assert.match(notices[0], /^Format: .*\nUpstream-Name: wasi-libc\n[\s\S]*Rich Felker/);
+    assert.match(notices[1], /^Format: .*\nUpstream-Name: LLVM[\s\S]*LLVM Exceptions to the Apache 2.0 License/);
     // A connection the page tried would be refused and seen.
     const refused = await page.evaluate(async () => {
       try {

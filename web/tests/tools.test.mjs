@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import AxeBuilder from "@axe-core/playwright";
 import { unzipSync } from "fflate";
-import { download, launch, nativeOutput, openPage, pick, ready, runNative, settled, utf8 } from "./harness.mjs";
+import { decode, download, launch, nativeOutput, openPage, pageWorker, pick, ready, runNative, settled, utf8 } from "./harness.mjs";
 
 const plain = utf8("Line one\r\nLine two\r\n"); // ASCII with CR LF
 const notes = utf8("Shopping: café, crème brûlée\nπ ≤ 3.15\n"); // UTF-8 with LF
@@ -245,59 +245,158 @@ describe("the page as a tool", () => {
     }
   });
 
-  it("fails an unreadable file alone, and lets a newer pick win over a slower older one", async () => {
-    const { page } = await openPage(browser, undefined, {
-      init: () => {
-        const read = File.prototype.arrayBuffer;
-        File.prototype.arrayBuffer = function () {
-          if (this.name === "gone.txt") return Promise.reject(new DOMException("The file is offline", "NotReadableError"));
-          if (this.name === "slow.txt") return new Promise((resolve) => setTimeout(() => resolve(read.call(this)), 1500));
-          return read.call(this);
-        };
-      },
+  it("fails an unreadable file alone, in the page's words, and lets a newer pick win over a slower older one", async () => {
+    const { page } = await openPage(browser);
+    // The files are read in the worker: there one is offline, and another
+    // is read only when the test lets it.
+    const worker = await pageWorker(page);
+    await worker.evaluate(() => {
+      const read = File.prototype.arrayBuffer;
+      let release;
+      const slow = new Promise((resolve) => (release = resolve));
+      self.releaseSlow = release;
+      File.prototype.arrayBuffer = function () {
+        if (this.name === "gone.txt") return Promise.reject(new DOMException("The file is offline", "NotReadableError"));
+        if (this.name === "lost.txt") return Promise.reject(new DOMException("A requested file could not be found", "NotFoundError"));
+        if (this.name === "odd.txt") return Promise.reject(new TypeError("Something else"));
+        if (this.name === "slow.txt") return (self.slowRead = slow.then(() => read.call(this)));
+        return read.call(this);
+      };
     });
-    await pick(page, { "a.txt": plain, "gone.txt": plain, "b.txt": notes });
+    await pick(page, { "a.txt": plain, "gone.txt": plain, "b.txt": notes, "lost.txt": plain, "odd.txt": plain });
     const items = page.getByRole("listitem");
-    assert.equal(await items.count(), 3);
-    assert.equal(await items.nth(1).locator(".failure").textContent(), "this file could not be read: The file is offline");
+    assert.equal(await items.count(), 5);
+    const reasons = async () => [1, 3, 4].map((index) => items.nth(index).locator(".failure").textContent());
+    assert.deepEqual(await Promise.all(await reasons()), [
+      "this file could not be read: the system would not give its bytes (it may be offline, locked by another program, or changed since it was picked)",
+      "this file could not be read: it is no longer where it was picked",
+      "this file could not be read: the browser gave a reason the page does not know",
+    ]);
     assert.equal(await items.nth(0).getByRole("link").textContent(), "Download a.89t");
     assert.equal(await items.nth(2).getByRole("link").textContent(), "Download b.89t");
-    assert.equal(await page.locator("#status").textContent(), "2 converted, 1 failed");
+    assert.equal(await page.locator("#status").textContent(), "2 converted, 3 failed");
+    await chooseLanguage(page, "fr");
+    assert.deepEqual(await Promise.all(await reasons()), [
+      "ce fichier n’a pas pu être lu : le système n’a pas donné ses octets (il est peut-être hors ligne, verrouillé par un autre programme, ou modifié depuis qu’il a été choisi)",
+      "ce fichier n’a pas pu être lu : il n’est plus là où il a été choisi",
+      "ce fichier n’a pas pu être lu : le navigateur a donné une raison que la page ne connaît pas",
+    ]);
+    await chooseLanguage(page, "en");
 
     const input = page.getByLabel("Files to convert");
     const file = (name) => ({ name, mimeType: "text/plain", buffer: Buffer.from(plain) });
     await input.setInputFiles([file("slow.txt")]);
     await input.setInputFiles([file("fast.txt")]);
-    await settled(page);
-    await page.waitForTimeout(2000); // the slow file has been read by now
+    // The newer pick's results stand while the older one is still being read.
     await settled(page);
     assert.deepEqual(await items.locator("h3").allTextContents(), ["fast.txt → fast.89t"]);
     assert.equal(await page.locator("#status").textContent(), "1 converted, 0 failed");
+    // Once read, the older pick changes nothing: the worker has answered
+    // it before it hears of the next change.
+    await worker.evaluate(() => {
+      self.releaseSlow();
+      return self.slowRead.then(() => undefined);
+    });
+    await page.getByLabel("Folder").fill("later");
+    await settled(page);
+    assert.deepEqual(await items.locator("h3").allTextContents(), ["fast.txt → fast.89t"]);
+    assert.equal(await page.locator(".command code").textContent(), "mirvex -ic fast.txt -f later");
   });
 
-  it("stays responsive while a 50 MB text is read and converted", async () => {
+  it("fails a file when the page's own run throws, saying the page is at fault, rather than wait for ever", async () => {
+    const { page, errors } = await openPage(browser);
+    await pick(page, { "plain.txt": plain });
+    // From now on every run of the worker throws.
+    const worker = await pageWorker(page);
+    await worker.evaluate(() => {
+      WebAssembly.Instance = function () {
+        throw new Error("no instance can be made");
+      };
+    });
+    await page.getByLabel("Folder").fill("work");
+    await settled(page);
+    assert.equal(await page.locator(".failure").textContent(), "the page could not run this conversion, a fault of the page itself");
+    assert.equal(await page.locator("#status").textContent(), "0 converted, 1 failed");
+    assert.equal(await page.locator("pre.preview").textContent(), decode(plain));
+    assert.ok(errors.some((error) => error.includes("no instance can be made")), String(errors));
+  });
+
+  it("reads a 50 MB text in its worker: the bytes never cross the page's thread", async () => {
     const path = join(directory, "big.txt");
     const line = "The quick brown fox jumps over the lazy dog, again and again.\n";
-    writeFileSync(path, line.repeat(Math.ceil((50 * 1024 * 1024) / line.length)));
-    const { page } = await openPage(browser);
+    const big = line.repeat(Math.ceil((50 * 1024 * 1024) / line.length));
+    writeFileSync(path, big);
+    const { page } = await openPage(browser, undefined, {
+      init: () => {
+        // On the page's thread: every read of a Blob's bytes, and the bytes
+        // of every message to and from the worker.
+        window.readsHere = [];
+        for (const name of ["arrayBuffer", "text", "stream", "bytes"]) {
+          const own = Blob.prototype[name];
+          if (!own) continue;
+          Blob.prototype[name] = function (...args) {
+            window.readsHere.push([name, this.size]);
+            return own.apply(this, args);
+          };
+        }
+        for (const name of ["readAsArrayBuffer", "readAsText", "readAsBinaryString", "readAsDataURL"]) {
+          const own = FileReader.prototype[name];
+          FileReader.prototype[name] = function (blob, ...args) {
+            window.readsHere.push([name, blob.size]);
+            return own.call(this, blob, ...args);
+          };
+        }
+        const bytesOf = (value, seen = new Set()) => {
+          if (value === null || typeof value !== "object") return typeof value === "string" ? value.length : 0;
+          if (seen.has(value)) return 0;
+          seen.add(value);
+          if (value instanceof ArrayBuffer) return value.byteLength;
+          if (ArrayBuffer.isView(value)) return value.byteLength;
+          if (value instanceof Blob) return 0; // a handle: its bytes stay where they are
+          return Object.values(value).reduce((sum, item) => sum + bytesOf(item, seen), 0);
+        };
+        window.crossed = { in: [], out: [] }; // the bytes of each message
+        const Own = window.Worker;
+        window.Worker = class extends Own {
+          constructor(...args) {
+            super(...args);
+            this.addEventListener("message", ({ data }) => window.crossed.in.push(bytesOf(data)));
+          }
+          postMessage(data, ...rest) {
+            if (data?.type !== "module") window.crossed.out.push(bytesOf(data));
+            return super.postMessage(data, ...rest);
+          }
+        };
+      },
+    });
+    const worker = await pageWorker(page);
+    await worker.evaluate(() => {
+      self.readsThere = [];
+      const own = Blob.prototype.arrayBuffer;
+      Blob.prototype.arrayBuffer = function () {
+        self.readsThere.push(this.size);
+        return own.call(this);
+      };
+    });
+    await page.evaluate(() => (window.readsHere = [])); // the page's own module and words
     await page.getByLabel("Files to convert").setInputFiles(path);
-    const folder = page.getByLabel("Folder");
-    await folder.focus();
-    // A functional bound, not a benchmark: each key is taken at once.
-    for (const key of "work") {
-      const started = Date.now();
-      await page.keyboard.press(key);
-      const took = Date.now() - started;
-      assert.ok(took < 100, `the key ${key} took ${took} ms`);
-    }
+    await page.getByLabel("Folder").fill("work");
     await settled(page);
-    // The work was done in the page's worker, made from a blob: URL.
-    assert.deepEqual(page.workers().map((worker) => worker.url().slice(0, 5)), ["blob:"]);
     const item = page.getByRole("listitem");
     assert.equal(await item.locator(".failure").textContent(), "text can not be longer than 65509 characters");
     assert.match(await item.locator(".preview-about").textContent(), /its first 64 KB of 50 MB are shown/);
     assert.equal(await page.locator(".command code").textContent(), "mirvex -ic big.txt -l -f work");
     assert.ok((await item.locator("pre").textContent()).length <= 64 * 1024);
+    // The worker read the file; the page's thread read no byte of it, sent
+    // none, and was sent the preview and the records alone.
+    assert.deepEqual(await worker.evaluate(() => self.readsThere), [big.length]);
+    assert.deepEqual(await page.evaluate(() => window.readsHere), []);
+    // Each message from the worker holds at most a preview and its records
+    // (one for the pick, one for each result), each to it a command line.
+    const crossed = await page.evaluate(() => window.crossed);
+    assert.ok(crossed.out.every((bytes) => bytes < 1024), `bytes of the messages to the worker: ${crossed.out}`);
+    assert.ok(crossed.in.length <= 4 && crossed.in.every((bytes) => bytes <= 64 * 1024 + 4096), `bytes of the messages from the worker: ${crossed.in}`);
+    assert.deepEqual(page.workers().map((made) => made.url().slice(0, 5)), ["blob:"]);
   });
 
   it("remembers the model and the language on this device, and forgets them", async () => {
@@ -398,7 +497,136 @@ describe("the page as a tool", () => {
     }
   });
 
-  it("refuses a name holding NUL, and reads the module's pointers past 2 GB as unsigned", async () => {
+  it("speaks in one live region, the status line, when what a run ends with changes, not on each key", async () => {
+    const { page } = await openPage(browser);
+    const live = await page.evaluate(() =>
+      Array.from(document.querySelectorAll("[role=status], [role=alert], [role=log], [role=timer], [role=marquee], [aria-live], output"))
+        .filter((node) => node.getAttribute("aria-live") !== "off" || node.getAttribute("role") !== null)
+        .map((node) => node.id),
+    );
+    assert.deepEqual(live, ["status"]);
+    await pick(page, { "plain.txt": plain });
+    await page.evaluate(() => {
+      window.spoken = [];
+      new MutationObserver(() => window.spoken.push(document.getElementById("status").textContent)).observe(
+        document.getElementById("status"),
+        { childList: true, characterData: true, subtree: true },
+      );
+    });
+    // Nine keys leave the file converting: the line does not speak. The
+    // tenth makes a folder name too long, and a backspace mends it.
+    const folder = page.getByLabel("Folder");
+    await folder.focus();
+    for (const key of "abcdefgh") {
+      await page.keyboard.press(key);
+      await settled(page);
+    }
+    await page.keyboard.press("i");
+    await settled(page);
+    await page.keyboard.press("Backspace");
+    await settled(page);
+    assert.deepEqual(await page.evaluate(() => window.spoken), ["0 converted, 1 failed", "1 converted, 0 failed"]);
+    // 21 keys typed in the notes: once, when their first run ends.
+    await page.evaluate(() => (window.spoken = []));
+    await page.getByLabel("Or type or paste your notes").focus();
+    for (const key of "twenty-one keys typed") {
+      await page.keyboard.press(key === " " ? "Space" : key);
+      await settled(page);
+    }
+    assert.deepEqual(await page.evaluate(() => window.spoken), ["2 converted, 0 failed"]);
+  });
+
+  it("names typed notes as the program takes a file of that spec, a / in the name too", async () => {
+    const { page, errors } = await openPage(browser);
+    const text = "dates and halves\n";
+    await page.getByLabel("Or type or paste your notes").fill(text);
+    for (const [typed, file] of [["12/05", "05.txt"], ["Unit 1/2", "2.txt"], ["C:\\notes\\maths", "maths.txt"]]) {
+      await page.getByLabel("File name").fill(typed);
+      await settled(page);
+      const item = page.getByRole("listitem");
+      const output = `${file.slice(0, -4)}.89t`;
+      assert.equal(await item.locator("h3").textContent(), `${file} → ${output}`, typed);
+      assert.equal(await page.locator(".command code").textContent(), `mirvex -ic ${file} -u -l`);
+      const got = await download(page);
+      assert.equal(got.name, output);
+      assert.deepEqual(got.bytes, nativeOutput(["-ic", file, "-u", "-l"], { [file]: utf8(text) }, output));
+    }
+    assert.deepEqual(errors, []);
+  });
+
+  it("shows a description as a Windows-1252 text's run stores it", async () => {
+    const cp1252 = new Uint8Array([0x43, 0x61, 0x66, 0xe9, 0x20, 0xb1, 0x31, 0x0d, 0x0a]); // Café ±1
+    const { page } = await openPage(browser);
+    await pick(page, { "ansi.txt": cp1252 });
+    await page.getByLabel("Description", { exact: true }).fill("Électricité");
+    await settled(page);
+    assert.equal(await page.locator("#description-stored").textContent(), "stored as: Électricité");
+    assert.equal(await page.locator(".command code").textContent(), "printf '%s\\n' 'Électricité' | mirvex -ic ansi.txt -w -d");
+    const got = await download(page);
+    assert.deepEqual(got.bytes, nativeOutput(["-ic", "ansi.txt", "-w", "-d"], { "ansi.txt": cp1252 }, "ansi.89t", utf8("Électricité")));
+  });
+
+  it("drops -w once the UTF-8 box is set, ticked or unticked", async () => {
+    const cp1252 = new Uint8Array([0x43, 0x61, 0x66, 0xe9, 0x0d, 0x0a]);
+    const { page } = await openPage(browser);
+    await pick(page, { "ansi.txt": cp1252 });
+    const command = () => page.locator(".command code").textContent();
+    assert.equal(await command(), "mirvex -ic ansi.txt -w");
+    await page.getByLabel("UTF-8 text").check();
+    await settled(page);
+    assert.equal(await command(), "mirvex -ic ansi.txt -u");
+    await page.getByLabel("UTF-8 text").uncheck();
+    await settled(page);
+    assert.equal(await command(), "mirvex -ic ansi.txt");
+    const got = await download(page);
+    assert.deepEqual(got.bytes, nativeOutput(["-ic", "ansi.txt"], { "ansi.txt": cp1252 }, "ansi.89t"));
+  });
+
+  it("previews a failed text from two lines before its first place, UTF-16 of either byte order too", async () => {
+    const lines = "line one\nline two\nline three\nline four\nIt\u2019s five\nline six\n";
+    const utf16 = (text, bigEndian) =>
+      new Uint8Array([
+        ...(bigEndian ? [0xfe, 0xff] : [0xff, 0xfe]),
+        ...Array.from(text, (c) => (bigEndian ? [c.charCodeAt(0) >> 8, c.charCodeAt(0) & 0xff] : [c.charCodeAt(0) & 0xff, c.charCodeAt(0) >> 8])).flat(),
+      ]);
+    const { page } = await openPage(browser);
+    await pick(page, { "five.txt": utf8(lines) });
+    assert.equal(await page.locator("pre.preview").textContent(), "line three\nline four\nIt\u2019s five\nline six\n");
+    assert.equal(await page.locator("mark").getAttribute("title"), "line 5, column 3");
+    for (const bigEndian of [false, true]) {
+      await pick(page, { "wide.txt": utf16(lines, bigEndian) });
+      assert.match(await page.locator(".failure").first().textContent(), /U\+2019 at line 5, column 3/);
+      assert.equal(await page.locator("pre.preview").textContent(), lines, bigEndian ? "big-endian" : "little-endian");
+    }
+  });
+
+  it("numbers the names that come twice in Download all from (2)", async () => {
+    const { page } = await openPage(browser);
+    await pick(page, { "a.txt": plain, "a.md": plain, "a.csv": notes });
+    const got = await download(page, page.getByRole("button", { name: "Download all" }));
+    const unzipped = unzipSync(got.bytes);
+    assert.deepEqual(Object.keys(unzipped).sort(), ["a (2).89t", "a (3).89t", "a.89t"]);
+    assert.deepEqual(unzipped["a (3).89t"], nativeOutput(["-ic", "a.csv", "-u", "-l"], { "a.csv": notes }, "a.89t"));
+  });
+
+  it("takes a remembered language only when it is one of the five, and counts in each language's plural", async () => {
+    const { page } = await openPage(browser, undefined, {
+      context: { locale: "es-ES" },
+      init: () => window.localStorage.setItem("mirvex.language", "xx"),
+    });
+    assert.equal(await page.locator("#language").inputValue(), "es");
+    const spanish = JSON.parse(readFileSync(new URL("../messages/es.json", import.meta.url), "utf8"));
+    assert.equal(await page.title(), spanish.title);
+    await pick(page, { "plain.txt": plain });
+    assert.equal(await page.locator("#status").textContent(), "1 convertido, 0 fallidos");
+    await pick(page, { "plain.txt": plain, "quote.txt": quote });
+    assert.equal(await page.locator("#status").textContent(), "1 convertido, 1 fallido");
+    assert.equal(await page.getByRole("button", { name: "Reemplazar los 2 caracteres por los más cercanos" }).count(), 1);
+    await chooseLanguage(page, "fr");
+    assert.equal(await page.locator("#status").textContent(), "1 converti, 1 en échec");
+  });
+
+  it("refuses a name holding NUL or naming a directory, and reads the module's pointers past 2 GB as unsigned", async () => {
     const { page } = await openPage(browser, undefined, {
       init: () => {
         // Every instance on this thread takes 2 GB of its memory first
@@ -406,9 +634,11 @@ describe("the page as a tool", () => {
         // run lies above it, where JavaScript receives pointers as negative.
         const Instance = WebAssembly.Instance;
         window.pointers = [];
+        window.instances = [];
         WebAssembly.Instance = function (module, imports) {
           const instance = new Instance(module, imports);
           const real = instance.exports;
+          window.instances.push({ imports, real });
           const exports = {
             ...real,
             _initialize() {
@@ -430,6 +660,8 @@ describe("the page as a tool", () => {
       [
         () => window.mirvex.run(["-ic", "a\0x"], { a: new Uint8Array([65]) }),
         () => window.mirvex.run(["-ic", "a"], { "a\0x": new Uint8Array([65]) }),
+        () => window.mirvex.run(["-ic", "a/b"], { "a/b": new Uint8Array([65]) }),
+        () => window.mirvex.run(["-ic", ".."], { "..": new Uint8Array([65]) }),
       ].map((run) => {
         try {
           run();
@@ -439,7 +671,7 @@ describe("the page as a tool", () => {
         }
       }),
     );
-    assert.deepEqual(refused, ["TypeError", "TypeError"]);
+    assert.deepEqual(refused, ["TypeError", "TypeError", "TypeError", "TypeError"]);
     // A text of 4 MB, its bytes and the output all read from above 2 GB.
     const text = "Line one\r\nLine two\r\n".repeat(200000);
     const result = await page.evaluate((text) => {
@@ -448,5 +680,22 @@ describe("the page as a tool", () => {
     }, text);
     assert.ok(await page.evaluate(() => window.pointers.every((pointer) => pointer < 0)), "pointers past 2 GB");
     assert.deepEqual(result, { status: 2, stdout: runNative(["-ic", "n.txt"], { "n.txt": utf8(text) }).stdout, kept: text.length });
+    // The system's write, as the module calls it with a vector and a count
+    // of bytes written that lie above 2 GB (the C library keeps them on its
+    // stack, below: here they are put above it).
+    const wrote = await page.evaluate(() => {
+      window.mirvex.kind(new Uint8Array([65])); // the instance that answers, whose output no one reads
+      const { imports, real } = window.instances.at(-1);
+      const at = real.mirvex_alloc(32); // as the module hands a pointer over: signed
+      const view = new DataView(real.memory.buffer);
+      const base = (at >>> 0) + 16;
+      view.setUint32(at >>> 0, base, true);
+      view.setUint32((at >>> 0) + 4, 5, true);
+      new Uint8Array(real.memory.buffer, base, 5).set(new TextEncoder().encode("hello"));
+      const system = Object.values(imports).find((functions) => "fd_write" in functions);
+      const status = system.fd_write(1, at, 1, at + 8);
+      return { status, written: view.getUint32((at >>> 0) + 8, true), high: at < 0 };
+    });
+    assert.deepEqual(wrote, { status: 0, written: 5, high: true });
   });
 });

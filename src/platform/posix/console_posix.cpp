@@ -78,6 +78,8 @@ std::vector<std::string> arguments(int argc, char** argv) {
 // A name given on POSIX is its bytes.
 cmdline::LocalCodePage local_code_page() { return {}; }
 
+std::function<std::string(std::string_view)> local_spelling() { return {}; }
+
 // Terminals take the bytes as they are.
 bool write_console(std::FILE* /*stream*/, std::string_view /*utf8*/) { return false; }
 

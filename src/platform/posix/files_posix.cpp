@@ -149,29 +149,84 @@ std::optional<std::string> follow_links(const std::string& path) {
   return std::nullopt;  // a loop
 }
 
+// The system's own name for what fd holds open, a path from the root;
+// nothing where it tells none.
+std::optional<std::string> system_name_of(int fd) {
+#ifdef __linux__
+  std::string name(PATH_MAX, '\0');
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = readlink(self.c_str(), name.data(), name.size());
+  if (length > 0 && static_cast<std::size_t>(length) < name.size() && name.front() == '/') {
+    name.resize(static_cast<std::size_t>(length));
+    return name;
+  }
+#else
+  (void)fd;
+#endif
+  return std::nullopt;
+}
+
 // Where the file that fd holds open stands: a name that leads to that very
 // file (the same device and inode) without any link at its end; nothing
 // when it has none (it was deleted, or is reached only through a
-// descriptor).
+// descriptor). fd may be -1: the file is then found by its path alone.
 std::optional<std::string> name_of_open_file(int fd, const std::string& path, const FileId& id) {
   const auto leads_there = [&id](const std::string& name) {
     struct stat st {};
     return lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && id_of(st) == id;
   };
-#ifdef __linux__
-  // The system's own name for the open file.
-  std::string name(PATH_MAX, '\0');
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t length = readlink(self.c_str(), name.data(), name.size());
-  if (length > 0 && static_cast<std::size_t>(length) < name.size()) {
-    name.resize(static_cast<std::size_t>(length));
-    if (name.front() == '/' && leads_there(name)) return name;
-  }
-#else
-  (void)fd;
-#endif
+  if (auto name = fd >= 0 ? system_name_of(fd) : std::nullopt; name && leads_there(*name))
+    return name;
   if (auto followed = follow_links(path); followed && leads_there(*followed)) return followed;
   return std::nullopt;
+}
+
+// Opens a file only to look at it: neither read nor written, so that its
+// mode does not matter and a watcher sees no open for writing. -1 where the
+// system has no such descriptor; the file is then looked at by its path.
+int open_to_look_at(const std::string& path) {
+#ifdef O_PATH
+  return ::open(path.c_str(), O_PATH | O_CLOEXEC);
+#else
+  (void)path;
+  errno = ENOTSUP;
+  return -1;
+#endif
+}
+
+// A file that takes only appends (chattr +a), which opens for writing
+// only to append to it.
+bool appends_only(int fd, const std::string& path) {
+#if defined(__linux__) && defined(STATX_ATTR_APPEND)
+  struct statx st {};
+  const int got = fd >= 0 ? statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &st)
+                          : statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &st);
+  return got == 0 && (st.stx_attributes_mask & STATX_ATTR_APPEND) != 0 &&
+         (st.stx_attributes & STATX_ATTR_APPEND) != 0;
+#elif defined(UF_APPEND)
+  (void)fd;
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && (st.st_flags & (UF_APPEND | SF_APPEND)) != 0;
+#else
+  (void)fd;
+  (void)path;
+  return false;
+#endif
+}
+
+// Whether this process may open the file for writing, told without doing
+// so (by fd where the system can, else by path): 0, or why not.
+int may_write(int fd, const std::string& path) {
+#if defined(__linux__) && defined(AT_EMPTY_PATH)
+  if (fd >= 0) {
+    if (faccessat(fd, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0)
+      return appends_only(fd, path) ? EPERM : 0;
+    // Older systems take no descriptor here.
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+  }
+#endif
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  return appends_only(-1, path) ? EPERM : 0;
 }
 
 // Opens an existing file of the target's, the very one examined.
@@ -214,6 +269,65 @@ bool has_rights_of(int fd, const struct stat& old) {
   return false;
 }
 
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+// The file flags (chattr's) that a replacement keeps, named as chattr names
+// them: those of a file, not those of a directory or of how its blocks are
+// stored, and not append-only or immutable, which no replaced file has.
+struct FlagName {
+  int flag;
+  const char* name;
+};
+constexpr FlagName kept_flags[] = {
+    {FS_SECRM_FL, "secure deletion (s)"},  {FS_UNRM_FL, "undeletable (u)"},
+    {FS_COMPR_FL, "compressed (c)"},       {FS_SYNC_FL, "synchronous updates (S)"},
+    {FS_NODUMP_FL, "no dump (d)"},         {FS_NOATIME_FL, "no atime updates (A)"},
+    {FS_NOCOMP_FL, "no compression (m)"},  {FS_JOURNAL_DATA_FL, "data journalling (j)"},
+    {FS_NOTAIL_FL, "no tail-merging (t)"}, {FS_NOCOW_FL, "no copy on write (C)"},
+    {FS_DAX_FL, "direct access (x)"},
+};
+#endif
+
+// Gives fd, a new file, the file flags of old_fd that a replacement keeps,
+// as far as the system lets this process set them; lost names the others.
+void keep_flags(int old_fd, int fd, LostRights& lost) {
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+  int old = 0;
+  int now = 0;
+  // A file system without flags has none to keep.
+  if (ioctl(old_fd, FS_IOC_GETFLAGS, &old) != 0 || ioctl(fd, FS_IOC_GETFLAGS, &now) != 0) return;
+  int kept = 0;
+  for (const FlagName& each : kept_flags) kept |= each.flag;
+  // Those the new file took from its directory go, unless the old had them.
+  int wanted = (now & ~kept) | (old & kept);
+  int error = 0;
+  if (wanted != now) {
+    if (ioctl(fd, FS_IOC_SETFLAGS, &wanted) == 0) {
+      now = wanted;
+    } else {
+      // One at a time, so that each that may be set is.
+      error = errno;
+      for (const FlagName& each : kept_flags) {
+        if ((wanted & each.flag) == (now & each.flag)) continue;
+        int changed = now ^ each.flag;
+        if (ioctl(fd, FS_IOC_SETFLAGS, &changed) == 0)
+          now = changed;
+        else
+          error = errno;
+      }
+    }
+  }
+  // A file system may drop a flag without a word.
+  if (int got = 0; ioctl(fd, FS_IOC_GETFLAGS, &got) == 0) now = got;
+  for (const FlagName& each : kept_flags)
+    if ((old & each.flag) != 0 && (now & each.flag) == 0) lost.flag_names.emplace_back(each.name);
+  if (!lost.flag_names.empty()) lost.flags = error != 0 ? error : EOPNOTSUPP;
+#else
+  (void)old_fd;
+  (void)fd;
+  (void)lost;
+#endif
+}
+
 }  // namespace
 
 // The names that reach standard input or output through the system's
@@ -224,6 +338,18 @@ bool names_standard_input(std::string_view path) {
 
 bool names_standard_output(std::string_view path) {
   return path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
+}
+
+std::string path_in(const std::string& directory, const std::string& name) {
+  return directory.ends_with('/') ? directory + name : directory + '/' + name;
+}
+
+bool names_ignore_case() {
+#ifdef __APPLE__
+  return true;
+#else
+  return false;
+#endif
 }
 
 OutputTarget OutputTarget::look_at(const std::string& path) {
@@ -266,27 +392,28 @@ OutputTarget OutputTarget::look_at(const std::string& path) {
   }
   target.kind_ = Occupant::regular;
   if (target.standard_output_) return target;
-  // Opened through the path as the system allows, for writing if this
-  // process may; then named from the file that was opened.
-  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  target.writable_ = fd >= 0;
-  if (fd < 0) {
+  // Opened through the path as the system allows, only to be looked at
+  // (nothing is opened for writing before the question is answered); then
+  // named from the file that was opened.
+  const int fd = open_to_look_at(path);
+  if (fd < 0 && errno != ENOTSUP) {
     target.access_error_ = errno;
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return target;  // refused either way, and not asked about
+    return target;  // refused, and not asked about
   }
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     target.access_error_ = errno;
     target.kind_ = Occupant::unusable;
   } else {
     target.id_ = id_of(st);
     if (auto name = name_of_open_file(fd, path, target.id_)) {
       target.resolved_ = std::move(*name);
+      target.access_error_ = may_write(fd, target.resolved_);
+      target.writable_ = target.access_error_ == 0;
     } else {
       target.kind_ = Occupant::unusable;  // no name to put a replacement under
     }
   }
-  ::close(fd);
+  if (fd >= 0) ::close(fd);
   return target;
 }
 
@@ -304,8 +431,8 @@ std::optional<InputFile> InputFile::open(const std::string& path, int* error) {
     ::close(fd);
     return refuse(number);
   }
-  const auto size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-  return InputFile(fd, id_of(st), size);
+  const bool regular = S_ISREG(st.st_mode);
+  return InputFile(fd, id_of(st), regular ? static_cast<std::uint64_t>(st.st_size) : 0, regular);
 }
 
 std::optional<InputFile> InputFile::open_regular(const std::string& path) {
@@ -318,7 +445,7 @@ std::optional<InputFile> InputFile::open_regular(const std::string& path) {
     ::close(fd);
     return std::nullopt;
   }
-  return InputFile(fd, id_of(st), static_cast<std::uint64_t>(st.st_size));
+  return InputFile(fd, id_of(st), static_cast<std::uint64_t>(st.st_size), true);
 }
 
 bool InputFile::is_standard_input() const {
@@ -403,6 +530,8 @@ std::optional<OutputFile> OutputFile::open_destination(const OutputTarget& targe
       LostRights lost;
       error = platform::keep_rights(existing, output.fd_, lost);
       if (error == 0) {
+        // Flags such as no-copy-on-write are taken only by an empty file.
+        keep_flags(existing, output.fd_, output.lost_);
         output.existing_ = existing;
         return output;
       }
@@ -533,7 +662,8 @@ bool is_missing(int directory, const std::string& name) {
 }  // namespace
 
 int replace_file(int directory, const std::string& from, const std::string& to,
-                 const FileId& expected) {
+                 const FileId& expected, bool& stranded) {
+  stranded = false;
 #if defined(__linux__) && defined(RENAME_EXCHANGE)
   // The two names trade files at once; what comes out must be the file
   // looked at, or it goes back where it was and is kept.
@@ -544,8 +674,10 @@ int replace_file(int directory, const std::string& from, const std::string& to,
     }
     // Should the exchange not be undone, the other file stands under the
     // temporary name, where nothing may remove it.
-    if (renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_EXCHANGE) != 0)
-      return ECANCELED;
+    if (renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_EXCHANGE) != 0) {
+      stranded = true;
+      return errno;
+    }
     return EEXIST;
   }
   const int error = errno;
@@ -574,6 +706,21 @@ int place_new_file(int directory, const std::string& from, const std::string& to
   // A file system without links: a last look, then the rename.
   if (!is_missing(directory, to)) return EEXIST;
   return ::renameat(directory, from.c_str(), directory, to.c_str()) == 0 ? 0 : errno;
+}
+
+std::string name_beside(int directory, const std::string& given, const std::string& name) {
+  const auto join = [&name](const std::string& where) {
+    if (where == ".") return name;
+    return (where.back() == '/' ? where : where + '/') + name;
+  };
+  const std::string named = directory_of(given);
+  struct stat here {};
+  struct stat there {};
+  if (fstat(directory, &here) == 0 && stat(named.c_str(), &there) == 0 &&
+      id_of(here) == id_of(there))
+    return join(named);
+  if (const auto path = system_name_of(directory)) return join(*path);
+  return join(named);
 }
 
 bool remove_file(int directory, const std::string& name) {

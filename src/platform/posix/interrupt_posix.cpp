@@ -22,11 +22,12 @@ char kept_path[4096];
 int kept_directory = AT_FDCWD;
 
 // The signals whose default action ends the process, and which come from
-// outside it. SIGPIPE and SIGXFSZ are ignored from the start, so that a
-// write fails instead.
+// outside it, and SIGABRT, which abort() raises as well. SIGPIPE and SIGXFSZ
+// are ignored from the start, so that a write fails instead.
 sigset_t terminating() {
   constexpr int named[] = {
-      SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
+      SIGHUP,    SIGINT,  SIGQUIT,   SIGTERM, SIGALRM, SIGUSR1,
+      SIGUSR2,   SIGABRT, SIGVTALRM, SIGPROF, SIGXCPU,
 #ifdef SIGPOLL
       SIGPOLL,
 #endif

@@ -18,6 +18,8 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 cmdline::LocalCodePage local_code_page() { return {}; }
 
+std::function<std::string(std::string_view)> local_spelling() { return {}; }
+
 bool write_console(std::FILE* /*stream*/, std::string_view /*utf8*/) { return false; }
 
 shell::Shell shell() { return shell::Shell::posix; }

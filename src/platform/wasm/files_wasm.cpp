@@ -41,6 +41,14 @@ bool names_standard_input(std::string_view) { return false; }
 
 bool names_standard_output(std::string_view) { return false; }
 
+std::string path_in(const std::string& directory, const std::string& name) {
+  return directory.ends_with('/') ? directory + name : directory + '/' + name;
+}
+
+// The page's files are saved where its users keep them: mostly on
+// Windows, macOS and phones, whose file systems ignore case.
+bool names_ignore_case() { return true; }
+
 OutputTarget OutputTarget::look_at(const std::string& path) {
   using machine::Place;
   OutputTarget target;
@@ -87,7 +95,7 @@ std::optional<InputFile> InputFile::open(const std::string& path, int* error) {
   }
   const FileId id = id_of(*file);
   const std::uint64_t size = file->bytes.size();
-  return InputFile(machine::instance().open(std::move(file)), id, size);
+  return InputFile(machine::instance().open(std::move(file)), id, size, true);
 }
 
 // Every file of the directory is a regular one.
@@ -161,8 +169,12 @@ int move_file(const std::string& from, const std::string& to) {
 
 // One run at a time has the directory: nothing else can change it.
 int replace_file(int /*directory*/, const std::string& from, const std::string& to,
-                 const FileId& /*expected*/) {
+                 const FileId& /*expected*/, bool& /*stranded*/) {
   return move_file(from, to);
+}
+
+std::string name_beside(int /*directory*/, const std::string& /*given*/, const std::string& name) {
+  return name;
 }
 
 int place_new_file(int /*directory*/, const std::string& from, const std::string& to) {

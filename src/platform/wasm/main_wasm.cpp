@@ -118,6 +118,7 @@ std::string_view status_name(Status status) {
     case Status::bad_position: return "bad_position";
     case Status::position_beyond_text: return "position_beyond_text";
     case Status::not_calculator_text: return "not_calculator_text";
+    case Status::unusable_group: return "unusable_group";
   }
   return "";
 }
@@ -141,6 +142,7 @@ std::string_view file_problem_name(FileProblem::Cause kind) {
   using Cause = FileProblem::Cause;
   switch (kind) {
     case Cause::cannot_read: return "cannot_read";
+    case Cause::longer_than_any_file: return "longer_than_any_file";
     case Cause::cannot_write: return "cannot_write";
     case Cause::cannot_replace: return "cannot_replace";
     case Cause::kept: return "kept";
@@ -148,8 +150,10 @@ std::string_view file_problem_name(FileProblem::Cause kind) {
     case Cause::temporary_copy: return "temporary_copy";
     case Cause::partly_written: return "partly_written";
     case Cause::replaced: return "replaced";
+    case Cause::stranded: return "stranded";
     case Cause::left: return "left";
     case Cause::standard_output_closed: return "standard_output_closed";
+    case Cause::not_a_directory: return "not_a_directory";
     case Cause::device: return "device";
   }
   return "";
@@ -163,6 +167,7 @@ std::string_view name_problem_name(NameProblem::Cause kind) {
     case Cause::not_calculator: return "not_calculator";
     case Cause::not_utf8: return "not_utf8";
     case Cause::not_in_code_page: return "not_in_code_page";
+    case Cause::all_numbers_taken: return "all_numbers_taken";
   }
   return "";
 }
@@ -177,6 +182,24 @@ std::string_view option_problem_name(OptionProblem::Cause kind) {
     case Cause::second_input: return "second_input";
     case Cause::second_encoding: return "second_encoding";
     case Cause::wrong_direction: return "wrong_direction";
+    case Cause::against_group_output: return "against_group_output";
+    case Cause::one_variable: return "one_variable";
+  }
+  return "";
+}
+
+std::string_view damage_name(group_file::Damage::Cause kind) {
+  using Cause = group_file::Damage::Cause;
+  switch (kind) {
+    case Cause::entry_past_end: return "entry_past_end";
+    case Cause::table_end_past_end: return "table_end_past_end";
+    case Cause::no_marker: return "no_marker";
+    case Cause::folder_past_table: return "folder_past_table";
+    case Cause::data_in_table: return "data_in_table";
+    case Cause::data_past_end: return "data_past_end";
+    case Cause::overlap: return "overlap";
+    case Cause::too_short_for_text: return "too_short_for_text";
+    case Cause::too_large: return "too_large";
   }
   return "";
 }
@@ -221,6 +244,9 @@ void failure_fields(Json& json, const Result& result) {
               .key("derived")
               .raw(detail.derived ? "true" : "false");
           json.raw("}");
+        } else if constexpr (std::is_same_v<Detail, group_file::Damage>) {
+          json.key("damage").raw("{").key("kind").string(damage_name(detail.kind));
+          json.key("entry").number(detail.entry).key("other").number(detail.other).raw("}");
         }
       },
       result.detail);
@@ -334,7 +360,13 @@ std::string outcome() {
   }
   json.raw("]").key("fixes").raw("[");
   for (const advisor::Fix& fix : machine.advice.fixes) fix_fields(json.item(), fix, machine.shell);
-  json.raw("]").key("text").boolean(machine.advice.text).key("output");
+  json.raw("]").key("text").boolean(machine.advice.text);
+  // What -ip of a group did, kept files and all.
+  if (const auto* done = std::get_if<GroupDone>(&machine.result.detail)) {
+    json.key("group").raw("{").key("written").number(done->written);
+    json.key("kept").number(done->kept).key("passedOver").number(done->passed_over).raw("}");
+  }
+  json.key("output");
   if (machine.result.ok() && !machine.output.empty())
     json.string(machine.output);
   else
@@ -447,6 +479,27 @@ __attribute__((export_name("mirvex_description"))) std::size_t mirvex_descriptio
   for (const char byte : stored) answer() += charset::utf8_of(static_cast<std::uint8_t>(byte));
   return answer().size();
 }
+// The 40 characters that -d stores for the keys under the command line
+// handed over with mirvex_argument, read as the run reads it (under -u and
+// -w the keys are UTF-8), as UTF-8 (read with mirvex_answer). The command
+// line is forgotten after.
+__attribute__((export_name("mirvex_stored_description"))) std::size_t mirvex_stored_description(
+    const std::uint8_t* keys, std::size_t size) {
+  std::vector<std::string>& given = arguments();
+  const std::vector<std::string_view> args(given.begin() + 1, given.end());
+  const bool utf8 = cmdline::parse(args, [](const std::string&) { return true; }).settings.utf8;
+  given.resize(1);
+  return mirvex_description(keys, size, utf8 ? 1 : 0);
+}
+
+// The file a file spec names, as the program takes the variable's and the
+// output's names from it (read with mirvex_answer).
+__attribute__((export_name("mirvex_file_name_of"))) std::size_t mirvex_file_name_of(
+    const char* spec, std::size_t size) {
+  answer() = names::base_name(std::string_view(spec, size));
+  return answer().size();
+}
+
 // The calculator characters of a UTF-8 text with LF line ends (-u -l, and
 // -t with nearest 1), as a conversion counts them against the limit; a
 // number above the limit only says that the text exceeds it.
@@ -491,8 +544,9 @@ __attribute__((export_name("mirvex_options"))) std::size_t mirvex_options() {
 // The outcome of the run that ended, as JSON (read with mirvex_answer):
 // {status, failure: null or {kind, its fields}, notes: [{kind, fields,
 // command}], fixes: [{kind, args, command, changes, answers}], text:
-// whether the input looks like a text, output: the name the output was put
-// in place under, or null}.
+// whether the input looks like a text, group: {written, kept, passedOver}
+// after -ip of a group, output: the name the output was put in place under,
+// or null}.
 __attribute__((export_name("mirvex_outcome"))) std::size_t mirvex_outcome() {
   answer() = outcome();
   return answer().size();

@@ -5,6 +5,7 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <climits>
 #include <cstdio>
 #include <utility>
 
@@ -99,6 +100,18 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 cmdline::LocalCodePage local_code_page() {
   return [](char32_t character) { return exact_bytes(CP_ACP, character); };
+}
+
+std::function<std::string(std::string_view)> local_spelling() {
+  return [](std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > INT_MAX) return std::string();
+    const int size = static_cast<int>(bytes.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+    if (length <= 0) return std::string();
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, wide.data(), length);
+    return windows_text::narrow(wide);
+  };
 }
 
 const char* manual_location() { return "README.txt beside mirvex.exe"; }

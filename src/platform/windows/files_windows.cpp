@@ -107,6 +107,15 @@ bool names_standard_input(std::string_view) { return false; }
 
 bool names_standard_output(std::string_view) { return false; }
 
+std::string path_in(const std::string& directory, const std::string& name) {
+  // "C:" is the current directory of drive C, not its root.
+  if (directory.ends_with('\\') || directory.ends_with('/') || directory.ends_with(':'))
+    return directory + name;
+  return directory + '\\' + name;
+}
+
+bool names_ignore_case() { return true; }
+
 OutputTarget OutputTarget::look_at(const std::string& path) {
   OutputTarget target;
   target.path_ = path;
@@ -171,10 +180,12 @@ std::optional<InputFile> InputFile::open(const std::string& path, int* error) {
   }
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   const auto id = id_of(handle);
+  // A pipe or the console may never end; a file on a disk is read to its end.
+  const bool on_disk = GetFileType(handle) == FILE_TYPE_DISK;
   LARGE_INTEGER size{};
-  const bool sized = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size) != 0;
-  return InputFile(fd, id.value_or(FileId{}),
-                   sized ? static_cast<std::uint64_t>(size.QuadPart) : 0);
+  const bool sized = on_disk && GetFileSizeEx(handle, &size) != 0;
+  return InputFile(fd, id.value_or(FileId{}), sized ? static_cast<std::uint64_t>(size.QuadPart) : 0,
+                   on_disk);
 }
 
 std::optional<InputFile> InputFile::open_regular(const std::string& path) {
@@ -245,7 +256,7 @@ int place_new_file(int /*directory*/, const std::string& from, const std::string
 }
 
 int replace_file(int directory, const std::string& from, const std::string& to,
-                 const FileId& expected) {
+                 const FileId& expected, bool& /*stranded*/) {
   // Only the file looked at is replaced: the best check Windows offers is a
   // look right before ReplaceFileW, which leaves a short window.
   const HANDLE now = open_to_inspect(to);
@@ -265,6 +276,11 @@ int replace_file(int directory, const std::string& from, const std::string& to,
   // Gone meanwhile: nothing is left to keep, and one that appears now is kept.
   if (error == ERROR_FILE_NOT_FOUND) return place_new_file(directory, from, to);
   return error_number(error);
+}
+
+// Files beside an output are named by their full paths.
+std::string name_beside(int /*directory*/, const std::string& /*given*/, const std::string& path) {
+  return path;
 }
 
 bool remove_file(int /*directory*/, const std::string& path) {

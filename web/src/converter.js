@@ -1,0 +1,245 @@
+// The converter of the page: the command-line program compiled to
+// WebAssembly, run in a fresh instance of the module for every call. This
+// code only moves bytes in and out of the module; what a run does, and
+// every answer the page asks for, comes from the program itself.
+//
+// window.mirvex is the converter of the page's module, defined once the
+// module is compiled; the page's worker makes its own. Its run is
+// synchronous:
+//   mirvex.run(args, files, keys) -> {status, stdout, stderr, files}
+//     args:  the command line without the program's name, an array of strings
+//     files: {name: Uint8Array}, the directory the run sees as its current one
+//     keys:  optional Uint8Array (or null), read as keys piped on standard input
+//   stdout and stderr are decoded as new TextDecoder("utf-8") decodes them;
+//   files is the directory after the run.
+//   mirvex.convert(args, files, keys, shell) -> the same, and the run's
+//     outcome as data: failure (null, or {kind, and its fields}), notes
+//     ([{kind, count, line, column, name, suggestion, command}]), fixes
+//     ([{kind, args, command, changes, answers}]: each tried, best first;
+//     command quoted for shell, "cmd" on Windows or "posix", the default,
+//     and null where it cannot be typed safely), text (false for a file
+//     that does not look like a text) and output (null, or {name, bytes}).
+//     The messages and notes printed are worded from these same records.
+//   mirvex.options() -> [{letters, value, group, toCalc, toPc, text, help}]:
+//     the options of the command line, one for each row of the program's
+//     table of them: its letters after - or /, the name of its value ("" for
+//     none), its group ("", "input", "model" or "encoding": one of a group
+//     at most), the directions it is for, whether it says how the text is
+//     read, and its help (lines after the first indented under it).
+// The converter made from a compiled module.
+export function converter(module) {
+  const encoder = new TextEncoder();
+  const decode = (bytes) => new TextDecoder("utf-8").decode(bytes);
+  const EBADF = 8;
+  const ENOSYS = 52;
+  const ESPIPE = 70;
+  // The module's pointers and sizes are unsigned 32-bit numbers, which
+  // JavaScript receives as signed ones.
+  const unsigned = (value) => value >>> 0;
+
+  // An instance whose standard output and standard error are collected;
+  // there are no other descriptors, and nothing else the system offers.
+  function instantiate() {
+    const streams = { 1: [], 2: [] };
+    let memory = null;
+    const system = {
+      fd_write(fd, iovs, count, written) {
+        const stream = streams[fd];
+        if (!stream) return EBADF;
+        const view = new DataView(memory.buffer);
+        let total = 0;
+        for (let i = 0; i < unsigned(count); ++i) {
+          const base = view.getUint32(unsigned(iovs) + 8 * i, true);
+          const length = view.getUint32(unsigned(iovs) + 8 * i + 4, true);
+          stream.push(new Uint8Array(memory.buffer, base, length).slice());
+          total += length;
+        }
+        view.setUint32(unsigned(written), total, true);
+        return 0;
+      },
+      fd_close: () => 0,
+      fd_seek: () => ESPIPE,
+      fd_fdstat_get: () => EBADF,
+    };
+    const imports = {};
+    for (const { module: from, name } of WebAssembly.Module.imports(module)) {
+      imports[from] ??= {};
+      imports[from][name] = system[name] ?? (() => ENOSYS);
+    }
+    const instance = new WebAssembly.Instance(module, imports);
+    const exports = instance.exports;
+    memory = exports.memory;
+    exports._initialize();
+    const bytes = (pointer, size) => new Uint8Array(memory.buffer, unsigned(pointer), unsigned(size));
+    // Hands bytes to an entry of the module, in memory of its own.
+    const lend = (data, use) => {
+      const pointer = unsigned(exports.mirvex_alloc(data.length));
+      bytes(pointer, data.length).set(data);
+      try {
+        return use(pointer, data.length);
+      } finally {
+        exports.mirvex_free(pointer);
+      }
+    };
+    const answer = (size) => decode(bytes(exports.mirvex_answer(), size));
+    const joined = (parts) => {
+      const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+      let at = 0;
+      for (const part of parts) {
+        all.set(part, at);
+        at += part.length;
+      }
+      return all;
+    };
+    return { exports, bytes, lend, answer, output: () => [joined(streams[1]), joined(streams[2])] };
+  }
+
+  function checkBytes(value, what) {
+    if (!(value instanceof Uint8Array)) throw new TypeError(`${what} must be a Uint8Array`);
+  }
+
+  // A command line cannot hold a zero byte: the program would see the
+  // name end there.
+  const noZero = (text, what) => {
+    if (text.includes("\0")) throw new TypeError(`${what} holds a NUL character: ${JSON.stringify(text)}`);
+  };
+
+  function started(args, files, keys, shell) {
+    if (!Array.isArray(args) || args.some((arg) => typeof arg !== "string"))
+      throw new TypeError("args must be an array of strings");
+    for (const arg of args) noZero(arg, "an argument");
+    if (files === null || typeof files !== "object") throw new TypeError("files must be an object");
+    for (const [name, data] of Object.entries(files)) {
+      noZero(name, "a file name");
+      if (name === "" || name === "." || name === ".." || name.includes("/"))
+        throw new TypeError(`a file name holds no "/" and names no directory: ${name}`);
+      checkBytes(data, `the file ${name}`);
+    }
+    if (keys !== undefined && keys !== null) checkBytes(keys, "keys");
+    if (shell !== undefined && shell !== "posix" && shell !== "cmd") throw new TypeError('shell must be "posix" or "cmd"');
+
+    const instance = instantiate();
+    const { exports, lend } = instance;
+    for (const arg of args) lend(encoder.encode(arg), exports.mirvex_argument);
+    for (const [name, data] of Object.entries(files)) {
+      const encoded = encoder.encode(name);
+      lend(encoded, (namePointer) =>
+        lend(data, (dataPointer) => exports.mirvex_file(namePointer, encoded.length, dataPointer, data.length)));
+    }
+    if (keys !== undefined && keys !== null) lend(keys, exports.mirvex_keys);
+    exports.mirvex_shell(shell === "cmd" ? 1 : 0);
+    const status = exports.mirvex_run();
+    const after = {};
+    const count = unsigned(exports.mirvex_files());
+    for (let i = 0; i < count; ++i) {
+      const name = decode(instance.bytes(exports.mirvex_file_name(i), exports.mirvex_file_name_size(i)));
+      after[name] = instance.bytes(exports.mirvex_file_data(i), exports.mirvex_file_size(i)).slice();
+    }
+    const [stdout, stderr] = instance.output();
+    return { instance, result: { status, stdout: decode(stdout), stderr: decode(stderr), files: after } };
+  }
+
+  // The entries that answer from a file's bytes alone keep nothing between
+  // calls, and share one instance; every run has a fresh one.
+  let adviser = null;
+  const answering = () => (adviser ??= instantiate());
+
+  function run(args, files, keys) {
+    return started(args, files, keys).result;
+  }
+
+  function convert(args, files, keys, shell) {
+    const { instance, result } = started(args, files, keys, shell);
+    const outcome = JSON.parse(instance.answer(instance.exports.mirvex_outcome()));
+    const output = outcome.output === null ? null : { name: outcome.output, bytes: result.files[outcome.output] };
+    return { ...result, failure: outcome.failure, notes: outcome.notes, fixes: outcome.fixes, text: outcome.text, output };
+  }
+
+  // "variable" for a calculator variable file (it converts to the PC),
+  // "text" for a PC text.
+  function kind(data) {
+    checkBytes(data, "data");
+    const { exports, lend } = answering();
+    return lend(data, exports.mirvex_kind) === 1 ? "variable" : "text";
+  }
+
+  // The -u, -l and -w that the notes of a run would suggest for a PC
+  // text, and what its bytes show it to be (ASCII, which -u leaves as it
+  // is, UTF-8, UTF-16 with its mark, or Windows-1252).
+  function textOptions(data) {
+    checkBytes(data, "data");
+    const { exports, lend } = answering();
+    const options = lend(data, exports.mirvex_text_options);
+    const encodings = ["ascii", "utf8", "utf16", "windows1252"];
+    const encoding = encodings[(options >> 4) & 3];
+    return {
+      utf8: (options & 1) !== 0,
+      lfLineEnds: (options & 2) !== 0,
+      windows1252: (options & 4) !== 0,
+      text: (options & 8) === 0,
+      strayBytes: (options & 64) !== 0,
+      encoding,
+      ascii: encoding === "ascii",
+      utf16: encoding === "utf16",
+    };
+  }
+
+  // The 40 characters -d stores when the text is typed, under the command
+  // line given, as the program reads it (-u and -w read the keys as UTF-8).
+  function description(typed, args) {
+    const { exports, lend, answer } = answering();
+    for (const arg of args) lend(encoder.encode(arg), exports.mirvex_argument);
+    return answer(lend(encoder.encode(typed), exports.mirvex_stored_description));
+  }
+
+  // The calculator characters of a UTF-8 text with LF line ends, as -u -l
+  // (and -t with nearest) count them; above 65509 only says it is longer.
+  function textLength(data, nearest) {
+    checkBytes(data, "data");
+    const { exports, lend } = answering();
+    return unsigned(lend(data, (pointer, length) => exports.mirvex_text_length(pointer, length, nearest ? 1 : 0)));
+  }
+
+  // A file name that fits the 78 characters of a file spec, cut before
+  // its extension.
+  function nameThatFits(name, utf8) {
+    const { exports, lend, answer } = answering();
+    return answer(lend(encoder.encode(name), (pointer, length) => exports.mirvex_name_that_fits(pointer, length, utf8 ? 1 : 0)));
+  }
+
+  // A name the calculator takes, by the program's rule: with utf8 (-u)
+  // the calculator's letters in it are kept, Greek and accented ones too;
+  // without, it is read as bytes.
+  function nameTheCalculatorTakes(name, utf8) {
+    const { exports, lend, answer } = answering();
+    return answer(
+      lend(encoder.encode(name), (pointer, length) => exports.mirvex_name_the_calculator_takes(pointer, length, utf8 ? 1 : 0)),
+    );
+  }
+
+  // The options of the command line, from the program's table of them.
+  function options() {
+    const { exports, answer } = answering();
+    return JSON.parse(answer(exports.mirvex_options()));
+  }
+
+  // The file a file spec names, as the program takes it from the spec: the
+  // part after its last directory separator.
+  function fileNameOf(spec) {
+    const { exports, lend, answer } = answering();
+    return answer(lend(encoder.encode(spec), exports.mirvex_file_name_of));
+  }
+
+  return Object.freeze({
+    run,
+    convert,
+    kind,
+    textOptions,
+    description,
+    textLength,
+    nameThatFits,
+    nameTheCalculatorTakes,
+    fileNameOf,
+    options,
+  });
+}
