@@ -18,6 +18,9 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   endif()
 endif()
 
+# Nor on the packager's time zone: a zip stores local times.
+set(ENV{TZ} "UTC0")
+
 # Directories in the packages do not depend on the packager's umask.
 set(CPACK_PRE_BUILD_SCRIPTS "@CMAKE_SOURCE_DIR@/packaging/cpack_staging.cmake")
 

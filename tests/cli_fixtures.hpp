@@ -23,16 +23,24 @@ inline const std::string usage =
     "  -9                     targets TI-92\n"
     "  -P                     targets TI-92 Plus\n"
     "  -d                     prompts for a description\n";
-inline const std::string to_calc_progress =
-    "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n  Done";
-inline const std::string to_pc_progress =
-    "  Files opened\n  Moved to start of text\n  Dumping text to file\n  Done\n";
-// The progress of -ic up to the writing of its file.
+// The progress of -ic and of -ip up to the writing of their file, and whole.
 inline const std::string to_calc_before_writing =
     "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n";
+inline const std::string to_pc_before_writing =
+    "  Files opened\n  Moved to start of text\n  Dumping text to file\n";
+inline const std::string to_calc_progress = to_calc_before_writing + "  Done";
+inline const std::string to_pc_progress = to_pc_before_writing + "  Done\n";
 inline const std::string question = "output file already exists, overwrite? (y/n):";
 inline const std::string notes = "Hello\r\nWorld\r\n";
 inline const std::string converting_notes = banner + "Converting from notes.txt to notes.89t\n";
+
+// The variable file that notes.txt becomes, as the program under test writes it.
+inline std::string notes_variable() {
+  TempDir dir;
+  dir.write("notes.txt", notes);
+  if (run_mirvex({"-ic", "notes.txt"}, "", dir.path()).status != 0) return {};
+  return dir.read("notes.89t");
+}
 
 inline std::string bad_option(const std::string& arg) { return "  Bad Option: " + arg + "\n"; }
 

@@ -66,14 +66,6 @@ ino_t inode_of(const fs::path& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// The variable file that notes.txt becomes.
-std::string notes_variable() {
-  TempDir dir;
-  dir.write("notes.txt", notes);
-  if (run_mirvex({"-ic", "notes.txt"}, "", dir.path()).status != 0) return {};
-  return dir.read("notes.89t");
-}
-
 // The input itself, however it is named, is never the output; that is
 // certain before anything is asked, so nothing is.
 TEST(OutputSafety, RefusesToWriteOverTheInput) {
@@ -105,13 +97,10 @@ TEST(OutputSafety, FailedWritesAreReportedAndLeaveNothing) {
   const Case cases[] = {
       {{"-ic", "notes.txt", "-o", "/dev/full"},
        "y",
-       head + "full\n" +
-           "  Files opened\n  Determined length of text\n  Wrote header\n  Copyed text\n" +
-           create_error},
+       head + "full\n" + to_calc_before_writing + create_error},
       {{"-ip", "notes.txt", "-o", "/dev/full"},
        "y",
-       head + "full\n" + "  Files opened\n  Moved to start of text\n  Dumping text to file\n" +
-           create_error},
+       head + "full\n" + to_pc_before_writing + create_error},
       {{"-ic", "notes.txt", "-o", "nodir/x.89t"}, "", head + "x.89t\n" + create_error},
       {{"-ic", "notes.txt", "-o", ""}, "", head + "\n" + create_error},
       {{"-ic", "notes.txt", "-o"}, "", head + "\n" + create_error},
@@ -544,11 +533,7 @@ TEST(FileSizeLimit, RunEndsWithStatus3AndNoDebris) {
   for (int i = 0; i < 200; ++i) big_variable += "a line of text\r ";
   const Case cases[] = {
       {{"-ic", "big.txt"}, "big.txt", std::string(5000, 'x'), "big.89t", to_calc_before_writing},
-      {{"-ip", "big.89t"},
-       "big.89t",
-       big_variable,
-       "big.txt",
-       "  Files opened\n  Moved to start of text\n  Dumping text to file\n"},
+      {{"-ip", "big.89t"}, "big.89t", big_variable, "big.txt", to_pc_before_writing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -759,8 +744,7 @@ TEST(StreamInputs, StopOneByteBeyondTheLongestFile) {
       {"one byte longer", varfile::longest_file + 1, 1},
       {"without an end", 0, 1},
   };
-  const std::string head = banner + "Converting from stdin to out.txt\n" +
-                           "  Files opened\n  Moved to start of text\n  Dumping text to file\n";
+  const std::string head = banner + "Converting from stdin to out.txt\n" + to_pc_before_writing;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;

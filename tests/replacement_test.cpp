@@ -32,13 +32,8 @@ using testing_support::ChildSetup;
 using testing_support::OrdinaryUser;
 using testing_support::Outcome;
 using testing_support::run_mirvex;
+using testing_support::stat_of;
 using testing_support::TempDir;
-
-struct stat stat_of(const fs::path& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) throw std::runtime_error("stat " + path.string());
-  return st;
-}
 
 std::string acl_text(const fs::path& path) {
   const acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
@@ -270,9 +265,7 @@ TEST(WrittenInPlace, LargeResultsWaitUnderTmpdir) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(testing_support::read_file(dir / "out/notes.txt"), text);
     } else {
-      EXPECT_EQ(run.out, head +
-                             "  Files opened\n  Moved to start of text\n  Dumping text to file\n" +
-                             create_error);
+      EXPECT_EQ(run.out, head + to_pc_before_writing + create_error);
       EXPECT_EQ(run.status, 3);
       EXPECT_EQ(run.err,
                 "mirvex: cannot write the temporary copy in '" + tmpdir + "': " +

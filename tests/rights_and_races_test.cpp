@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support::cli;
 using testing_support::ChildSetup;
+using testing_support::lstat_of;
 using testing_support::OrdinaryUser;
 using testing_support::Outcome;
 using testing_support::run_mirvex;
@@ -49,21 +51,7 @@ using testing_support::StalledInput;
 using testing_support::TempDir;
 using testing_support::temporary_files;
 
-struct stat stat_of(const fs::path& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) throw std::runtime_error("stat " + path.string());
-  return st;
-}
-
-mode_t mode_of(const fs::path& path) { return stat_of(path).st_mode & 07777; }
-
-// The variable file that notes.txt becomes, and the text that comes back of it.
-std::string notes_variable() {
-  TempDir dir;
-  dir.write("notes.txt", notes);
-  if (run_mirvex({"-ic", "notes.txt"}, "", dir.path()).status != 0) return {};
-  return dir.read("notes.89t");
-}
+mode_t mode_of(const fs::path& path) { return lstat_of(path).st_mode & 07777; }
 
 // cap_net_raw+ep in the form the system stores it (revision 2).
 const std::string net_raw_capability(
@@ -157,7 +145,7 @@ TEST(KeptOnReplacement, SpecialBitsForTheirOrdinaryOwner) {
       user->give(dir / "notes.89t");
       if (directory_writable) user->give(dir.path());
       ASSERT_EQ(chmod((dir / "notes.89t").c_str(), mode), 0);
-      const ino_t inode = stat_of(dir / "notes.89t").st_ino;
+      const ino_t inode = lstat_of(dir / "notes.89t").st_ino;
       const Outcome run =
           run_mirvex({"-ic", "notes.txt"}, "y", dir.path(), user->become(), user->program);
       EXPECT_EQ(run.out, converting_notes + question + "y\n" + to_calc_progress);
@@ -165,7 +153,7 @@ TEST(KeptOnReplacement, SpecialBitsForTheirOrdinaryOwner) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(dir.read("notes.89t"), variable);
       EXPECT_EQ(mode_of(dir / "notes.89t"), mode);
-      EXPECT_EQ(stat_of(dir / "notes.89t").st_ino != inode, directory_writable);
+      EXPECT_EQ(lstat_of(dir / "notes.89t").st_ino != inode, directory_writable);
       EXPECT_EQ(temporary_files(dir), 0u);
     }
   }
@@ -384,14 +372,14 @@ TEST(KeptOnReplacement, FileFlags) {
                           testing_support::program_path(), args);
     }
     const fs::path where = prepared(c);
-    const ino_t inode = stat_of(where / "notes.89t").st_ino;
+    const ino_t inode = lstat_of(where / "notes.89t").st_ino;
     const Outcome run = refused     ? run_mirvex(args, "y", where, {}, strace)
                         : c.as_root ? run_mirvex(args, "y", where)
                                     : run_mirvex(args, "y", where, user->become(), user->program);
     EXPECT_EQ(run.out, converting_notes + question + "y\n" + to_calc_progress);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(testing_support::read_file(where / "notes.89t"), variable);
-    EXPECT_NE(stat_of(where / "notes.89t").st_ino, inode);
+    EXPECT_NE(lstat_of(where / "notes.89t").st_ino, inode);
     const bool lost = c.refused == Refused::always;
     EXPECT_EQ(flags_of(where / "notes.89t") & no_dump_no_atime, lost ? 0 : no_dump_no_atime);
     EXPECT_EQ(run.err, lost ? "mirvex: note: 'notes.89t' is written without its file flags no dump "
@@ -423,11 +411,11 @@ TEST(KeptOnReplacement, ABitTheSystemDropsIsNoRightKept) {
     ASSERT_EQ(chown((dir / "shared/t.89t").c_str(), user->uid, 0), 0);
     ASSERT_EQ(chmod((dir / "shared/t.89t").c_str(), 02755), 0);
     if (linked) fs::create_hard_link(dir / "shared/t.89t", dir / "shared/other.89t");
-    const ino_t inode = stat_of(dir / "shared/t.89t").st_ino;
+    const ino_t inode = lstat_of(dir / "shared/t.89t").st_ino;
     const Outcome run = run_mirvex({"-ic", "../notes.txt", "-o", "t.89t"}, "y", dir / "shared",
                                    user->become(), user->program);
     const std::string head = banner + "Converting from notes.txt to t.89t\n" + question + "y\n";
-    EXPECT_EQ(stat_of(dir / "shared/t.89t").st_ino, inode);
+    EXPECT_EQ(lstat_of(dir / "shared/t.89t").st_ino, inode);
     EXPECT_EQ(temporary_files(dir), 0u);
     if (linked) {
       EXPECT_EQ(run.out, head + create_error);
@@ -492,8 +480,8 @@ TEST(ReplacedDuringTheRun, TheOtherProgramsFileIsKept) {
                           args);
     RunningProgram run(args, "y", dir.path(), errors_to(log, user->become()),
                        c.way == Way::renamed ? strace : user->program);
-    const std::string head = banner + "Converting from notes.txt to out.txt\n" + question + "y\n" +
-                             "  Files opened\n  Moved to start of text\n  Dumping text to file\n";
+    const std::string head =
+        banner + "Converting from notes.txt to out.txt\n" + question + "y\n" + to_pc_before_writing;
     // The run reads the bytes that tell a group from one variable before
     // it names its output.
     input.send(variable.substr(0, group_file::least_size));
@@ -512,7 +500,7 @@ TEST(ReplacedDuringTheRun, TheOtherProgramsFileIsKept) {
     if (c.aside) {
       left.insert(left.begin() + 2, "out.bak");
       EXPECT_EQ(dir.read("out.bak"), "old");
-      EXPECT_EQ(stat_of(dir / "out.bak").st_mtime, long_ago);
+      EXPECT_EQ(lstat_of(dir / "out.bak").st_mtime, long_ago);
     }
     EXPECT_EQ(dir.entries(), left);
   }
@@ -587,7 +575,7 @@ TEST(AppendOnlyDirectories, TakeNewAndExistingOutputs) {
   fs::create_directory(dir / "log");
   dir.write("log/notes.89t", "old");
   const bool capability = set_capability(dir / "log/notes.89t");
-  const ino_t inode = stat_of(dir / "log/notes.89t").st_ino;
+  const ino_t inode = lstat_of(dir / "log/notes.89t").st_ino;
   const AppendOnly append_only(dir / "log");
   if (!append_only.set())
     GTEST_SKIP() << "the file system of the test's directory has no chattr +a";
@@ -596,7 +584,7 @@ TEST(AppendOnlyDirectories, TakeNewAndExistingOutputs) {
   EXPECT_EQ(existing.err, "");
   EXPECT_EQ(existing.status, 0);
   EXPECT_EQ(dir.read("log/notes.89t"), variable);
-  EXPECT_EQ(stat_of(dir / "log/notes.89t").st_ino, inode);
+  EXPECT_EQ(lstat_of(dir / "log/notes.89t").st_ino, inode);
   if (capability) {
     EXPECT_EQ(capability_of(dir / "log/notes.89t"), net_raw_capability);
   }
@@ -683,8 +671,7 @@ TEST(WrittenInPlace, AFailedRestoreSaysSo) {
                                   "inject=ftruncate:error=EIO", user->program, "-ip", "notes.89t"},
                                  "y", dir.path(), user->become(), strace);
   EXPECT_EQ(run.out, banner + "Converting from notes.89t to notes.txt\n" + question + "y\n" +
-                         "  Files opened\n  Moved to start of text\n  Dumping text to file\n" +
-                         create_error);
+                         to_pc_before_writing + create_error);
   EXPECT_EQ(run.err,
             "mirvex: 'notes.txt' holds part of the new text: the old text could not be written "
             "back: Input/output error\n");
@@ -734,7 +721,9 @@ TEST(ReplacedDuringTheRun, WhileWrittenInPlaceTheFileGetsItsOldTextBack) {
                        "y", dir.path(), errors_to(errors, user->become()), strace);
     // The run stops in its fsync; strace's log names its process.
     std::string log;
-    for (int wait = 0; wait < 1000 && log.find("SIGSTOP") == std::string::npos; ++wait) {
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::hang_guard;
+    while (log.find("SIGSTOP") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
       usleep(10000);
       log = testing_support::read_file(calls);
     }
@@ -747,8 +736,7 @@ TEST(ReplacedDuringTheRun, WhileWrittenInPlaceTheFileGetsItsOldTextBack) {
     ASSERT_EQ(kill(pid, SIGCONT), 0);
     EXPECT_EQ(run.wait(), 3);
     EXPECT_EQ(run.out(), banner + "Converting from notes.89t to out.txt\n" + question + "y\n" +
-                             "  Files opened\n  Moved to start of text\n  Dumping text to file\n" +
-                             create_error);
+                             to_pc_before_writing + create_error);
     EXPECT_EQ(testing_support::read_file(errors),
               c.restore_fails
                   ? "mirvex: 'out.txt' was replaced during its write: the file it was holds part "
@@ -784,8 +772,8 @@ TEST(ReplacedDuringTheRun, ASwapBackThatFailsNamesWhereTheOtherFileIs) {
         under_strace({"-o", "/dev/null", "-e", "inject=renameat2:error=EPERM:when=2"},
                      testing_support::program_path(), {"-ip", "notes.txt", "-o", output}),
         "y", dir.path(), errors_to(log), strace);
-    const std::string head = banner + "Converting from notes.txt to out.txt\n" + question + "y\n" +
-                             "  Files opened\n  Moved to start of text\n  Dumping text to file\n";
+    const std::string head =
+        banner + "Converting from notes.txt to out.txt\n" + question + "y\n" + to_pc_before_writing;
     // The bytes that tell a group from one variable come first.
     input.send(variable.substr(0, group_file::least_size));
     ASSERT_TRUE(run.read_until(head)) << run.out();
@@ -827,8 +815,8 @@ TEST(ReplacedDuringTheRun, AnOutputRemovedMeanwhileIsWrittenAnew) {
       args = under_strace({"-o", "/dev/null", "-e", "inject=renameat2:error=EINVAL"},
                           testing_support::program_path(), args);
     RunningProgram run(args, "y", dir.path(), {}, exchange ? std::string() : strace);
-    const std::string head = banner + "Converting from notes.txt to out.txt\n" + question + "y\n" +
-                             "  Files opened\n  Moved to start of text\n  Dumping text to file\n";
+    const std::string head =
+        banner + "Converting from notes.txt to out.txt\n" + question + "y\n" + to_pc_before_writing;
     input.send(variable.substr(0, group_file::least_size));
     ASSERT_TRUE(run.read_until(head)) << run.out();
     fs::remove(dir / "out.txt");

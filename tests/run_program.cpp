@@ -190,15 +190,18 @@ bool RunningProgram::read_some(int wait_ms) {
   if (poll(&ready, 1, wait_ms) <= 0) return false;
   char buffer[4096];
   const ssize_t got = read(from_child_, buffer, sizeof buffer);
-  if (got <= 0) return false;
+  if (got <= 0) {
+    out_ended_ = true;
+    return false;
+  }
   out_.append(buffer, static_cast<std::size_t>(got));
   return true;
 }
 
 bool RunningProgram::read_until(std::string_view marker) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
   while (!std::string_view(out_).ends_with(marker)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (out_ended_ || std::chrono::steady_clock::now() > deadline) return false;
     read_some(100);
   }
   return true;
@@ -209,7 +212,7 @@ void RunningProgram::signal(int sig) {
 }
 
 int RunningProgram::wait() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + hang_guard;
   int wstatus = 0;
   pid_t ended = 0;
   while ((ended = waitpid(pid_, &wstatus, WNOHANG)) == 0) {
@@ -260,6 +263,29 @@ std::string read_file(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("cannot read " + path.string());
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+struct stat stat_of(const std::filesystem::path& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) throw std::runtime_error("stat " + path.string());
+  return st;
+}
+
+struct stat lstat_of(const std::filesystem::path& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) throw std::runtime_error("lstat " + path.string());
+  return st;
+}
+
+Converted to_calc(std::string_view text, const std::vector<std::string>& options) {
+  TempDir dir;
+  dir.write("t.txt", text);
+  std::vector<std::string> args{"-ic", "t.txt"};
+  args.insert(args.end(), options.begin(), options.end());
+  Converted run{run_mirvex(args, "", dir.path()), {}, {}};
+  if (run.status == 0) run.file = dir.read("t.89t");
+  run.entries = dir.entries();
+  return run;
 }
 
 }  // namespace testing_support

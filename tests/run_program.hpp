@@ -3,8 +3,10 @@
 // exit status.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,6 +14,11 @@
 #include <vector>
 
 namespace testing_support {
+
+// How long a test waits for a run to show what it waits for, or to end: a
+// guard against a run that hangs, long enough for the busiest machine and
+// Wine, never a bound on speed.
+inline constexpr std::chrono::seconds hang_guard{120};
 
 struct Outcome {
   int status = -1;  // the exit status, or 128 + the signal that ended it
@@ -57,10 +64,11 @@ class RunningProgram {
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
 
-  // Reads standard output until it ends with marker; false after ten seconds.
+  // Reads standard output until it ends with marker; false when it ends
+  // without it, or after the hang guard.
   bool read_until(std::string_view marker);
   void signal(int sig);
-  // Waits for the end (ten seconds at most, then kills): the exit status,
+  // Waits for the end (the hang guard at most, then kills): the exit status,
   // or 128 + the signal that ended it. The rest of the output is read.
   int wait();
   [[nodiscard]] const std::string& out() const { return out_; }
@@ -73,6 +81,7 @@ class RunningProgram {
   pid_t pid_ = -1;
   int from_child_ = -1;
   std::string out_;
+  bool out_ended_ = false;
   int ending_signal_ = 0;
 };
 
@@ -99,5 +108,18 @@ class TempDir {
 };
 
 std::string read_file(const std::filesystem::path& path);
+
+// What stat tells of the file a path leads to, through links; lstat_of
+// tells of the entry itself, a link as a link. Both throw when there is none.
+struct stat stat_of(const std::filesystem::path& path);
+struct stat lstat_of(const std::filesystem::path& path);
+
+// A run of -ic on one text: t.txt in a fresh directory, the options after
+// "-ic t.txt".
+struct Converted : Outcome {
+  std::string file;                  // t.89t, when the run succeeded
+  std::vector<std::string> entries;  // what the directory holds after the run
+};
+Converted to_calc(std::string_view text, const std::vector<std::string>& options);
 
 }  // namespace testing_support

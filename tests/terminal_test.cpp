@@ -82,7 +82,7 @@ class Terminal {
 
   // Reads the screen until it ends with marker; fails the test after a while.
   std::string read_until(const std::string& marker) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::hang_guard;
     while (screen_.size() < marker.size() ||
            screen_.compare(screen_.size() - marker.size(), marker.size(), marker) != 0) {
       if (std::chrono::steady_clock::now() > deadline) {
@@ -94,9 +94,9 @@ class Terminal {
     return screen_;
   }
 
-  // Reads the screen until it holds marker anywhere; false after ten seconds.
+  // Reads the screen until it holds marker anywhere; false after the hang guard.
   bool wait_for(const std::string& marker) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::hang_guard;
     while (screen_.find(marker) == std::string::npos) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       read_some(100);
@@ -108,7 +108,7 @@ class Terminal {
   // does so only once the program reads the console, and keys sent before
   // would be a line's worth, echoed.
   bool wait_single_keys() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::hang_guard;
     termios now{};
     while (tcgetattr(slave_, &now) == 0 && (now.c_lflag & ICANON) != 0) {
       if (std::chrono::steady_clock::now() > deadline) return false;
@@ -124,7 +124,7 @@ class Terminal {
   // Waits for the program to end: its exit status, or 128 + the signal.
   int wait() {
     int wstatus = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::hang_guard;
     while (waitpid(pid_, &wstatus, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
         ADD_FAILURE() << "the program did not end; screen: " << screen_;
@@ -316,18 +316,29 @@ TEST(TerminalEditor, EveryEscapeSequenceIsItsExtendedKey) {
   }
 }
 
-// A sequence whose bytes arrive a few milliseconds apart is still one key.
+// A sequence whose bytes arrive a few milliseconds apart is still one key:
+// the editor waits 50 ms for the rest. A run in which this machine took
+// longer than that to send both pieces shows nothing, and is made again.
 TEST(TerminalEditor, SequenceInTwoPieces) {
-  TempDir dir;
-  dir.write("notes.txt", "Hello\r\n");
-  Terminal terminal;
-  terminal.start({"-ic", "notes.txt", "-d"}, dir);
-  terminal.read_until(prompt);
-  terminal.send("A\x1B[");
-  std::this_thread::sleep_for(std::chrono::milliseconds(15));
-  terminal.send("3~B\r");
-  EXPECT_EQ(terminal.wait(), 0);
-  EXPECT_EQ(description_in(dir, "notes.89t"), padded("ASB"));
+  constexpr auto rest_awaited = std::chrono::milliseconds(50);
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    TempDir dir;
+    dir.write("notes.txt", "Hello\r\n");
+    Terminal terminal;
+    terminal.start({"-ic", "notes.txt", "-d"}, dir);
+    terminal.read_until(prompt);
+    const auto first_sent = std::chrono::steady_clock::now();
+    terminal.send("A\x1B[");
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    terminal.send("3~B\r");
+    const bool in_time = std::chrono::steady_clock::now() - first_sent < rest_awaited;
+    const int status = terminal.wait();
+    if (!in_time) continue;
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(description_in(dir, "notes.89t"), padded("ASB"));
+    return;
+  }
+  GTEST_SKIP() << "this machine never sent the two pieces within " << rest_awaited.count() << " ms";
 }
 
 TEST(TerminalEditor, ScreenBytesOfTheFirstLine) {

@@ -12,9 +12,11 @@
 
 namespace {
 
+using testing_support::Converted;
 using testing_support::Outcome;
 using testing_support::run_mirvex;
 using testing_support::TempDir;
+using testing_support::to_calc;
 using namespace testing_support::cli;
 
 // UTF-16 code units of a text as bytes, little- or big-endian.
@@ -26,20 +28,6 @@ std::string utf16(const std::u16string& units, bool big_endian) {
     out += big_endian ? std::string{high, low} : std::string{low, high};
   }
   return out;
-}
-
-struct Converted {
-  Outcome outcome;
-  std::string file;  // the variable written, if any
-};
-
-Converted to_calc(const std::string& pc, std::vector<std::string> options) {
-  TempDir dir;
-  dir.write("t.txt", pc);
-  options.insert(options.begin(), {"-ic", "t.txt"});
-  Converted run{run_mirvex(options, "", dir.path()), {}};
-  if (run.outcome.status == 0) run.file = dir.read("t.89t");
-  return run;
 }
 
 // A student's note: accents, a decomposed e acute, x-bar, the exponent E
@@ -58,11 +46,11 @@ TEST(Utf16, TextsWithAMarkConvertAsTheirUtf8Twin) {
          {std::vector<std::string>{"-u"}, {"-u", "-l"}, {"-t"}, {"-u", "-p", "14"}}) {
       SCOPED_TRACE(options.back());
       const Converted twin = to_calc(note_utf8, options);
-      ASSERT_EQ(twin.outcome.status, 0);
+      ASSERT_EQ(twin.status, 0);
       const Converted run = to_calc(utf16(note_utf16, big_endian), options);
-      EXPECT_EQ(run.outcome.out, converting("t.txt", "t.89t") + to_calc_progress);
-      EXPECT_EQ(run.outcome.err, twin.outcome.err);
-      EXPECT_EQ(run.outcome.status, 0);
+      EXPECT_EQ(run.out, converting("t.txt", "t.89t") + to_calc_progress);
+      EXPECT_EQ(run.err, twin.err);
+      EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.file, twin.file);
     }
   }
@@ -70,14 +58,14 @@ TEST(Utf16, TextsWithAMarkConvertAsTheirUtf8Twin) {
   // replaced under -t, as in UTF-8.
   const std::u16string lacking = u"\uFEFFIt\u2019s\r\n\u2603 \U0001F600!";
   const Converted refused = to_calc(utf16(lacking, false), {"-u"});
-  EXPECT_EQ(refused.outcome.out,
+  EXPECT_EQ(refused.out,
             converting("t.txt", "t.89t") + "  Files opened\n" +
                 "  character U+2019 at line 1, column 3 has no calculator equivalent\n"
                 "  character U+2603 at line 2, column 1 has no calculator equivalent\n"
                 "  character U+1F600 at line 2, column 3 has no calculator equivalent\n");
-  EXPECT_EQ(refused.outcome.status, 13);
+  EXPECT_EQ(refused.status, 13);
   const Converted replaced = to_calc(utf16(lacking, true), {"-t"});
-  EXPECT_EQ(replaced.outcome.status, 0);
+  EXPECT_EQ(replaced.status, 0);
   EXPECT_EQ(text_of(replaced.file), " It's\r ? ?!");
 }
 
@@ -112,12 +100,10 @@ TEST(Utf16, WhatIsNotUtf16IsRefusedWithItsPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    TempDir dir;
-    dir.write("t.txt", c.pc);
-    const Outcome run = run_mirvex({"-ic", "t.txt", "-u"}, "", dir.path());
+    const Converted run = to_calc(c.pc, {"-u"});
     EXPECT_EQ(run.out, converting("t.txt", "t.89t") + "  Files opened\n" + c.messages);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(dir.entries().size(), c.status == 0 ? 2u : 1u);
+    EXPECT_EQ(run.entries.size(), c.status == 0 ? 2u : 1u);
   }
 }
 
@@ -144,30 +130,30 @@ TEST(Windows1252, ConvertsAsItsUtf8TwinUnderU) {
     twin_options.insert(twin_options.end(), options.begin() + 1, options.end());
     if (options.front() == "-t") twin_options = {"-t"};
     const Converted twin = to_calc(note.utf8, twin_options);
-    ASSERT_EQ(twin.outcome.status, 0);
+    ASSERT_EQ(twin.status, 0);
     const Converted run = to_calc(note.bytes, options);
-    EXPECT_EQ(run.outcome.out, converting("t.txt", "t.89t") + to_calc_progress);
-    EXPECT_EQ(run.outcome.err, "");
-    EXPECT_EQ(run.outcome.status, 0);
+    EXPECT_EQ(run.out, converting("t.txt", "t.89t") + to_calc_progress);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.file, twin.file);
   }
   // Its quotation marks, dashes and euro sign the calculator lacks: named,
   // or replaced under -t.
   const std::string quotes = "\x93Hi\x94 \x96 5\x80\r\n";
   const Converted refused = to_calc(quotes, {"-w"});
-  EXPECT_EQ(refused.outcome.out,
+  EXPECT_EQ(refused.out,
             converting("t.txt", "t.89t") + "  Files opened\n" +
                 "  character U+201C at line 1, column 1 has no calculator equivalent\n"
                 "  character U+201D at line 1, column 4 has no calculator equivalent\n"
                 "  character U+2013 at line 1, column 6 has no calculator equivalent\n"
                 "  character U+20AC at line 1, column 9 has no calculator equivalent\n");
-  EXPECT_EQ(refused.outcome.err,
+  EXPECT_EQ(refused.err,
             "mirvex: note: -t replaces them by their nearest characters: mirvex -ic t.txt -w -t\n");
-  EXPECT_EQ(refused.outcome.status, 13);
+  EXPECT_EQ(refused.status, 13);
   const Converted replaced = to_calc(quotes, {"-w", "-t"});
-  EXPECT_EQ(replaced.outcome.status, 0);
+  EXPECT_EQ(replaced.status, 0);
   EXPECT_EQ(text_of(replaced.file), " \"Hi\" - 5EUR\r ");
-  EXPECT_EQ(replaced.outcome.err,
+  EXPECT_EQ(replaced.err,
             "mirvex: note: 4 characters without a calculator equivalent were replaced by their "
             "nearest, the first at line 1, column 1\n");
   // A UTF-8 text given -w is read as the bytes it is, with a note, whether
@@ -177,12 +163,12 @@ TEST(Windows1252, ConvertsAsItsUtf8TwinUnderU) {
       "mirvex: note: this text holds UTF-8 characters, read byte for byte as Windows-1252; -u "
       "reads UTF-8: mirvex -ic t.txt -u\n";
   const Converted latin = to_calc("Caf\xC3\xA9\r\n", {"-w"});
-  EXPECT_EQ(latin.outcome.status, 0);
-  EXPECT_EQ(latin.outcome.err, utf8_note);
+  EXPECT_EQ(latin.status, 0);
+  EXPECT_EQ(latin.err, utf8_note);
   EXPECT_EQ(text_of(latin.file), " Caf\xC3\xA9\r ");
   const Converted lacking = to_calc(note.utf8, {"-w"});
-  EXPECT_EQ(lacking.outcome.status, 13);
-  EXPECT_EQ(lacking.outcome.err, utf8_note);
+  EXPECT_EQ(lacking.status, 13);
+  EXPECT_EQ(lacking.err, utf8_note);
 }
 
 TEST(Windows1252, UndefinedBytesAndOtherMarksAreRefused) {
@@ -228,15 +214,11 @@ TEST(Windows1252, UndefinedBytesAndOtherMarksAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    TempDir dir;
-    dir.write("t.txt", c.pc);
-    std::vector<std::string> args{"-ic", "t.txt"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    const Outcome run = run_mirvex(args, "", dir.path());
+    const Converted run = to_calc(c.pc, c.options);
     EXPECT_EQ(run.out, converting("t.txt", "t.89t") + "  Files opened\n" + c.messages);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.status, 13);
-    EXPECT_EQ(dir.entries().size(), 1u);
+    EXPECT_EQ(run.entries.size(), 1u);
   }
 }
 
@@ -351,11 +333,7 @@ TEST(Utf16, TextsLongerThanTheirReadAreNeverCutShort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    TempDir dir;
-    dir.write("t.txt", c.pc);
-    std::vector<std::string> args{"-ic", "t.txt"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    const Outcome run = run_mirvex(args, "", dir.path());
+    const Converted run = to_calc(c.pc, c.options);
     if (!c.messages.empty()) {
       EXPECT_EQ(run.out, converting("t.txt", "t.89t") + "  Files opened\n" + c.messages);
     } else {

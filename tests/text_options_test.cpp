@@ -11,9 +11,11 @@
 
 namespace {
 
+using testing_support::Converted;
 using testing_support::Outcome;
 using testing_support::run_mirvex;
 using testing_support::TempDir;
+using testing_support::to_calc;
 using testing_support::cli::bad_option;
 using testing_support::cli::banner;
 using testing_support::cli::converting;
@@ -129,13 +131,9 @@ TEST(TodaysTexts, EachOptionAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.pc);
-    TempDir dir;
-    dir.write("t.txt", c.pc);
-    std::vector<std::string> args{"-ic", "t.txt"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const Outcome run = run_mirvex(args, "", dir.path());
+    const Converted run = to_calc(c.pc, c.args);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(text_of(dir.read("t.89t")), c.calculator);
+    EXPECT_EQ(text_of(run.file), c.calculator);
   }
 }
 
@@ -258,15 +256,13 @@ TEST(TodaysTexts, LimitAndCursorCountCalculatorBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    TempDir dir;
-    dir.write("t.txt", c.pc);
-    std::vector<std::string> args{"-ic", "t.txt", "-u"};
-    args.insert(args.end(), c.extra.begin(), c.extra.end());
-    const Outcome run = run_mirvex(args, "", dir.path());
+    std::vector<std::string> options{"-u"};
+    options.insert(options.end(), c.extra.begin(), c.extra.end());
+    const Converted run = to_calc(c.pc, options);
     EXPECT_EQ(run.out, converting("t.txt", "t.89t") + "  Files opened\n" + c.message);
     EXPECT_EQ(run.status, c.status);
     if (c.status == 0) {
-      EXPECT_EQ(dir.read("t.89t").size(), c.pc.size() / 2 + varfile::overhead);
+      EXPECT_EQ(run.file.size(), c.pc.size() / 2 + varfile::overhead);
     }
   }
 }
@@ -431,11 +427,7 @@ TEST(TodaysTexts, NotesPointToTheOptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    TempDir dir;
-    dir.write("t.txt", c.pc);
-    std::vector<std::string> args{"-ic", "t.txt"};
-    args.insert(args.end(), c.extra.begin(), c.extra.end());
-    const Outcome run = run_mirvex(args, "", dir.path());
+    const Converted run = to_calc(c.pc, c.extra);
     EXPECT_EQ(run.out, converting("t.txt", "t.89t") + to_calc_progress);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.status, 0);

@@ -13,9 +13,11 @@
 
 namespace {
 
+using testing_support::Converted;
 using testing_support::Outcome;
 using testing_support::run_mirvex;
 using testing_support::TempDir;
+using testing_support::to_calc;
 using testing_support::cli::bad_option;
 using testing_support::cli::banner;
 using testing_support::cli::converting;
@@ -23,18 +25,6 @@ using testing_support::cli::text_of;
 using testing_support::cli::to_calc_progress;
 using testing_support::cli::to_pc_progress;
 using testing_support::cli::windows_text_route;
-
-// Runs -ic on one text in a fresh directory.
-Outcome to_calc(const std::string& text, const std::vector<std::string>& options,
-                std::string* calculator = nullptr) {
-  TempDir dir;
-  dir.write("t.txt", text);
-  std::vector<std::string> args{"-ic", "t.txt"};
-  args.insert(args.end(), options.begin(), options.end());
-  const Outcome run = run_mirvex(args, "", dir.path());
-  if (calculator != nullptr && run.status == 0) *calculator = text_of(dir.read("t.89t"));
-  return run;
-}
 
 // A Mac's decomposed "café" converts with -u alone, and so do the other
 // spellings of the calculator's characters.
@@ -51,12 +41,11 @@ TEST(TextsFromEverywhere, EquivalentSpellingsConvertWithUtf8) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    std::string calculator;
-    const Outcome run = to_calc(c.pc, {"-u", "-l"}, &calculator);
+    const Converted run = to_calc(c.pc, {"-u", "-l"});
     EXPECT_EQ(run.out, converting("t.txt", "t.89t") + to_calc_progress);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(calculator, c.calculator);
+    EXPECT_EQ(text_of(run.file), c.calculator);
   }
 }
 
@@ -145,14 +134,11 @@ TEST(TextsFromEverywhere, EveryProblemAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    TempDir dir;
-    dir.write("t.txt", c.pc);
-    const auto before = dir.entries();
-    const Outcome run = run_mirvex({"-ic", "t.txt", "-u"}, "", dir.path());
+    const Converted run = to_calc(c.pc, {"-u"});
     EXPECT_EQ(run.out, converting("t.txt", "t.89t") + "  Files opened\n" + c.messages);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(dir.entries(), before);  // no output file
+    EXPECT_EQ(run.entries, std::vector<std::string>{"t.txt"});  // no output file
   }
 }
 
@@ -171,12 +157,11 @@ TEST(TextsFromEverywhere, NearestCharactersWithT) {
       {"-t", "-l"}, {"-u", "/t", "-l"}, {"-l", "-t", "-u"}};
   for (const auto& options : spellings) {
     SCOPED_TRACE(options[1]);
-    std::string calculator;
-    const Outcome run = to_calc(notes, options, &calculator);
+    const Converted run = to_calc(notes, options);
     EXPECT_EQ(run.out, converting("t.txt", "t.89t") + to_calc_progress);
     EXPECT_EQ(run.err, note);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(calculator, on_calc);
+    EXPECT_EQ(text_of(run.file), on_calc);
   }
   // One replaced: the note speaks of one.
   const Outcome one = to_calc("caf\xC3\xA9 \xE2\x80\x94\r\n", {"-t"});
@@ -190,13 +175,12 @@ TEST(TextsFromEverywhere, NearestCharactersWithT) {
   EXPECT_EQ(plain.status, 0);
   // A text that grows when replaced, with nothing beside it to spare, is
   // written whole.
-  std::string whole;
-  const Outcome grown = to_calc("a\xC2\xBD", {"-t"}, &whole);
+  const Converted grown = to_calc("a\xC2\xBD", {"-t"});
   EXPECT_EQ(grown.status, 0);
-  EXPECT_EQ(whole, " a1/2");
-  std::string fractions;
-  EXPECT_EQ(to_calc("\xC2\xBD\xC2\xBD\xC2\xBD", {"-t"}, &fractions).status, 0);
-  EXPECT_EQ(fractions, " 1/21/21/2");
+  EXPECT_EQ(text_of(grown.file), " a1/2");
+  const Converted fractions = to_calc("\xC2\xBD\xC2\xBD\xC2\xBD", {"-t"});
+  EXPECT_EQ(fractions.status, 0);
+  EXPECT_EQ(text_of(fractions.file), " 1/21/21/2");
   // Bytes that are not UTF-8 are still refused. As many stray bytes as
   // UTF-8 sequences make a Windows text, which -w reads.
   const Outcome bad = to_calc("\xE2\x80\x9C\xFF\r\n", {"-t"});

@@ -25,13 +25,6 @@ using testing_support::Outcome;
 using testing_support::run_mirvex;
 using testing_support::TempDir;
 
-const std::string to_pc_before_writing =
-    "  Files opened\n  Moved to start of text\n  Dumping text to file\n";
-
-std::string converting(const std::string& from, const std::string& to) {
-  return banner + "Converting from " + from + " to " + to + "\n";
-}
-
 const std::string help_note = "mirvex: note: for the options, run: mirvex --help\n";
 
 struct Case {
