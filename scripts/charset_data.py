@@ -4,7 +4,8 @@ compose the characters of the calculator and to find the nearest ones.
 
 It reads the calculator's characters from src/core/charset.hpp and takes every
 other fact from Python's unicodedata module (its Unicode version is recorded
-in the output). Run it from anywhere: python3 scripts/charset_data.py
+in the output), but for the symbols students type, which it lists. Run it from
+anywhere: python3 scripts/charset_data.py
 """
 import pathlib
 import re
@@ -116,7 +117,33 @@ for cp in code_points:
     r = nearest(ch)
     if r is not None:
         replacements[cp] = r
-assert max(len(r) for r in replacements.values()) <= 4
+
+# What students type for symbols the calculator lacks, where no
+# decomposition gives one of its characters: each is a calculator text.
+students = {
+    0x2248: "~=",     # almost equal to
+    0x2243: "~=",     # asymptotically equal to
+    0x223C: "~",      # tilde operator
+    0x21D2: "=>",     # rightwards double arrow
+    0x21D4: "<=>",    # left right double arrow
+    0x2206: "\u0394",  # increment: capital delta
+    0x2227: " and ",  # logical and
+    0x2228: " or ",   # logical or
+    0x2261: "==",     # identical to
+    0x2605: "*",      # black star
+    0x2606: "*",      # white star
+    0x2717: "x",      # ballot x
+    0x2718: "x",      # heavy ballot x
+    0x2610: "[ ]",    # ballot box
+    0x2611: "[x]",    # ballot box with check
+    0x2612: "[x]",    # ballot box with x
+    0x2030: "o/oo",   # per mille sign
+}
+for cp, text in students.items():
+    assert cp not in replacements and composed_byte(chr(cp)) is None, hex(cp)
+    assert all(composed_byte(ch) is not None for ch in text), hex(cp)
+    replacements[cp] = bytes(composed_byte(ch) for ch in text)
+assert max(len(r) for r in replacements.values()) <= 5
 
 # Runs of code points: a string of its own (kind 0), single bytes that count
 # up with the code point (kind 1: mathematical letters, fullwidth forms), or
@@ -231,7 +258,8 @@ inline constexpr Decomposition decompositions[] = {{
 // The nearest calculator text of characters whose compatibility
 // decomposition (NFKD) consists of calculator characters once marks that
 // compose are composed and the rest dropped, U+2044 FRACTION SLASH taken as
-// '/'. Runs of code points: first << 11 | the number of them - 1, then the
+// '/'; and of the symbols students type otherwise (U+2248 is "~=", U+2227
+// " and "). Runs of code points: first << 11 | the number of them - 1, then the
 // offset and size of its bytes in nearest_bytes and its kind: 0, these bytes;
 // 1, one byte that counts up with the code point; 2, two bytes in turn.
 struct NearestRun {{

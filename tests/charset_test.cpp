@@ -271,6 +271,39 @@ TEST(Charset, TextEndsAtZeroAndLosesItsByteOrderMark) {
   }
 }
 
+// Places as problems name them: LF, CR LF and a lone CR each end a line;
+// a column is a character of UTF-8, or a byte of a text copied byte for
+// byte. A conversion that ends at a zero names its place.
+TEST(Charset, PlacesCountCharactersOrBytes) {
+  using charset::Columns;
+  struct Case {
+    const char* why;
+    std::string_view text;
+    std::size_t offset;
+    Columns columns;
+    std::size_t line;
+    std::size_t column;
+  };
+  const Case cases[] = {
+      {"the start", "abc", 0, Columns::per_byte, 1, 1},
+      {"after CR LF", "ab\r\ncd", 5, Columns::per_byte, 2, 2},
+      {"a lone CR and a lone LF", "a\rb\nc", 4, Columns::per_byte, 3, 1},
+      {"an accent is one character", "\xC3\xA9x", 2, Columns::per_character, 1, 2},
+      {"and two bytes", "\xC3\xA9x", 2, Columns::per_byte, 1, 3},
+      {"beyond the text: its end", "ab", 9, Columns::per_byte, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Problem place = charset::place_of(bytes(c.text), c.offset, c.columns);
+    EXPECT_EQ(place.line, c.line);
+    EXPECT_EQ(place.column, c.column);
+  }
+  const Result ended = convert(std::string_view("\xC3\xA9\nab\0cd", 8));
+  EXPECT_TRUE(ended.converted.ended);
+  EXPECT_EQ(ended.converted.end.line, 2u);
+  EXPECT_EQ(ended.converted.end.column, 3u);
+}
+
 TEST(Charset, ConversionStopsWhenTheOutputIsFull) {
   const Result result = convert("\xC3\xA9\xC3\xA9\xC3\xA9\xFF", 2);
   EXPECT_EQ(result.text, "\xE9\xE9");

@@ -415,11 +415,15 @@ TEST(Hints, WindowsTextRouteConvertsEveryCharacter) {
   const Outcome run = run_mirvex({"-ic", "utf8.txt", option.substr(0, 2)}, "", dir.path());
   EXPECT_EQ(run.out, converting("utf8.txt", "utf8.89t") + to_calc_progress);
   EXPECT_EQ(run.status, 0);
-  // The ellipsis has a calculator byte; the others become their nearest.
+  // The ellipsis has a calculator byte; the others become their nearest,
+  // but for the florin, the daggers and the modifier circumflex, which have
+  // no near form.
   EXPECT_EQ(run.err,
-            "mirvex: note: 26 characters without a calculator equivalent were replaced by their "
-            "nearest, the first at line 1, column 1\n");
-  EXPECT_EQ(text_of(dir.read("utf8.89t")), " EUR'?\"\xA0????S'OEZ''\"\"\xB7-- TMs'oezY\r ");
+            "mirvex: note: 22 characters without a calculator equivalent were replaced by their "
+            "nearest, the first at line 1, column 1\n"
+            "mirvex: note: 4 characters have no near form and are written as ?: the first "
+            "'\xC6\x92' (U+0192) at line 1, column 3\n");
+  EXPECT_EQ(text_of(dir.read("utf8.89t")), " EUR'?\"\xA0???o/ooS'OEZ''\"\"\xB7-- TMs'oezY\r ");
   // -w, which the note names first, gives the same.
   const Outcome direct = run_mirvex({"-ic", "win.txt", "-w", "-t", "-o", "w.89t"}, "", dir.path());
   EXPECT_EQ(direct.status, 0);
@@ -542,3 +546,147 @@ TEST(Hints, SuggestedCommandsPasteIntoTheShell) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string utf16le(std::u16string_view units) {
+  std::string out;
+  for (const char16_t unit : units) {
+    out += static_cast<char>(unit & 0xFF);
+    out += static_cast<char>(unit >> 8);
+  }
+  return out;
+}
+
+}  // namespace
+
+// A zero byte still ends the text, and a note says where and how much of
+// the file is left: columns count characters under -u and -w, bytes
+// otherwise, as the places of problems do. A text that looks like UTF-16
+// without its mark, which keeps its first character only, is told so.
+TEST(Hints, AZeroByteEndsTheTextWithANote) {
+  const std::string zero(1, '\0');
+  const auto at = [](const std::string& place, const std::string& rest) {
+    return "mirvex: note: the text stops at a zero byte at " + place + "; " + rest +
+           " not converted\n";
+  };
+  const std::string looks_utf16 =
+      "mirvex: note: this text looks like UTF-16 without a byte-order mark: save it as UTF-8, or "
+      "as UTF-16 with its mark, and run with -u\n";
+  struct Case {
+    const char* why;
+    std::string pc;
+    std::vector<std::string> options;
+    std::string err;
+    std::string text;  // the calculator text written
+  };
+  const Case cases[] = {
+      {"bytes",
+       "Line one\r\nab cd" + zero + "efgh rest",
+       {},
+       at("line 2, column 6", "9 bytes after it are"),
+       " Line one\r ab cd"},
+      {"UTF-8 under -u: characters",
+       "caf\xC3\xA9\r\nab \xC3\xA9"
+       "d" +
+           zero + "xyz",
+       {"-u"},
+       at("line 2, column 6", "3 bytes after it are"),
+       " caf\xE9\r ab \xE9"
+       "d"},
+      {"and the same bytes without -u",
+       "caf\xC3\xA9\r\nab \xC3\xA9"
+       "d" +
+           zero + "xyz",
+       {},
+       at("line 2, column 7", "3 bytes after it are") +
+           "mirvex: note: this text holds UTF-8 characters, copied byte for byte; -u converts "
+           "them\n",
+       " caf\xC3\xA9\r ab \xC3\xA9"
+       "d"},
+      {"Windows-1252",
+       "caf\xE9\r\n\xE9" + zero + "ab",
+       {"-w"},
+       at("line 2, column 2", "2 bytes after it are"),
+       " caf\xE9\r \xE9"},
+      {"UTF-16 with its mark: the zero is a code unit",
+       "\xFF\xFE" + utf16le({u"ab\0cd", 5}),
+       {"-u"},
+       at("line 1, column 3", "4 bytes after it are"),
+       " ab"},
+      {"one byte after it",
+       "a" + zero + "b",
+       {},
+       at("line 1, column 2", "1 byte after it is"),
+       " a"},
+      {"nothing after it: nothing lost, nothing said", "a" + zero, {}, "", " a"},
+      {"one zero in a text is no UTF-16",
+       "hello" + zero + " world",
+       {},
+       at("line 1, column 6", "6 bytes after it are"),
+       " hello"},
+      {"UTF-16LE without its mark", utf16le(u"hello\r\n"), {}, looks_utf16, " h"},
+      {"under -u", utf16le(u"hello\r\n"), {"-u"}, looks_utf16, " h"},
+      {"under -w", utf16le(u"hello\r\n"), {"-w"}, looks_utf16, " h"},
+      {"a UTF-16 mark without -u has its own note",
+       "\xFF\xFE" + utf16le(u"hi"),
+       {},
+       "mirvex: note: this text is UTF-16 (a byte-order mark FF FE starts it): run with -u: "
+       "mirvex -ic t.txt -u\n",
+       " \xFF\xFEh"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const testing_support::Converted run = testing_support::to_calc(c.pc, c.options);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, converting("t.txt", "t.89t") + to_calc_progress);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(text_of(run.file), c.text);
+  }
+}
+
+// A regular file tells its size, however much of it is read; a pipe read up
+// to the bound is not waited for, and says "more than".
+TEST(Hints, AZeroByteCountsTheRestOfAFileOrAPipe) {
+  if (testing_support::testing_windows()) GTEST_SKIP() << "POSIX pipes by name";
+  const std::string text = "abc" + std::string(1, '\0');
+  struct Case {
+    const char* why;
+    bool piped;
+    std::string pc;
+    std::vector<std::string> options;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"a file longer than what is read of it",
+       false,
+       text + std::string(100000, 'x'),
+       {},
+       "100000 bytes"},
+      {"a pipe that ends within the read", true, text + "xyz", {}, "3 bytes"},
+      // 65510 bytes are read, and one more is there.
+      {"a pipe that goes on", true, text + std::string(100000, 'x'), {}, "more than 65506 bytes"},
+      {"and under -u, whose bound is 262047 bytes",
+       true,
+       text + std::string(300000, 'x'),
+       {"-u"},
+       "more than 262043 bytes"},
+      {"a pipe that ends right at the bound",
+       true,
+       text + std::string(varfile::max_input_needed - text.size(), 'x'),
+       {},
+       "65506 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    dir.write("t.txt", c.pc);
+    std::vector<std::string> args{"-ic", c.piped ? "/dev/stdin" : "t.txt", "-o", "t.89t"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome run = run_mirvex(args, c.piped ? c.pc : "", dir.path());
+    EXPECT_EQ(run.err, "mirvex: note: the text stops at a zero byte at line 1, column 4; " +
+                           c.rest + " after it are not converted\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(text_of(dir.read("t.89t")), " abc");
+  }
+}

@@ -25,10 +25,28 @@ TEST(Nearest, TheTablesOnTheirOwn) {
   struct Case {
     const char* why;
     char32_t character;
-    std::string decomposed;
+    std::string generated;
     std::string typed;
   };
   const Case cases[] = {
+      // What students type for symbols, each a calculator text.
+      {"almost equal to", 0x2248, "~=", "(none)"},
+      {"asymptotically equal to", 0x2243, "~=", "(none)"},
+      {"the tilde operator", 0x223C, "~", "(none)"},
+      {"implies", 0x21D2, "=>", "(none)"},
+      {"if and only if", 0x21D4, "<=>", "(none)"},
+      {"the increment: capital delta", 0x2206, "\x84", "(none)"},
+      {"logical and, the longest", 0x2227, " and ", "(none)"},
+      {"logical or", 0x2228, " or ", "(none)"},
+      {"identical to", 0x2261, "==", "(none)"},
+      {"a black star", 0x2605, "*", "(none)"},
+      {"a white star", 0x2606, "*", "(none)"},
+      {"a ballot x", 0x2717, "x", "(none)"},
+      {"a heavy ballot x", 0x2718, "x", "(none)"},
+      {"a ballot box", 0x2610, "[ ]", "(none)"},
+      {"a ballot box with a check", 0x2611, "[x]", "(none)"},
+      {"a ballot box with an x", 0x2612, "[x]", "(none)"},
+      {"the per mille sign", 0x2030, "o/oo", "(none)"},
       {"the fi ligature", 0xFB01, "fi", "(none)"},
       {"a run of letters, counted from its first", 0x1D41A, "a", "(none)"},
       {"a circled digit", 0x2460, "1", "(none)"},
@@ -46,7 +64,7 @@ TEST(Nearest, TheTablesOnTheirOwn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(text_of(nearest::decomposed(c.character)), c.decomposed);
+    EXPECT_EQ(text_of(nearest::generated(c.character)), c.generated);
     EXPECT_EQ(text_of(nearest::typed(c.character)), c.typed);
   }
 }
@@ -71,12 +89,13 @@ TEST(Nearest, EachLackingCharacterInAText) {
     std::string utf8;
     std::string text;
     std::size_t replaced;
+    std::size_t no_near_form = 0;  // of the characters, those written as '?'
   };
   const Case cases[] = {
       {"nothing to replace", "caf\xC3\xA9 e\xCC\x81", "caf\xE9 \xE9", 0},
       {"marks that compose are kept, the others dropped", "e\xCC\xA3\xCC\x81", "\xE9", 1},
       {"and a character's own", "\xC7\x98", "\xFC", 1},  // u with diaeresis and acute
-      {"an emoji with its variation selector is one", "\xE2\x9D\xA4\xEF\xB8\x8F", "?", 1},
+      {"an emoji with its variation selector is one", "\xE2\x9D\xA4\xEF\xB8\x8F", "?", 0, 1},
       {"o with a double acute", "\xC5\x91", "o", 1},
       {"s with a circumflex", "\xC5\x9D", "s", 1},
       {"the fi ligature", "\xEF\xAC\x81", "fi", 1},
@@ -97,7 +116,10 @@ TEST(Nearest, EachLackingCharacterInAText) {
       {"bullet and euro", "\xE2\x80\xA2 5\xE2\x82\xAC", "\xB7 5EUR", 2},
       {"letters the decomposition does not split",
        "\xC5\x82\xC5\x81\xC5\x93\xC5\x92\xC4\xB3\xC4\xB2", "lLoeOEijIJ", 6},
-      {"anything else", "\xE2\x98\x83\xF0\x9F\x98\x80", "??", 2},
+      {"students' symbols", "a \xE2\x89\x88 b \xE2\x87\x92 p\xE2\x88\xA7q \xE2\x80\xB0",
+       "a ~= b => p and q o/oo", 4},
+      {"anything else", "\xE2\x98\x83\xF0\x9F\x98\x80", "??", 0, 2},
+      {"and both", "\xE2\x98\x85\xE2\x98\x83", "*?", 1, 1},
       {"a mark with no base is dropped",
        "\xCC\x81"
        "a",
@@ -110,16 +132,26 @@ TEST(Nearest, EachLackingCharacterInAText) {
     EXPECT_TRUE(result.converted.problems.empty());
     EXPECT_EQ(result.text, c.text);
     EXPECT_EQ(result.converted.replaced, c.replaced);
+    EXPECT_EQ(result.converted.no_near_form, c.no_near_form);
   }
   // The place of the first; bytes that are not UTF-8 are still refused.
   const Result placed =
       convert("ok\n  \xE2\x80\x9Cyes\xE2\x80\x9D", 1000, charset::Lacking::nearest);
   EXPECT_EQ(placed.converted.first_replaced.line, 2u);
   EXPECT_EQ(placed.converted.first_replaced.column, 3u);
+  // And of the first character written as '?', after one replaced.
+  const Result unknown =
+      convert("\xE2\x80\x9C\n\xE2\x98\x83 \xF0\x9F\x98\x80", 1000, charset::Lacking::nearest);
+  EXPECT_EQ(unknown.converted.first_replaced.line, 1u);
+  EXPECT_EQ(unknown.converted.first_no_near_form.line, 2u);
+  EXPECT_EQ(unknown.converted.first_no_near_form.column, 1u);
+  EXPECT_EQ(unknown.converted.first_no_near_form.character, U'\x2603');
+  EXPECT_EQ(unknown.converted.no_near_form, 2u);
   EXPECT_EQ(convert("\xE2\x80\x9C\xFF", 1000, charset::Lacking::nearest).converted.problems.count,
             1u);
-  // A replacement fills the output as far as it goes.
+  // A replacement fills the output as far as it goes, the longest too.
   EXPECT_EQ(convert("\xC2\xBD", 2, charset::Lacking::nearest).text, "1/");
+  EXPECT_EQ(convert("\xE2\x88\xA7", 4, charset::Lacking::nearest).text, " and");
 }
 
 }  // namespace

@@ -30,6 +30,13 @@ std::string utf16(const std::u16string& units, bool big_endian) {
   return out;
 }
 
+// A unit of text, count times after one another.
+std::string repeat(const std::string& unit, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += unit;
+  return out;
+}
+
 // A student's note: accents, a decomposed e acute, x-bar, the exponent E
 // (beyond the BMP: a surrogate pair), CR LF and LF line ends.
 const std::string note_utf8 =
@@ -286,11 +293,6 @@ TEST(Windows1252, NamesAreReadAsUtf8) {
 // read, the rest is not lost but the text refused as too long; the last
 // character read is whole, so no problem is made up where the read ends.
 TEST(Utf16, TextsLongerThanTheirReadAreNeverCutShort) {
-  const auto repeat = [](const std::string& unit, std::size_t count) {
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) out += unit;
-    return out;
-  };
   const std::string acute = "\xCC\x81";
   const std::string no_width = utf16(u"\u200B", false);
   std::string snowmen;
@@ -323,7 +325,7 @@ TEST(Utf16, TextsLongerThanTheirReadAreNeverCutShort) {
       {"problems up to the last whole UTF-8 character",
        repeat("\xE2\x98\x83", 200000),
        {"-u"},
-       snowmen + "  and 87338 more\n",
+       snowmen + "  and at least 87338 more\n",
        13},
       {"and up to the last whole surrogate pair",
        "\xFF\xFE" + utf16(u"a", false) + repeat(utf16(u"\U0001F600", false), 100000),
@@ -339,9 +341,54 @@ TEST(Utf16, TextsLongerThanTheirReadAreNeverCutShort) {
     } else {
       // 262044 bytes of UTF-16 after the mark: the a and 65510 whole pairs,
       // the last pair cut in two.
-      EXPECT_TRUE(run.out.ends_with("  and 65500 more\n")) << run.out;
+      EXPECT_TRUE(run.out.ends_with("  and at least 65500 more\n")) << run.out;
     }
     EXPECT_EQ(run.status, c.status);
+  }
+}
+
+// The count of a text's problems is exact only when the whole text was
+// looked at: where the reading stopped at the input's bound, or the
+// calculator's text filled up first, there may be more.
+TEST(Problems, TheCountSaysWhereItStopped) {
+  const std::string ff(1, '\xFF');
+  struct Case {
+    const char* why;
+    std::string pc;
+    std::vector<std::string> options;
+    std::string last;  // the last line on standard output
+  };
+  const Case cases[] = {
+      // The bound is 262046 bytes: one problem each, ten of them listed.
+      {"bytes that are not UTF-8, beyond the bound",
+       repeat(ff, 524288),
+       {"-u"},
+       "  and at least 262036 more\n"},
+      {"bytes that Windows-1252 leaves undefined",
+       std::string(524288, '\x81'),
+       {"-w"},
+       "  and at least 262036 more\n"},
+      // Two bytes each after the mark, the high surrogate cut at the bound left out.
+      {"lone surrogates of UTF-16",
+       "\xFF\xFE" + repeat(std::string("\x00\xD8", 2), 262144),
+       {"-u"},
+       "  and at least 131011 more\n"},
+      {"a text within the bound is counted whole", repeat(ff, 1000), {"-u"}, "  and 990 more\n"},
+      {"and one that ends at a zero within it, whatever follows",
+       repeat(ff, 100) + std::string(1, '\0') + repeat(ff, 600000),
+       {"-u"},
+       "  and 90 more\n"},
+      {"a calculator text full before the last problems",
+       repeat(ff, 20) + std::string(varfile::max_input_needed, 'a') + repeat(ff, 20),
+       {"-u"},
+       "  and at least 10 more\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Converted run = to_calc(c.pc, c.options);
+    EXPECT_EQ(run.status, 13);
+    EXPECT_TRUE(run.out.ends_with(c.last))
+        << run.out.substr(run.out.size() - std::min<std::size_t>(run.out.size(), 60));
   }
 }
 

@@ -151,8 +151,10 @@ TEST(TextsFromEverywhere, NearestCharactersWithT) {
       "\xE2\x9D\xA4\xEF\xB8\x8F \xF0\x9F\x98\x80 e\xCC\xA3\xCC\x81\xE2\x80\x8B\n";
   const std::string on_calc = " Shopping - \"caf\xE9\", it's 1/2 EUR\r ? ? \xE9\r ";
   const std::string note =
-      "mirvex: note: 10 characters without a calculator equivalent were replaced by their "
-      "nearest, the first at line 1, column 10\n";
+      "mirvex: note: 8 characters without a calculator equivalent were replaced by their "
+      "nearest, the first at line 1, column 10\n"
+      "mirvex: note: 2 characters have no near form and are written as ?: the first "
+      "'\xE2\x9D\xA4' (U+2764) at line 2, column 1\n";
   const std::vector<std::vector<std::string>> spellings = {
       {"-t", "-l"}, {"-u", "/t", "-l"}, {"-l", "-t", "-u"}};
   for (const auto& options : spellings) {
@@ -169,6 +171,17 @@ TEST(TextsFromEverywhere, NearestCharactersWithT) {
             "mirvex: note: 1 character without a calculator equivalent was replaced by its "
             "nearest, at line 1, column 6\n");
   EXPECT_EQ(one.status, 0);
+  // Symbols students type gain their nearest; a character of no near form
+  // is told apart, by itself and where it stands.
+  const Converted student =
+      to_calc("a \xE2\x89\x88 b\r\nc \xE2\x87\x92 d \xF0\x9F\x98\x80", {"-t"});
+  EXPECT_EQ(student.err,
+            "mirvex: note: 2 characters without a calculator equivalent were replaced by their "
+            "nearest, the first at line 1, column 3\n"
+            "mirvex: note: 1 character has no near form and is written as ?: '\xF0\x9F\x98\x80' "
+            "(U+1F600) at line 2, column 7\n");
+  EXPECT_EQ(student.status, 0);
+  EXPECT_EQ(text_of(student.file), " a ~= b\r c => d ?");
   // Nothing replaced: no note.
   const Outcome plain = to_calc("caf\xC3\xA9\r\n", {"-t"});
   EXPECT_EQ(plain.err, "");

@@ -275,9 +275,47 @@ TEST(UnicodeOracle, ACharacterAndAMarkComposeAsNfcComposes) {
   }
 }
 
+// What students type for symbols, in Unicode: listed with the
+// decompositions, and made of characters the calculator has.
+std::optional<std::u32string> students(char32_t c) {
+  switch (c) {
+    case 0x2248:
+    case 0x2243: return U"~=";
+    case 0x223C: return U"~";
+    case 0x21D2: return U"=>";
+    case 0x21D4: return U"<=>";
+    case 0x2206: return U"\u0394";
+    case 0x2227: return U" and ";
+    case 0x2228: return U" or ";
+    case 0x2261: return U"==";
+    case 0x2605:
+    case 0x2606: return U"*";
+    case 0x2717:
+    case 0x2718: return U"x";
+    case 0x2610: return U"[ ]";
+    case 0x2611:
+    case 0x2612: return U"[x]";
+    case 0x2030: return U"o/oo";
+    default: return std::nullopt;
+  }
+}
+
 // What people type, from the list of -t: used when the decomposition is no
 // calculator text.
 std::optional<std::string> typed(char32_t c) {
+  if (const auto symbol = students(c)) {
+    std::string text;
+    for (const char32_t part : *symbol) {
+      const auto byte = icu_byte(std::u32string(1, part));
+      if (!byte) {
+        ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c)
+                      << " becomes a character the calculator lacks";
+        return std::nullopt;
+      }
+      text += static_cast<char>(*byte);
+    }
+    return text;
+  }
   if (c == 0x00A0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000)
     return " ";
   if ((c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF) return "";
@@ -302,8 +340,9 @@ std::optional<std::string> typed(char32_t c) {
 
 // The nearest text by the rules of -t, from ICU's decomposition: each base
 // composed with as many of its marks as give a calculator character, the
-// others dropped, U+2044 taken as '/'.
-std::string icu_nearest(char32_t c) {
+// others dropped, U+2044 taken as '/'; nothing for a character of no near
+// form, which -t writes as '?'.
+std::optional<std::string> icu_nearest(char32_t c) {
   std::string text;
   bool decomposes = true;
   std::u32string base;  // the last base, while it may take a mark
@@ -326,7 +365,7 @@ std::string icu_nearest(char32_t c) {
     base = std::u32string(1, part);
   }
   if (decomposes) return text;
-  return typed(c).value_or("?");
+  return typed(c);
 }
 
 // The UTF-8 that ICU's converter makes of bytes in its encoding; nothing
@@ -448,13 +487,25 @@ TEST(UnicodeOracle, NearestTextOfEveryCodePoint) {
   std::size_t decomposed = 0;
   for (const char32_t c : known_code_points()) {
     if (icu_byte(std::u32string(1, c)) || icu_mark(c)) continue;
-    const std::string expected = icu_nearest(c);
+    const std::optional<std::string> nearest = icu_nearest(c);
     const Converted converted = convert(std::u32string(1, c), charset::Lacking::nearest);
-    if (converted.text != expected) disagree.add(c, "nearest");
-    if (converted.result.replaced != 1 || converted.result.first_replaced.line != 2 ||
-        converted.result.first_replaced.column != 1)
+    if (converted.text != nearest.value_or("?")) disagree.add(c, "nearest");
+    // A character with no near form is counted apart, and named.
+    const bool near = nearest.has_value();
+    const charset::Problem& first =
+        near ? converted.result.first_replaced : converted.result.first_no_near_form;
+    if (converted.result.replaced != (near ? 1u : 0u) ||
+        converted.result.no_near_form != (near ? 0u : 1u) || first.line != 2 || first.column != 1 ||
+        (!near && first.character != c))
       disagree.add(c, "the replacement's count or place");
-    if (expected != "?") ++decomposed;
+    // Every replacement is made of calculator characters that print: no
+    // control character, no line end, no zero.
+    for (const char byte : converted.text) {
+      const char32_t character = charset::characters[static_cast<std::uint8_t>(byte)];
+      if (character < 0x20 || character == 0x7F)
+        disagree.add(c, "a control character in its replacement");
+    }
+    if (near) ++decomposed;
   }
   // The mathematical letters and digits, fullwidth forms, ligatures and the rest.
   EXPECT_GT(decomposed, 2000u);

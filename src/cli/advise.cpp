@@ -105,6 +105,9 @@ void Adviser::decided(conversion::ToCalc& decided, std::span<const std::uint8_t>
   const bool wanted = !decided.result.ok() || any_answerable(names) ||
                       any_answerable(decided.while_read) || any_answerable(decided.notes);
   text_ = advice::looks_like_text(pc);
+  // A text that stops at a zero byte is told so, and where: that note says
+  // more of it than that it looks like no text.
+  stopped_told_ = decided.stopped_at_zero;
   if (wanted) {
     std::vector<notes::Topic> noted;
     for (const notes::Found* found : {&names, &decided.while_read, &decided.notes})
@@ -114,12 +117,15 @@ void Adviser::decided(conversion::ToCalc& decided, std::span<const std::uint8_t>
     answer(names, advice);
     answer(decided.while_read, advice);
     answer(decided.notes, advice);
-    console::keep(advice);
-    if (!decided.result.ok()) failed_ = std::move(advice);
+    // A failure's advice is kept once its note is told.
+    if (decided.result.ok())
+      console::keep(std::move(advice));
+    else
+      failed_ = std::move(advice);
   } else {
     advisor::Advice none;
     none.text = text_;
-    console::keep(none);
+    console::keep(std::move(none));
   }
   decided.while_read.insert(decided.while_read.begin(), names.begin(), names.end());
   names_told_ = true;
@@ -132,7 +138,7 @@ void Adviser::tell_names(const Voice& voice) {
 }
 
 void Adviser::tell_converted(const Voice& voice) const {
-  if (!text_) voice.err("mirvex: note: " + notes::not_a_text() + "\n");
+  if (!text_ && !stopped_told_) voice.err("mirvex: note: " + notes::not_a_text() + "\n");
 }
 
 void Adviser::converted(notes::Found& found) {
@@ -140,10 +146,10 @@ void Adviser::converted(notes::Found& found) {
   std::vector<notes::Topic> noted;
   for (const notes::Note& note : found) noted.push_back(note.kind);
   const Result converted;
-  const advisor::Advice advice =
+  advisor::Advice advice =
       advise(converted, std::move(noted), std::nullopt, parsed_.settings.filename1);
   answer(found, advice);
-  console::keep(advice);
+  console::keep(std::move(advice));
 }
 
 void Adviser::find(const Result& result, std::optional<files::InputFile>& input) {
@@ -164,7 +170,6 @@ void Adviser::find(const Result& result, std::optional<files::InputFile>& input)
   std::optional<std::span<const std::uint8_t>> bytes;
   if (read) bytes = read->data();
   failed_ = advise(result, {}, bytes, read ? name : std::string());
-  console::keep(*failed_);
   if (bytes) text_ = advice::looks_like_text(*bytes);
 }
 
@@ -176,6 +181,11 @@ void Adviser::tell(const Result& result, std::optional<files::InputFile>& input,
   // one is named already.
   if (status == Status::unusable_group || !parsed_.group.empty()) return;
   find(result, input);
+  // Kept as the run's record once its line is told.
+  struct Kept {
+    advisor::Advice& advice;
+    ~Kept() { console::keep(std::move(advice)); }
+  } const kept{*failed_};
   if (const auto* bad = std::get_if<OptionProblem>(&result.detail)) {
     // --help, -h or --version among other arguments have their note already.
     if (notes::asks_alone(bad->argument)) return;

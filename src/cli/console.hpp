@@ -42,9 +42,9 @@ bool write_console(std::FILE* stream, std::string_view utf8);
 // The shell people type commands into here.
 shell::Shell shell();
 
-// How a text in a Windows code page becomes UTF-8 first, in the words of
-// this platform: iconv on POSIX, Notepad on Windows.
-const char* windows_text_route();
+// How a text in a Windows code page becomes UTF-8 first on this platform,
+// as the key of its row of words: iconv on POSIX, Notepad on Windows.
+std::string_view windows_route_key();
 
 // Whether the program was started on a console of its own, as a
 // double-click or a file dropped onto it start it on Windows: it is the
@@ -77,7 +77,7 @@ std::optional<int> hand_standard_output_to_data();
 // reads them (the page); on a command line nothing is kept.
 void keep(const notes::Note& note);
 void keep(const Result& result);
-void keep(const advisor::Advice& advice);
+void keep(advisor::Advice advice);
 
 // Whether the files a run reads were put under their names by its caller,
 // who may put them under others (the page): a fix may then rename the input.

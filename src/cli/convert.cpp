@@ -1,6 +1,7 @@
 #include "convert.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -55,6 +56,34 @@ Result output_failed(const files::Failure& failure, const std::string& path, boo
   return error10(std::move(why));
 }
 
+namespace {
+
+// How many bytes of the input follow the zero that stopped its text, after
+// the first `after` of the bytes read: all of them where the file tells its
+// size or the reading reached its end. The rest of a stream read up to the
+// bound of the settings is not waited for: a byte more, read or to read,
+// tells that there is some.
+void rest_after_zero(conversion::ToCalc& decided, files::InputFile& input, std::size_t read,
+                     std::size_t bound) {
+  if (!decided.zero) return;
+  const std::size_t after = decided.zero->after;
+  if (input.size() != 0) {
+    const std::uint64_t all = std::max<std::uint64_t>(input.size(), read);
+    conversion::rest_after_zero(
+        decided, static_cast<std::size_t>(std::min<std::uint64_t>(all - after, SIZE_MAX)), false);
+    return;
+  }
+  bool more = read > bound;
+  if (read == bound && bound == conversion::most_input_needed) {
+    std::uint8_t probe[1];
+    const auto got = input.read(probe);
+    more = !got || *got != 0;
+  }
+  conversion::rest_after_zero(decided, std::min(read, bound) - after, more);
+}
+
+}  // namespace
+
 std::span<const std::uint8_t> Built::bytes() const { return file.data(); }
 
 Built build_variable(const Settings& settings, files::InputFile& input, const Voice& voice,
@@ -69,6 +98,7 @@ Built build_variable(const Settings& settings, files::InputFile& input, const Vo
     return built;
   }
   conversion::ToCalc decided = conversion::decide(settings, read->data());
+  rest_after_zero(decided, input, read->size, conversion::input_needed(settings));
   if (adviser != nullptr) adviser->decided(decided, read->data());
   notes::tell(decided.while_read, voice);
   if (decided.measured) voice.out("  Determined length of text\n");

@@ -58,6 +58,9 @@ class InputFile {
   ~InputFile();
 
   [[nodiscard]] const FileId& id() const { return id_; }
+  // The size of a regular file as it was opened; 0 for a stream, and where
+  // none is told.
+  [[nodiscard]] std::uint64_t size() const { return size_; }
   // Whether standard input is this very file or pipe.
   [[nodiscard]] bool is_standard_input() const;
   // Reads into the buffer; the number of bytes read, 0 at the end, nothing on error.

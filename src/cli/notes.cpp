@@ -14,29 +14,11 @@
 #include "shown.hpp"
 #include "utf8.hpp"
 #include "voice.hpp"
+#include "words.hpp"
 
 namespace notes {
 
 namespace {
-
-// Why an argument cannot be typed, after "the argument 'X' " (or "a name
-// that "); nothing for a topic of another kind.
-std::string_view untypable_why(Topic kind) {
-  switch (kind) {
-    case Topic::untypable_control: return "holds a control character, which cannot be typed";
-    case Topic::untypable_cmd_double_quote:
-      return "cannot be typed safely into cmd, where its \" ends the quotes";
-    case Topic::untypable_cmd_percent:
-      return "cannot be typed safely into cmd, which expands %NAME% even inside quotes";
-    case Topic::untypable_powershell_expands:
-      return "cannot be typed safely into PowerShell, which expands $ and ` even inside quotes";
-    case Topic::untypable_powershell_double_quote:
-      return "cannot be typed safely into PowerShell, which takes a curly quote for \"";
-    case Topic::untypable_powershell_empty:
-      return "cannot be typed into PowerShell, which drops an empty argument";
-    default: return "";
-  }
-}
 
 Topic untypable_topic(shell::Hazard hazard) {
   switch (hazard) {
@@ -50,129 +32,54 @@ Topic untypable_topic(shell::Hazard hazard) {
   return Topic::untypable_control;
 }
 
+}  // namespace
+
+// What a variable passed over is, by its type's name where it has one.
+std::string variable_kind(const Note& note) {
+  std::string key = "kind_" + note.suggestion;
+  std::replace(key.begin(), key.end(), ' ', '_');
+  if (const auto kind = words::english(key); kind && !note.suggestion.empty())
+    return std::string(*kind);
+  return words::format("kind_of_type", {{"type", words::hex_byte(note.count)}});
+}
+
+namespace {
+
 // The words of the note, without the command that answers it.
-std::string words(const Note& note) {
+std::string worded(const Note& note) {
   const auto number = [](std::size_t value) { return std::to_string(value); };
-  const bool one = note.count == 1;
-  switch (note.kind) {
-    case Topic::lone_line_feeds:
-      return "the lines of this text end in LF alone and become one calculator line; -l keeps them";
-    case Topic::mixed_line_ends:
-      return "this text mixes CR LF and LF line ends; line " + number(note.line) +
-             " is the first to end in LF alone, which joins the next line; -l keeps such lines";
-    case Topic::utf8_copied:
-      return "this text holds UTF-8 characters, copied byte for byte; -u converts them";
-    case Topic::c1_bytes:
-      return std::string(
-                 "this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator shows "
-                 "as Greek letters and symbols; a Windows text converts with -w, or is ") +
-             console::windows_text_route();
-    case Topic::replaced:
-      return number(note.count) + (one ? " character" : " characters") +
-             " without a calculator equivalent " + (one ? "was" : "were") + " replaced by " +
-             (one ? "its" : "their") + " nearest, " + (one ? "at" : "the first at") + " line " +
-             number(note.line) + ", column " + number(note.column);
-    case Topic::not_utf8_text:
-      return std::string(
-                 "this text does not look like UTF-8; a Windows text converts with -w, or is ") +
-             console::windows_text_route();
-    case Topic::too_short:
-      return "this file of " + number(note.count) + (one ? " byte" : " bytes") +
-             " is shorter than a variable file can be; its bytes after offset 90 were copied";
-    case Topic::no_signature:
-      return "this file has no **TI89**, **TI92**, **TI92P* or **V200** signature; its bytes after "
-             "offset 90 were copied";
-    case Topic::variables:
-      return "this file holds " + number(note.count) +
-             " variables, not one: a group or backup file";
-    case Topic::type: {
-      char type[8];
-      std::snprintf(type, sizeof type, "0x%02zX", note.count);
-      return std::string("this variable is of type ") + type + ", not 0x0B text";
-    }
-    case Topic::sizes:
-      return "the size fields of this file disagree with its length of " + number(note.count) +
-             " bytes";
-    case Topic::unterminated:
-      return "the text runs to the end of the file without its zero terminator";
-    case Topic::checksum: return "the checksum of this file does not match its bytes";
-    case Topic::high_bytes:
-      return "this text holds bytes above 0x7F, copied byte for byte; -u writes them as UTF-8";
-    case Topic::variable_name:
-    case Topic::folder_name:
-      return std::string("the calculator may refuse the ") +
-             (note.kind == Topic::folder_name ? "folder" : "variable") + " name '" + note.name +
-             "': it takes letters, digits and _, and no digit first; stored as given";
-    case Topic::appeared: return "'" + note.name + "' appeared during the run and is kept";
-    case Topic::no_keys:
-      return "standard input holds the text and there is no terminal: no key can be read";
-    case Topic::passed_over: return "passed over, one file a run:" + note.name;
-    case Topic::run_instead: return "to convert " + note.name + ", run: " + note.suggestion;
-    case Topic::utf16_without_u:
-      return "this text is UTF-16 (a byte-order mark " + note.name + " starts it): run with -u";
-    case Topic::utf8_read_as_windows1252:
-      return "this text holds UTF-8 characters, read byte for byte as Windows-1252; -u reads UTF-8";
-    case Topic::lost_capabilities:
-      return "'" + note.name + "' is written without its file capabilities: " + note.suggestion;
-    case Topic::lost_special_bits:
-      return "'" + note.name +
-             "' is written without its set-user-ID, set-group-ID or sticky bit: " + note.suggestion;
-    case Topic::lost_flags:
-      return "'" + note.name + "' is written without its file " + (one ? "flag " : "flags ") +
-             note.suggestion;
-    case Topic::use_nearest:
-      return "-t replaces them by their nearest characters: " + note.suggestion;
-    case Topic::ask_alone:
-      // An option that asks for the help or the version is typable as it stands.
-      return "for " + note.suggestion + ", run " + note.name +
-             " alone: " + shell::command(std::vector{note.name}, console::shell()).text;
-    case Topic::not_text_variable: {
-      if (note.suggestion.empty()) {
-        char type[8];
-        std::snprintf(type, sizeof type, "0x%02zX", note.count);
-        return "'" + note.name + "' is a variable of type " + type + ", not a text: passed over";
-      }
-      // A mass noun takes no article.
-      const char first = note.suggestion.front();
-      const std::string article = note.suggestion == "data" ? ""
-                                  : std::string_view("aeiou").find(first) != std::string_view::npos
-                                      ? "an "
-                                      : "a ";
-      return "'" + note.name + "' is " + article + note.suggestion + ", not a text: passed over";
-    }
-    case Topic::variable_sizes:
-      return "the size field of '" + note.name + "' disagrees with its data of " +
-             number(note.count) + (one ? " byte" : " bytes");
-    case Topic::variable_unterminated:
-      return "the text of '" + note.name +
-             "' runs to the end of its data without its zero terminator";
-    case Topic::variable_checksum:
-      return "the checksum of '" + note.name + "' does not match its bytes";
-    case Topic::group_names: return "the variables of the group:" + note.name;
-    case Topic::group_failed: return "nothing is written, as these files fail:" + note.name;
-    case Topic::untypable_control:
-    case Topic::untypable_cmd_double_quote:
-    case Topic::untypable_cmd_percent:
-    case Topic::untypable_powershell_expands:
-    case Topic::untypable_powershell_double_quote:
-    case Topic::untypable_powershell_empty:
-      return "the argument '" + note.name + "' " + std::string(untypable_why(note.kind)) +
-             ": no command is suggested";
-  }
-  return "";
+  // An option that asks for the help or the version is typable as it stands.
+  const std::string command = note.kind == Topic::ask_alone
+                                  ? shell::command(std::vector{note.name}, console::shell()).text
+                                  : std::string();
+  return words::format(
+      "note_" + std::string(name_of(note.kind)),
+      {{"count", number(note.count)},
+       {"line", number(note.line)},
+       {"column", number(note.column)},
+       {"name", note.name},
+       {"suggestion", note.suggestion},
+       {"type", words::hex_byte(note.count)},
+       {"character", words::code_point(note.character)},
+       {"route", std::string(words::english(console::windows_route_key()).value_or(""))},
+       {"command", command},
+       {"what", note.kind == Topic::not_text_variable ? variable_kind(note) : std::string()}},
+      note.count);
 }
 
 }  // namespace
 
 std::string text(const Note& note) {
-  std::string line = words(note);
+  std::string line = worded(note);
   if (note.command.empty()) return line;
   switch (note.kind) {
     // Their words end on a way of their own.
     case Topic::c1_bytes:
-    case Topic::not_utf8_text: return line + "; this one converts it: " + note.command;
+    case Topic::not_utf8_text:
+      return line + "; " + words::format("fixConverts", {{"command", note.command}});
     case Topic::variable_name:
-    case Topic::folder_name: return line + "; with one it takes: " + note.command;
+    case Topic::folder_name:
+      return line + "; " + words::format("fixTakes", {{"command", note.command}});
     default: return line + ": " + note.command;
   }
 }
@@ -207,104 +114,43 @@ std::string as_typed(std::string_view name, bool utf8) {
 // cannot be typed, the options and the name, and why it cannot.
 std::string ran(std::span<const std::string> args) {
   const shell::Typed typed = shell::command(args, console::shell());
-  if (typed.typable()) return "this ran: " + typed.text;
+  if (typed.typable()) return words::format("desk_ran", {{"command", typed.text}});
   const std::size_t name = typed.untypable->argument;
   std::string options;
   for (std::size_t index = 0; index < args.size(); ++index)
     if (index != name) options += " " + args[index];
-  return "this ran mirvex" + options + " on '" + shown::safely(args[name]) + "', a name that " +
-         std::string(untypable_why(untypable_topic(typed.untypable->hazard)));
+  return words::format("desk_ran_" + std::string(name_of(untypable_topic(typed.untypable->hazard))),
+                       {{"options", options}, {"name", shown::safely(args[name])}});
 }
 
 std::string name_why(const Result& result, const NameProblem& why) {
-  if (why.kind == NameProblem::Cause::all_numbers_taken)
-    return "the variable of '" + why.name +
-           "' would have the name of 99 others of the group, with every number: rename files";
-  if (why.derived)
-    // The input's spec, from which no name came.
-    return std::string(why.kind == NameProblem::Cause::empty
-                           ? "no variable name comes"
-                           : "no variable name the calculator can store comes") +
-           " from '" + why.name + "': give one with -v";
-  const char* what = result.status == Status::bad_folder ? "folder" : "variable";
-  std::string line = std::string("the ") + what + " name";
-  switch (why.kind) {
-    case NameProblem::Cause::empty: line += " is empty"; break;
-    case NameProblem::Cause::too_long:
-      line += " '" + why.name + "' is longer than 8 characters";
-      break;
-    case NameProblem::Cause::not_calculator:
-      line += " '" + why.name + "' holds a character the calculator lacks";
-      break;
-    case NameProblem::Cause::not_utf8: line += " '" + why.name + "' is not UTF-8"; break;
-    case NameProblem::Cause::not_in_code_page:
-      line += " '" + why.name + "' has no form in the ANSI code page; -u stores it";
-      break;
-    case NameProblem::Cause::all_numbers_taken: break;
-  }
-  return line;
+  // A derived name is named by the input's spec, from which no name came.
+  const std::string key =
+      std::string(why.derived ? "name_derived_" : "name_") + std::string(::name_of(why.kind));
+  const auto what =
+      words::english(result.status == Status::bad_folder ? "folderWord" : "variableWord");
+  return words::format(key, {{"what", std::string(what.value_or(""))}, {"name", why.name}});
 }
 
 std::string file_why(const FileProblem& why) {
-  const std::string path = shown::safely(why.path);
-  std::string line;
-  switch (why.kind) {
-    case FileProblem::Cause::cannot_read: line = "cannot read '" + path + "'"; break;
-    case FileProblem::Cause::longer_than_any_file:
-      line = "'" + path + "' is longer than any variable or group file";
-      break;
-    case FileProblem::Cause::cannot_write: line = "cannot write '" + path + "'"; break;
-    case FileProblem::Cause::cannot_replace: line = "cannot replace '" + path + "'"; break;
-    case FileProblem::Cause::kept: line = "'" + path + "' is kept: the answer was not y"; break;
-    case FileProblem::Cause::input_itself: line = "'" + path + "' is the input itself"; break;
-    case FileProblem::Cause::temporary_copy:
-      line = "cannot write the temporary copy in '" + path + "'";
-      break;
-    case FileProblem::Cause::partly_written:
-      line = "'" + path + "' holds part of the new text: the old text could not be written back";
-      break;
-    case FileProblem::Cause::replaced:
-      line = "'" + path +
-             "' was replaced during its write: the file it was holds part of the new text, and "
-             "its old text could not be written back";
-      break;
-    case FileProblem::Cause::stranded:
-      line = "'" + path + "' holds the new text; the file that appeared there during the run is '" +
-             shown::safely(why.other) + "' now, as it could not be put back";
-      break;
-    case FileProblem::Cause::left:
-      line = "'" + path +
-             "' stays with part of the text in its append-only directory; writing it failed";
-      break;
-    case FileProblem::Cause::standard_output_closed: line = "standard output is closed"; break;
-    case FileProblem::Cause::not_a_directory:
-      line = "'" + path + "' is not a directory: the texts of a group go into one";
-      break;
-    case FileProblem::Cause::device:
-      line = "'" + path + "' names the device " + devices::device_named(why.path).value_or("") +
-             ", not a file";
-      break;
-  }
-  if (why.error != 0) line += std::string(": ") + std::strerror(why.error);
-  return line;
+  std::string line =
+      words::format("file_" + std::string(::name_of(why.kind)),
+                    {{"path", shown::safely(why.path)},
+                     {"other", shown::safely(why.other)},
+                     {"device", std::string(devices::device_named(why.path).value_or(""))}});
+  if (why.error == 0) return line;
+  return words::format("file_with_reason",
+                       {{"problem", std::move(line)}, {"reason", std::strerror(why.error)}});
 }
-
-}  // namespace
 
 // Why a group's option was refused; nothing for the other refusals.
 std::optional<std::string> option_why(const OptionProblem& why) {
-  switch (why.kind) {
-    case OptionProblem::Cause::against_group_output:
-      return why.argument +
-             " names another model than the extension of the output, which makes a group of "
-             "that model: give none";
-    case OptionProblem::Cause::one_variable:
-      return why.argument +
-             " is for one variable, and the group holds one for each file, named after it";
-    default: break;
-  }
-  return std::nullopt;
+  const std::string key = "option_" + std::string(::name_of(why.kind));
+  if (!words::english(key)) return std::nullopt;
+  return words::format(key, {{"argument", why.argument}});
 }
+
+}  // namespace
 
 std::optional<std::string> why(const Result& result) {
   if (const auto* name = std::get_if<NameProblem>(&result.detail)) return name_why(result, *name);
@@ -325,14 +171,13 @@ std::string replacements(std::span<const charset::Replacement> replaced) {
       // What has no width is named by its code point.
       const auto first = utf8::decode_one(std::span(
           reinterpret_cast<const std::uint8_t*>(one.character.data()), one.character.size()));
-      char code[16];
-      std::snprintf(code, sizeof code, "U+%04lX", static_cast<unsigned long>(first.character));
-      listed += std::string(code) + " dropped";
+      listed += words::format("desk_dropped", {{"character", words::code_point(first.character)}});
     } else {
       listed += one.character + " \u2192 " + one.nearest;
     }
   }
-  if (replaced.size() == charset::Converted::max_replacements) listed += ", and more";
+  if (replaced.size() == charset::Converted::max_replacements)
+    listed += ", " + words::format("desk_and_more", {});
   return listed;
 }
 
@@ -352,18 +197,20 @@ void tell_lost(const files::LostRights& lost, const std::string& name, const Voi
 
 void tell_desk(desk::Start start, const std::string& directory, std::span<const std::string> args,
                std::span<const charset::Replacement> replaced, const Voice& voice) {
-  if (!replaced.empty()) voice.err("mirvex: note: -t replaced " + replacements(replaced) + "\n");
+  if (!replaced.empty())
+    voice.err("mirvex: note: " +
+              words::format("desk_replaced", {{"replaced", replacements(replaced)}}) + "\n");
+  std::string line;
   if (start == desk::Start::clicked)
-    voice.err(
-        "mirvex: note: mirvex runs in a Command Prompt (see README.txt), or drop a file onto "
-        "mirvex.exe; the page mirvex.html beside it converts in the browser and needs none\n");
+    line = words::format("desk_clicked", {});
   else if (start == desk::Start::several)
-    voice.err("mirvex: note: mirvex converts one file a run: drop one file at a time\n");
+    line = words::format("desk_several", {});
+  else if (directory.empty())
+    line = ran(args);
   else
-    voice.err(
-        "mirvex: note: " + (directory.empty() ? "" : "in " + shown::safely(directory) + ", ") +
-        ran(args) + "\n");
-  voice.err("mirvex: press a key to close this window\n");
+    line = words::format("desk_in", {{"directory", shown::safely(directory)}, {"ran", ran(args)}});
+  voice.err("mirvex: note: " + line + "\n");
+  voice.err("mirvex: " + words::format("desk_close", {}) + "\n");
 }
 
 bool asks_alone(std::string_view option) {
@@ -407,52 +254,57 @@ Found name_notes(const cmdline::Parsed& parsed) {
 std::string fix_text(const advisor::Fix& fix, const std::string& command) {
   using advisor::Kind;
   // How the fix reads the text: in its encoding, or the names typed as UTF-8.
-  const auto read = [&fix](std::string_view option) {
-    if (!fix.change.read_as) return std::string(option) + " reads the names typed as UTF-8";
-    const char* name = "UTF-8";
-    if (*fix.change.read_as == encodings::PcEncoding::windows1252) name = "Windows-1252";
-    if (*fix.change.read_as == encodings::PcEncoding::utf16le ||
-        *fix.change.read_as == encodings::PcEncoding::utf16be)
-      name = "UTF-16";
-    return std::string("this text is ") + name + ", which " + std::string(option) + " reads";
+  const auto read_as = [&fix]() -> std::string {
+    if (!fix.change.read_as) return "Utf8Names";
+    switch (*fix.change.read_as) {
+      case encodings::PcEncoding::windows1252: return "Windows1252";
+      case encodings::PcEncoding::utf16le:
+      case encodings::PcEncoding::utf16be: return "Utf16";
+      case encodings::PcEncoding::utf8: break;
+    }
+    return "Utf8";
   };
+  std::string key;
+  std::string name;
   switch (fix.kind) {
-    case Kind::help: return "for the options, run: " + command;
+    case Kind::help: key = "fixHelp"; break;
     case Kind::direction:
       if (fix.change.direction == Direction::to_pc && !fix.edits.empty() &&
-          fix.edits.front().action == advisor::Edit::Action::replace)
-        return "this file is a calculator variable, which -ip reads: " + command;
-      return "to convert " + shown::safely(fix.edits.empty() ? "" : fix.edits.front().value) +
-             ", run: " + command;
-    case Kind::without: {
-      std::string left;
+          fix.edits.front().action == advisor::Edit::Action::replace) {
+        key = "fixToPc";
+      } else {
+        key = "fixConvertFile";
+        name = shown::safely(fix.edits.empty() ? "" : fix.edits.front().value);
+      }
+      break;
+    case Kind::without:
+      key = "fixWithout";
       for (const std::string& option : fix.change.without)
-        left += (left.empty() ? "" : " ") + option;
-      return "without " + left + ", it converts: " + command;
-    }
-    case Kind::utf8: return read("-u") + ": " + command;
-    case Kind::windows1252: return read("-w") + ": " + command;
-    case Kind::line_ends: return "-l keeps the lines that end in LF alone: " + command;
+        name += (name.empty() ? "" : " ") + option;
+      break;
+    case Kind::utf8:
+    case Kind::windows1252: key = "fix" + read_as(); break;
+    case Kind::line_ends: key = "fixLineEnds"; break;
     case Kind::nearest:
-      if (fix.change.read_as)
-        return read(*fix.change.read_as == encodings::PcEncoding::windows1252 ? "-w" : "-u") +
-               ", and -t replaces what the calculator lacks by its nearest characters: " + command;
-      return "-t replaces them by their nearest characters: " + command;
+      key = fix.change.read_as ? "fixNearest" + read_as() : "fixNearestCommand";
+      break;
     case Kind::variable_name:
+      key = "fixVariableName";
+      name = fix.change.name;
+      break;
     case Kind::folder_name:
-      return std::string("the calculator takes the ") +
-             (fix.kind == Kind::folder_name ? "folder" : "variable") + " name '" + fix.change.name +
-             "': " + command;
-    case Kind::fits: return "a file spec of 78 characters fits: " + command;
+      key = "fixFolderName";
+      name = fix.change.name;
+      break;
+    case Kind::fits: key = "fixFits"; break;
   }
-  return command;
+  return words::format(key, {{"name", name}, {"command", command}});
 }
 
 std::optional<std::string> reason(const OptionProblem& refused) {
   switch (refused.kind) {
-    case OptionProblem::Cause::second_encoding:
-      return "-u and -w both name the text's encoding: give one of them";
-    case OptionProblem::Cause::wrong_direction: return "-w is for -ic alone";
+    case OptionProblem::Cause::second_encoding: return words::format("note_second_encoding", {});
+    case OptionProblem::Cause::wrong_direction: return words::format("note_wrong_direction", {});
     case OptionProblem::Cause::no_such_option:
     case OptionProblem::Cause::wrong_length:
     case OptionProblem::Cause::given_twice:
@@ -464,9 +316,8 @@ std::optional<std::string> reason(const OptionProblem& refused) {
   return std::nullopt;
 }
 
-std::string no_fix() { return "no fix was found that converts this text"; }
+std::string no_fix() { return words::format("note_no_fix", {}); }
 
-std::string not_a_text() {
-  return "this file does not look like a text: its first bytes hold NUL or control characters";
-}
+std::string not_a_text() { return words::format("note_not_a_text", {}); }
+
 }  // namespace notes

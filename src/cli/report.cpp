@@ -2,10 +2,15 @@
 // standard output, as users and scripts of this program have always read it
 // there.
 #include "report.hpp"
-#include "encodings.hpp"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+
+#include "encodings.hpp"
+#include "group.hpp"
+#include "words.hpp"
 
 namespace {
 
@@ -26,60 +31,40 @@ void print_usage() {
       stdout);
 }
 
-void say(const char* message) { std::fputs(message, stdout); }
+// A message, behind its two blanks.
+void say(std::string_view key, std::initializer_list<words::Field> fields = {}) {
+  const std::string line = "  " + words::format(key, fields) + "\n";
+  std::fputs(line.c_str(), stdout);
+}
+
+std::string number(std::size_t value) { return std::to_string(value); }
 
 // One problem of a text, with its place.
 void say_problem(const charset::Problem& problem) {
-  using Cause = charset::Problem::Cause;
-  switch (problem.kind) {
-    case Cause::none: break;
-    case Cause::not_utf8:
-      std::printf("  text is not UTF-8 at line %zu, column %zu\n", problem.line, problem.column);
-      break;
-    case Cause::not_utf16:
-      std::printf("  text is not UTF-16 at line %zu, column %zu\n", problem.line, problem.column);
-      break;
-    case Cause::not_windows1252:
-      std::printf("  byte 0x%02X at line %zu, column %zu is not a Windows-1252 character\n",
-                  static_cast<unsigned>(problem.byte), problem.line, problem.column);
-      break;
-    case Cause::foreign_mark:
-      std::printf("  text is not Windows-1252: the %s byte-order mark %s starts it; run with -u\n",
-                  problem.mark == encodings::PcEncoding::utf8 ? "UTF-8" : "UTF-16",
-                  std::string(encodings::mark_bytes(problem.mark)).c_str());
-      break;
-    case Cause::no_equivalent:
-      std::printf("  character U+%04lX at line %zu, column %zu has no calculator equivalent\n",
-                  static_cast<unsigned long>(problem.character), problem.line, problem.column);
-      break;
-  }
+  if (problem.kind == charset::Problem::Cause::none) return;
+  say("problem_" + std::string(charset::name_of(problem.kind)),
+      {{"line", number(problem.line)},
+       {"column", number(problem.column)},
+       {"character", words::code_point(problem.character)},
+       {"byte", words::hex_byte(problem.byte)},
+       {"mark", problem.mark == encodings::PcEncoding::utf8 ? "UTF-8" : "UTF-16"},
+       {"markBytes", std::string(encodings::mark_bytes(problem.mark))}});
 }
 
-// What is wrong with a group's table, as the message tells it.
+// What is wrong with a group's table.
 std::string damage(const group_file::Damage& damage) {
-  using Cause = group_file::Damage::Cause;
-  const std::string entry = "entry " + std::to_string(damage.entry);
-  switch (damage.kind) {
-    case Cause::entry_past_end: return entry + " lies past the end";
-    case Cause::table_end_past_end:
-      return "the file's size and marker after the table lie past the end";
-    case Cause::no_marker: return "the table does not end in A5 5A";
-    case Cause::folder_past_table: return "the folder of " + entry + " counts past the table";
-    case Cause::data_in_table: return "the data of " + entry + " lies within the table";
-    case Cause::data_past_end: return "the data of " + entry + " lies past the end";
-    case Cause::overlap:
-      return "the data of " + entry + " overlaps that of entry " + std::to_string(damage.other);
-    case Cause::too_short_for_text: return "the data of " + entry + " is too short for a text";
-    case Cause::too_large: return "it is longer than any group file can be";
-  }
-  return "";
+  return words::format("damage_" + std::string(group_file::name_of(damage.kind)),
+                       {{"entry", number(damage.entry)}, {"other", number(damage.other)}});
 }
 
-// The last line of -ip of a group, with singular forms for one.
+// The last line of -ip of a group, each number with its singular for one.
 void say_group_done(const GroupDone& done) {
-  std::printf("  %zu %s written, %zu kept, %zu other %s passed over\n", done.written,
-              done.written == 1 ? "text" : "texts", done.kept, done.passed_over,
-              done.passed_over == 1 ? "variable" : "variables");
+  const auto counted = [](std::string_view key, std::size_t count) {
+    return words::format(key, {{"count", number(count)}}, count);
+  };
+  say("group_done", {{"written", counted("group_written", done.written)},
+                     {"kept", counted("group_kept", done.kept)},
+                     {"passed", counted("group_passed", done.passed_over)}});
 }
 
 }  // namespace
@@ -92,48 +77,45 @@ Status report(const Result& result, const Voice& voice) {
     say_group_done(*done);
     return result.status;
   }
+  const std::string failure = "failure_" + std::string(name_of(result.status));
   switch (result.status) {
     case Status::ok: break;
-    case Status::input_not_found: say("  input file not found\n"); break;  // error6
-    case Status::text_too_long:                                            // error13
-      say("  text can not be longer than 65509 characters\n");
-      break;
-    case Status::output_error: say("  error creating output file\n"); break;  // error10
-    case Status::usage: print_usage(); break;                                 // error
-    case Status::bad_option: {                                                // error2
+    case Status::usage: print_usage(); break;  // error
+    case Status::bad_option:                   // error2
       // Written whole, whatever bytes the argument holds.
-      voice.out("  Bad Option: " + std::get<OptionProblem>(result.detail).argument + "\n");
-      break;
-    }
-    case Status::pc_options:  // error11
-      say("  Options invalid when converting to PC text file: -d, -p, -f, and -v\n");
-      break;
-    case Status::no_input: say("  You must specify an input file\n"); break;  // error8
-    case Status::spec_too_long:                                               // error3
-      say("  file spec must be 78 characters or less\n");
-      break;
-    case Status::bad_variable: say("  Bad variable name\n"); break;  // error5
-    case Status::bad_folder: say("  Bad folder name\n"); break;      // error5b
-    case Status::bad_position:                                       // error7
-      say("  Bad position (must be between 1 and 65510)\n");
+      voice.out(
+          "  " +
+          words::format(failure, {{"argument", std::get<OptionProblem>(result.detail).argument}}) +
+          "\n");
       break;
     case Status::position_beyond_text:  // error12
-      std::printf("  position can not be greater than the length of the text:%5u\n",
-                  std::get<unsigned>(result.detail));
+      say(failure, {{"length", words::right_aligned(std::get<unsigned>(result.detail))}});
       break;
     case Status::not_calculator_text: {  // error14
       // One line a problem, in the text's order, the first ten of them.
       const auto& problems = std::get<charset::Problems>(result.detail);
       for (const charset::Problem& problem : problems.listed) say_problem(problem);
       if (problems.count > problems.listed.size())
-        std::printf("  and %zu more\n", problems.count - problems.listed.size());
+        say(problems.at_least ? "problems_more_at_least" : "problems_more",
+            {{"count", number(problems.count - problems.listed.size())}});
       break;
     }
+    case Status::input_not_found:  // error6
+    case Status::text_too_long:    // error13
+    case Status::output_error:     // error10
+    case Status::pc_options:       // error11
+    case Status::no_input:         // error8
+    case Status::spec_too_long:    // error3
+    case Status::bad_variable:     // error5
+    case Status::bad_folder:       // error5b
+    case Status::bad_position:     // error7
+      say(failure);
+      break;
     case Status::unusable_group:  // error15
       if (const auto* damaged = std::get_if<group_file::Damage>(&result.detail))
-        std::printf("  group file is damaged: %s\n", damage(*damaged).c_str());
+        say("group_damaged", {{"damage", damage(*damaged)}});
       else
-        say("  group file holds no text variable\n");
+        say(failure);
       break;
   }
   return result.status;

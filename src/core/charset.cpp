@@ -162,16 +162,19 @@ std::u32string_view parts_of_mark(const char32_t& mark, std::array<char32_t, 2>&
 
 // Places in a text as problems name them, found walking forward only, so
 // that the text is walked once however many places are asked for. LF,
-// CR LF and a lone CR each end a line.
+// CR LF and a lone CR each end a line; a column is a UTF-8 character, or
+// a byte of a text read byte for byte.
 class Places {
  public:
-  Places(std::span<const std::uint8_t> text, std::size_t start) : text_(text), at_(start) {}
+  Places(std::span<const std::uint8_t> text, std::size_t start,
+         Columns columns = Columns::per_character)
+      : text_(text), at_(start), characters_(columns == Columns::per_character) {}
 
   // The line and column of the character at offset, at or after the last one asked for.
   Problem at(std::size_t offset) {
     while (at_ < offset) {
       const std::uint8_t byte = text_[at_];
-      if (byte >= 0x80) {
+      if (byte >= 0x80 && characters_) {
         at_ += decode_one(text_.subspan(at_)).length;  // a character, or one ill-formed subsequence
         ++column_;
         continue;
@@ -193,6 +196,7 @@ class Places {
  private:
   std::span<const std::uint8_t> text_;
   std::size_t at_;
+  bool characters_;
   std::size_t line_ = 1;
   std::size_t column_ = 1;
 };
@@ -228,6 +232,7 @@ class Converter {
       const std::uint8_t byte = in_[i_];
       if (byte == 0) {  // the end of the text
         result_.ended = true;
+        result_.end = places_.at(i_);
         break;
       }
       if (byte >= 0xC2 && byte <= 0xDF && i_ + 1 < in_.size() && is_continuation(in_[i_ + 1]) &&
@@ -254,6 +259,7 @@ class Converter {
     }
     result_.written = w_;
     result_.read = i_;
+    result_.filled = !result_.ended && !stopped_ && i_ < in_.size();
     return std::move(result_);
   }
 
@@ -351,9 +357,9 @@ class Converter {
       replacement.bytes[0] = *byte;
       replacement.size = 1;
     } else if (!is_mark(base)) {  // a mark with no base before it is dropped
-      const auto decomposed = nearest::decomposed(base);
-      found = decomposed.has_value();
-      if (found) replacement = *decomposed;
+      const auto listed = nearest::generated(base);
+      found = listed.has_value();
+      if (found) replacement = *listed;
     }
     if (found) {
       // The last character composes with as many of the marks as still give
@@ -370,11 +376,17 @@ class Converter {
       }
     } else if (const auto typed = nearest::typed(base)) {
       replacement = *typed;
+      found = true;
     } else {
       replacement.bytes[0] = '?';
       replacement.size = 1;
     }
-    if (result_.replaced++ == 0) result_.first_replaced = places_.at(begin);
+    if (found) {
+      if (result_.replaced++ == 0) result_.first_replaced = places_.at(begin);
+    } else if (result_.no_near_form++ == 0) {
+      result_.first_no_near_form = places_.at(begin);
+      result_.first_no_near_form.character = base;
+    }
     remember(begin, end, replacement);
     const std::size_t fits = std::min(replacement.size, out_.size() - w_);
     std::copy_n(replacement.bytes.begin(), fits, &out_[w_]);
@@ -462,6 +474,10 @@ bool is_mark(char32_t character) {
 }
 
 std::string_view utf8_of(std::uint8_t byte) { return utf8_table[byte].view(); }
+
+Problem place_of(std::span<const std::uint8_t> text, std::size_t offset, Columns columns) {
+  return Places(text, 0, columns).at(std::min(offset, text.size()));
+}
 
 Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, Lacking lacking,
                     Reach reach) {

@@ -120,6 +120,28 @@ struct Problem {
   std::size_t column = 0;
 };
 
+// What a column of a place counts: the characters of a UTF-8 text, or the
+// bytes of one copied byte for byte.
+enum class Columns : std::uint8_t { per_character, per_byte };
+
+// The line and column of the byte at offset in a text, as problems name
+// places.
+Problem place_of(std::span<const std::uint8_t> text, std::size_t offset, Columns columns);
+
+// The cause's name, as the page reads it and the key of its words names it.
+constexpr std::string_view name_of(Problem::Cause kind) {
+  using Cause = Problem::Cause;
+  switch (kind) {
+    case Cause::none: return "none";
+    case Cause::not_utf8: return "not_utf8";
+    case Cause::no_equivalent: return "no_equivalent";
+    case Cause::not_utf16: return "not_utf16";
+    case Cause::not_windows1252: return "not_windows1252";
+    case Cause::foreign_mark: return "foreign_mark";
+  }
+  return "";
+}
+
 // Every problem of a text, in its order: the first ones with their places,
 // and how many there are.
 struct Problems {
@@ -130,6 +152,9 @@ struct Problems {
   // Of them, what is no character of the text's encoding, whichever it is:
   // no nearest character mends these.
   std::size_t undecodable = 0;
+  // The text went on beyond what was read or converted: there may be more
+  // than count, which is the least there are.
+  bool at_least = false;
   [[nodiscard]] bool empty() const { return count == 0; }
 };
 
@@ -152,14 +177,21 @@ struct Converted {
   std::size_t written = 0;  // calculator bytes put out
   std::size_t read = 0;     // input bytes of UTF-8 taken, a byte-order mark included
   Problems problems;        // none when the text converted
-  // With Lacking::nearest: the characters replaced or dropped, and where the first was.
+  // With Lacking::nearest: the characters replaced by their nearest or
+  // dropped, and where the first was; and those of no near form, written as
+  // '?', with the first of them and its place.
   std::size_t replaced = 0;
   Problem first_replaced;
-  // Each character replaced, once, in the order the text first holds them;
+  std::size_t no_near_form = 0;
+  Problem first_no_near_form;
+  // Each character replaced, dropped or written as '?', once, in the order
+  // the text first holds them;
   // at most max_replacements of them.
   static constexpr std::size_t max_replacements = 64;
   std::vector<Replacement> replacements;
-  bool ended = false;  // the text ended at a zero character, within the input
+  bool ended = false;   // the text ended at a zero character, within the input
+  Problem end;          // when it ended so: the place of that zero
+  bool filled = false;  // out was full before the text ended
 };
 
 // Converts UTF-8 text into calculator bytes. A byte-order mark at the start

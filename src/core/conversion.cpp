@@ -6,6 +6,7 @@
 #include "advice.hpp"
 #include "encodings.hpp"
 #include "kernels.hpp"
+#include "shown.hpp"
 #include "unique_for_overwrite.hpp"
 #include "utf8.hpp"
 
@@ -61,11 +62,22 @@ notes::Found surprises(std::span<const std::uint8_t> text, const kernels::Survey
   return found;
 }
 
-// What -t did, once, with the place of the first character it replaced.
+// What -t did, once, with the place of the first character it replaced;
+// and apart, the characters it wrote as '?', naming the first.
 notes::Found replaced(const charset::Converted& converted) {
-  if (converted.replaced == 0) return {};
-  return {counted(notes::Topic::replaced, converted.replaced, converted.first_replaced.line,
-                  converted.first_replaced.column)};
+  notes::Found found;
+  if (converted.replaced != 0)
+    found.push_back(counted(notes::Topic::replaced, converted.replaced,
+                            converted.first_replaced.line, converted.first_replaced.column));
+  if (converted.no_near_form != 0) {
+    const charset::Problem& first = converted.first_no_near_form;
+    notes::Note note =
+        counted(notes::Topic::no_near_form, converted.no_near_form, first.line, first.column);
+    note.character = first.character;
+    note.name = shown::safely(utf8::encode(first.character).view());
+    found.push_back(std::move(note));
+  }
+  return found;
 }
 
 // Many bytes that are not UTF-8 look like a text in a Windows code page.
@@ -85,7 +97,44 @@ notes::Found read_as_windows1252(std::span<const std::uint8_t> pc, const Setting
   return {};
 }
 
+// A text that stops at a zero, at the place given, with the bytes given
+// after it: the note that says where, and how many bytes after it are not
+// converted. One that looks like UTF-16 without its mark, which keeps only
+// its first character, is told that instead.
+void stopped_at_zero(ToCalc& outcome, std::span<const std::uint8_t> pc,
+                     const charset::Problem& place, std::size_t after) {
+  outcome.stopped_at_zero = true;
+  if (!encodings::starting_mark(pc) && encodings::looks_like_utf16(pc)) {
+    outcome.while_read.push_back(counted(notes::Topic::utf16_without_mark));
+    return;
+  }
+  ToCalc::Zero zero{after, outcome.while_read.size(),
+                    counted(notes::Topic::zero_byte, 0, place.line, place.column)};
+  outcome.zero = std::move(zero);
+  rest_after_zero(outcome, pc.size() - after, false);
+}
+
 }  // namespace
+
+void rest_after_zero(ToCalc& decided, std::size_t bytes, bool more) {
+  if (!decided.zero) return;
+  ToCalc::Zero& zero = *decided.zero;
+  notes::Found& told = decided.while_read;
+  const auto at = told.begin() + static_cast<std::ptrdiff_t>(zero.note_at);
+  const bool was_told = at != told.end() && (at->kind == notes::Topic::zero_byte ||
+                                             at->kind == notes::Topic::zero_byte_more);
+  if (bytes == 0 && !more) {
+    if (was_told) told.erase(at);
+    return;
+  }
+  notes::Note note = zero.note;
+  note.kind = more ? notes::Topic::zero_byte_more : notes::Topic::zero_byte;
+  note.count = bytes;
+  if (was_told)
+    *at = std::move(note);
+  else
+    told.insert(at, std::move(note));
+}
 
 std::size_t input_needed(const Settings& settings) {
   return settings.utf8 ? varfile::max_utf8_input_needed + 1 : varfile::max_input_needed;
@@ -118,7 +167,15 @@ ToCalc decide(const Settings& settings, std::span<const std::uint8_t> pc, charse
     // needs no note.
     const bool noted = reach == charset::Reach::every_problem;
     if (noted) outcome.while_read = read_as_windows1252(text, settings);
+    if (noted && read.ended) {
+      // Its place counts characters; its rest, bytes of the input.
+      const std::span<const std::uint8_t> given =
+          pc.first(std::min(pc.size(), input_needed(settings)));
+      if (const auto zero = encodings::first_zero(given, encoding))
+        stopped_at_zero(outcome, given, read.end, zero->offset + zero->size);
+    }
     if (!read.problems.empty()) {
+      read.problems.at_least = !read.ended && (cut || read.filled);
       const notes::Found many = noted ? not_utf8(read.problems) : notes::Found{};
       outcome.while_read.insert(outcome.while_read.end(), many.begin(), many.end());
       outcome.result = error14(std::move(read.problems));
@@ -141,6 +198,15 @@ ToCalc decide(const Settings& settings, std::span<const std::uint8_t> pc, charse
   const auto lone_line_feed =
       settings.lf_line_ends ? varfile::LoneLineFeed::ends_line : varfile::LoneLineFeed::blank;
   outcome.plan = varfile::plan_text(text, settings.position, lone_line_feed);
+  // Read byte for byte, a text stops at its first zero byte, whose place
+  // counts bytes. A UTF-16 mark tells of its own (surprises).
+  if (const auto mark = encodings::starting_mark(text);
+      reach == charset::Reach::every_problem && !settings.utf8 &&
+      outcome.plan.pc_size < text.size() &&
+      (!mark || mark->encoding == encodings::PcEncoding::utf8))
+    stopped_at_zero(outcome, text,
+                    charset::place_of(text, outcome.plan.pc_size, charset::Columns::per_byte),
+                    outcome.plan.pc_size + 1);
   if (outcome.plan.error == varfile::EncodeError::text_too_long) {
     outcome.result = error13();
     outcome.notes.clear();

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -50,6 +51,19 @@ struct ToCalc {
   // it became.
   std::size_t replaced = 0;
   std::vector<charset::Replacement> replacements;
+  // The text stopped at a zero byte: the offset in the bytes given just
+  // after it, and where in while_read its note stands. The note counts the
+  // bytes given after it; a caller that read only part of the input tells
+  // the rest with rest_after_zero.
+  struct Zero {
+    std::size_t after = 0;
+    std::size_t note_at = 0;
+    notes::Note note;  // the note with its place; its count is the rest's
+  };
+  std::optional<Zero> zero;
+  // The text stopped at a zero byte within the bytes given, which a note
+  // told (a note of UTF-16 without its mark tells it so).
+  bool stopped_at_zero = false;
   // Once built: the variable file, as file.data().
   storage::Buffer file;
 
@@ -65,6 +79,11 @@ struct ToCalc {
 // is the same, and no notes are looked for.
 ToCalc decide(const Settings& settings, std::span<const std::uint8_t> pc,
               charset::Reach reach = charset::Reach::every_problem);
+
+// Tells how many bytes of the input follow the zero that stopped the text,
+// where the input is more than the bytes it was decided on: their number,
+// and whether more than that follow. None leaves no note.
+void rest_after_zero(ToCalc& decided, std::size_t bytes, bool more);
 
 // Builds the file of a conversion decided, whose result is ok, from the
 // buffer whose data() it was decided on, with at least text_margin free

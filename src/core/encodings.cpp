@@ -141,6 +141,28 @@ std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, PcEncodi
   return done();
 }
 
+std::optional<Zero> first_zero(std::span<const std::uint8_t> text, PcEncoding encoding) {
+  if (encoding == PcEncoding::utf8 || encoding == PcEncoding::windows1252) {
+    const auto zero = std::find(text.begin(), text.end(), 0);
+    if (zero == text.end()) return std::nullopt;
+    return Zero{static_cast<std::size_t>(zero - text.begin()), 1};
+  }
+  // A mark's code unit is no zero.
+  for (std::size_t at = 0; at + 1 < text.size(); at += 2)
+    if (text[at] == 0 && text[at + 1] == 0) return Zero{at, 2};
+  return std::nullopt;
+}
+
+bool looks_like_utf16(std::span<const std::uint8_t> text) {
+  constexpr std::size_t looked_at = 512;
+  const std::size_t units = std::min(text.size(), looked_at) / 2;
+  std::size_t zeros[2] = {0, 0};  // at even offsets, at odd ones
+  for (std::size_t at = 0; at < 2 * units; ++at)
+    if (text[at] == 0) ++zeros[at % 2];
+  const std::size_t found = zeros[0] + zeros[1];
+  return (zeros[0] == 0 || zeros[1] == 0) && found >= 2 && 4 * found >= units;
+}
+
 std::span<const std::uint8_t> whole_characters(std::span<const std::uint8_t> text,
                                                PcEncoding encoding) {
   if (encoding == PcEncoding::windows1252) return text;

@@ -34,6 +34,21 @@ std::string_view mark_bytes(PcEncoding encoding);
 // one, so places in it are places in the text.
 std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, PcEncoding encoding);
 
+// The first zero character of a text, which ends it: its offset and its
+// bytes, one, or the two of a UTF-16 code unit.
+struct Zero {
+  std::size_t offset = 0;
+  std::size_t size = 1;
+};
+std::optional<Zero> first_zero(std::span<const std::uint8_t> text, PcEncoding encoding);
+
+// Whether a text that starts with no byte-order mark looks like UTF-16,
+// which would end at its first zero byte: in its first 512 bytes every zero
+// byte stands at an odd offset (UTF-16LE) or every one at an even offset
+// (UTF-16BE), so that no code unit is zero, at least two of them and at
+// least one code unit in four holding one, as in a text of Latin letters.
+bool looks_like_utf16(std::span<const std::uint8_t> text);
+
 // The first bytes of a text that a read cut short, without the character
 // the cut fell in: a UTF-8 sequence, a UTF-16 code unit or surrogate pair.
 std::span<const std::uint8_t> whole_characters(std::span<const std::uint8_t> text,

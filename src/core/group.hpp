@@ -85,6 +85,23 @@ struct Damage {
   std::size_t other = 0;
 };
 
+// The cause's name, as the page reads it and the key of its words names it.
+constexpr std::string_view name_of(Damage::Cause kind) {
+  using Cause = Damage::Cause;
+  switch (kind) {
+    case Cause::entry_past_end: return "entry_past_end";
+    case Cause::table_end_past_end: return "table_end_past_end";
+    case Cause::no_marker: return "no_marker";
+    case Cause::folder_past_table: return "folder_past_table";
+    case Cause::data_in_table: return "data_in_table";
+    case Cause::data_past_end: return "data_past_end";
+    case Cause::overlap: return "overlap";
+    case Cause::too_short_for_text: return "too_short_for_text";
+    case Cause::too_large: return "too_large";
+  }
+  return "";
+}
+
 // A variable of a group.
 struct Variable {
   std::size_t entry = 0;  // its place in the table, from 1

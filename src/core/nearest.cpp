@@ -53,9 +53,14 @@ static_assert(std::all_of(std::begin(typed_table), std::end(typed_table), [](con
   return entry.text.size() <= Text{}.bytes.size();
 }));
 
+static_assert(std::all_of(std::begin(data::nearest_runs), std::end(data::nearest_runs),
+                          [](const data::NearestRun& run) {
+                            return run.size <= Text{}.bytes.size();
+                          }));
+
 }  // namespace
 
-std::optional<Text> decomposed(char32_t character) {
+std::optional<Text> generated(char32_t character) {
   Text nearest;
   const data::NearestRun* after =
       std::upper_bound(std::begin(data::nearest_runs), std::end(data::nearest_runs), character,

@@ -9,16 +9,17 @@
 
 namespace nearest {
 
-// Calculator bytes, at most four.
+// Calculator bytes, at most five (" and ").
 struct Text {
-  std::array<std::uint8_t, 4> bytes{};
+  std::array<std::uint8_t, 5> bytes{};
   std::size_t size = 0;
 };
 
-// The character's compatibility decomposition in calculator bytes, from
-// the generated runs (U+FB01 is "fi", U+2460 is "1"); nothing when the
-// calculator lacks part of it.
-std::optional<Text> decomposed(char32_t character);
+// The character's nearest calculator text from the generated runs: its
+// compatibility decomposition in calculator bytes (U+FB01 is "fi", U+2460
+// is "1"), or what students type for a symbol that has none (U+2248 is
+// "~=", U+2227 " and "); nothing for the others.
+std::optional<Text> generated(char32_t character);
 
 // What people type for a character with no decomposition into the
 // calculator's characters: the typographer's quotation marks, dashes and

@@ -31,6 +31,10 @@ std::string_view name_of(Topic kind) {
     case Topic::lost_flags: return "lost_flags";
     case Topic::utf16_without_u: return "utf16_without_u";
     case Topic::utf8_read_as_windows1252: return "utf8_read_as_windows1252";
+    case Topic::zero_byte: return "zero_byte";
+    case Topic::zero_byte_more: return "zero_byte_more";
+    case Topic::utf16_without_mark: return "utf16_without_mark";
+    case Topic::no_near_form: return "no_near_form";
     case Topic::not_text_variable: return "not_text_variable";
     case Topic::variable_sizes: return "variable_sizes";
     case Topic::variable_unterminated: return "variable_unterminated";

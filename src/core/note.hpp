@@ -41,6 +41,10 @@ enum class Topic : std::uint8_t {
                // why
   utf16_without_u,           // name: the byte-order mark of a UTF-16 text converted without -u
   utf8_read_as_windows1252,  // UTF-8 characters read byte for byte under -w
+  zero_byte,                 // count: the bytes after the zero that ends a text, at line, column
+  zero_byte_more,      // the same for a stream read up to its bound: more than count bytes follow
+  utf16_without_mark,  // a text that stops at a zero and looks like UTF-16 without its mark
+  no_near_form,        // count characters written as '?' under -t; name, character: the first
   // In a group, name: a variable as folder\name.
   not_text_variable,  // name, count: a variable of that type, passed over; suggestion: its type's
                       // name
@@ -69,6 +73,7 @@ struct Note {
   std::size_t column = 0;
   std::string name;        // as the line echoes it
   std::string suggestion;  // a name or a command to use instead
+  char32_t character = 0;  // a character of the text
   std::string command;     // the command of the fix that answers the note, tried; empty when none
 };
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -124,6 +125,80 @@ struct Result {
 
   [[nodiscard]] bool ok() const { return status == Status::ok; }
 };
+
+// The names of the statuses and causes, as the page reads them and as the
+// keys of their words (words.hpp) name them; switches without a default, so
+// that one added is named here too.
+constexpr std::string_view name_of(Status status) {
+  switch (status) {
+    case Status::ok: return "ok";
+    case Status::input_not_found: return "input_not_found";
+    case Status::text_too_long: return "text_too_long";
+    case Status::output_error: return "output_error";
+    case Status::usage: return "usage";
+    case Status::bad_option: return "bad_option";
+    case Status::pc_options: return "pc_options";
+    case Status::no_input: return "no_input";
+    case Status::spec_too_long: return "spec_too_long";
+    case Status::bad_variable: return "bad_variable";
+    case Status::bad_folder: return "bad_folder";
+    case Status::bad_position: return "bad_position";
+    case Status::position_beyond_text: return "position_beyond_text";
+    case Status::not_calculator_text: return "not_calculator_text";
+    case Status::unusable_group: return "unusable_group";
+  }
+  return "";
+}
+
+constexpr std::string_view name_of(FileProblem::Cause kind) {
+  using Cause = FileProblem::Cause;
+  switch (kind) {
+    case Cause::cannot_read: return "cannot_read";
+    case Cause::longer_than_any_file: return "longer_than_any_file";
+    case Cause::cannot_write: return "cannot_write";
+    case Cause::cannot_replace: return "cannot_replace";
+    case Cause::kept: return "kept";
+    case Cause::input_itself: return "input_itself";
+    case Cause::temporary_copy: return "temporary_copy";
+    case Cause::partly_written: return "partly_written";
+    case Cause::replaced: return "replaced";
+    case Cause::stranded: return "stranded";
+    case Cause::left: return "left";
+    case Cause::standard_output_closed: return "standard_output_closed";
+    case Cause::not_a_directory: return "not_a_directory";
+    case Cause::device: return "device";
+  }
+  return "";
+}
+
+constexpr std::string_view name_of(NameProblem::Cause kind) {
+  using Cause = NameProblem::Cause;
+  switch (kind) {
+    case Cause::empty: return "empty";
+    case Cause::too_long: return "too_long";
+    case Cause::not_calculator: return "not_calculator";
+    case Cause::not_utf8: return "not_utf8";
+    case Cause::not_in_code_page: return "not_in_code_page";
+    case Cause::all_numbers_taken: return "all_numbers_taken";
+  }
+  return "";
+}
+
+constexpr std::string_view name_of(OptionProblem::Cause kind) {
+  using Cause = OptionProblem::Cause;
+  switch (kind) {
+    case Cause::no_such_option: return "no_such_option";
+    case Cause::wrong_length: return "wrong_length";
+    case Cause::given_twice: return "given_twice";
+    case Cause::second_model: return "second_model";
+    case Cause::second_input: return "second_input";
+    case Cause::second_encoding: return "second_encoding";
+    case Cause::wrong_direction: return "wrong_direction";
+    case Cause::against_group_output: return "against_group_output";
+    case Cause::one_variable: return "one_variable";
+  }
+  return "";
+}
 
 // The failures by the names the program has always given them, numbered
 // with gaps and without regard to their statuses. Each only makes the

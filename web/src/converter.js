@@ -14,12 +14,20 @@
 //   files is the directory after the run.
 //   mirvex.convert(args, files, keys, shell) -> the same, and the run's
 //     outcome as data: failure (null, or {kind, and its fields}), notes
-//     ([{kind, count, line, column, name, suggestion, command}]), fixes
-//     ([{kind, args, command, changes, answers}]: each tried, best first;
-//     command quoted for shell, "cmd" on Windows or "posix", the default,
-//     and null where it cannot be typed safely), text (false for a file
-//     that does not look like a text) and output (null, or {name, bytes}).
+//     ([{kind, count, line, column, name, suggestion, character, route: the
+//     key of the words of a {route}, command}]), fixes ([{kind, args,
+//     command, changes, answers}]: each tried, best first; command quoted
+//     for shell, "cmd" on Windows or "posix", the default, and null where it
+//     cannot be typed safely), text (false for a file that does not look
+//     like a text) and output (null, or {name, bytes}).
 //     The messages and notes printed are worded from these same records.
+//   mirvex.words() -> {key: English}, every row of the program's words
+//     (src/core/words.hpp), as the module's export mirvex_words gives it:
+//     the notes (note_<topic>), the failures (failure_<status>,
+//     problem_<cause>, name_<cause>, file_<cause>) and the fixes (fix...).
+//     A placeholder is a field's name in braces ({count}); a key ending in
+//     _one is the singular of the key without it. The page's build puts
+//     them in its English catalogue.
 //   mirvex.options() -> [{letters, value, group, toCalc, toPc, text, help}]:
 //     the options of the command line, one for each row of the program's
 //     table of them: its letters after - or /, the name of its value ("" for
@@ -217,6 +225,12 @@ export function converter(module) {
     );
   }
 
+  // The English of every record, key by key.
+  function words() {
+    const { exports, answer } = answering();
+    return JSON.parse(answer(exports.mirvex_words()));
+  }
+
   // The options of the command line, from the program's table of them.
   function options() {
     const { exports, answer } = answering();
@@ -241,5 +255,6 @@ export function converter(module) {
     nameTheCalculatorTakes,
     fileNameOf,
     options,
+    words,
   });
 }

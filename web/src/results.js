@@ -67,43 +67,44 @@ function preview(label, shownText, places = []) {
 function failureLines(failure, status) {
   if (!failure) return [t("failedStatus", { status })];
   if (failure.kind === "not_calculator_text") {
-    const keys = {
-      not_utf8: "problemNotUtf8",
-      no_equivalent: "problemNoEquivalent",
-      not_utf16: "problemNotUtf16",
-      not_windows1252: "problemNotWindows1252",
-      foreign_mark: "problemForeignMark",
-    };
     const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, "0");
     const lines = failure.problems.map((problem) =>
-      t(keys[problem.kind] ?? "problemNotUtf8", {
+      t(`problem_${problem.kind}`, {
         ...problem,
         character: `U+${hex(problem.character, 4)}`,
         byte: `0x${hex(problem.byte, 2)}`,
       }),
     );
-    if (failure.count > failure.problems.length) lines.push(t("problemsMore", { count: failure.count - failure.problems.length }));
+    if (failure.count > failure.problems.length)
+      lines.push(t(failure.atLeast ? "problems_more_at_least" : "problems_more", { count: failure.count - failure.problems.length }));
     return lines;
   }
+  if (failure.damage) return [t("group_damaged", { damage: t(`damage_${failure.damage.kind}`, failure.damage) })];
   const key = `failure_${failure.kind}`;
-  return [t(has(key) ? key : "failedStatus", { status, argument: failure.argument, length: failure.length })];
+  // The length right-aligned in five places, as the program writes it.
+  const length = String(failure.length).padStart(5);
+  return [t(has(key) ? key : "failedStatus", { status, argument: failure.argument, length })];
 }
 
 // Why, when the failure's record says more than its message.
 function failureWhy(failure) {
   if (failure?.name) {
     const what = t(failure.kind === "bad_folder" ? "folderWord" : "variableWord");
-    if (failure.name.derived) return t("nameNoneFrom", { spec: failure.name.name });
-    return t(`name_${failure.name.kind}`, { what, name: failure.name.name });
+    return t(`name_${failure.name.derived ? "derived_" : ""}${failure.name.kind}`, { what, name: failure.name.name });
   }
   const file = failure?.file && `file_${failure.file.kind}`;
-  if (file && has(file)) return t(file, { path: failure.file.path, reason: failure.file.reason });
-  return null;
+  if (!file || !has(file)) return null;
+  const problem = t(file, { path: failure.file.path });
+  return failure.file.reason ? t("file_with_reason", { problem, reason: failure.file.reason }) : problem;
 }
 
 function noteText(note) {
-  const type = `0x${note.count.toString(16).toUpperCase().padStart(2, "0")}`;
-  return t(`note_${note.kind}`, { ...note, type });
+  const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, "0");
+  const type = `0x${hex(note.count, 2)}`;
+  // What a variable of a group is, by its type's name where it has one.
+  const kind = `kind_${note.suggestion.replaceAll(" ", "_")}`;
+  const what = note.suggestion !== "" && has(kind) ? t(kind) : t("kind_of_type", { type });
+  return t(`note_${note.kind}`, { ...note, type, character: `U+${hex(note.character, 4)}`, route: t(note.route), what });
 }
 
 // Why a file could not be read, by the name of the browser's error.

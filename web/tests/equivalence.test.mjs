@@ -91,6 +91,9 @@ const cases = () => {
     { args: ["-ip", "v.v2t", "-u"], files: { "v.v2t": voyage } },
     { args: ["-ic", "max.txt"], files: { "max.txt": longest } },
     { args: ["-ic", "long.txt"], files: { "long.txt": tooLong } },
+    // Problems counted up to the input's bound, and in a text within it.
+    { args: ["-ic", "ff.txt", "-u"], files: { "ff.txt": new Uint8Array(300000).fill(0xff) } },
+    { args: ["-ic", "ff.txt", "-u"], files: { "ff.txt": new Uint8Array(300).fill(0xff) } },
     { args: ["-ic", "C:\\DOCS\\LETTER.TXT"], files: { "C:\\DOCS\\LETTER.TXT": crlf } },
     // -u and -l, and the notes.
     { args: ["-ic", "café.txt"], files: { "café.txt": accents } },
@@ -205,6 +208,9 @@ describe("mirvex.run gives what the native program gives", () => {
         (failure?.problems ?? []).filter((problem) => problem.kind !== "foreign_mark").map((problem) => [problem.line, problem.column]),
         what,
       );
+      // The count of the rest says whether it stopped at the bound.
+      if (failure?.kind === "not_calculator_text")
+        assert.equal(failure.atLeast, run.stdout.includes("  and at least "), what);
       for (const problem of failure?.problems ?? []) {
         if (problem.kind === "no_equivalent")
           assert.ok(run.stdout.includes(`U+${problem.character.toString(16).toUpperCase().padStart(4, "0")}`), what);

@@ -465,6 +465,11 @@ describe("the page as a tool", () => {
   it("words every language from the same records", async () => {
     const english = JSON.parse(readFileSync(new URL("../messages/en.json", import.meta.url), "utf8"));
     const { page } = await openPage(browser);
+    // The English of the records is the program's own words, which the
+    // page's catalogue does not repeat.
+    const exported = await page.evaluate(() => window.mirvex.words());
+    assert.ok(Object.keys(exported).length > 50);
+    for (const key of Object.keys(exported)) assert.ok(!(key in english), key);
     await pick(page, { "quote.txt": quote, "lf.txt": utf8("a\nb\n") });
     await page.getByLabel("UTF-8 text").uncheck();
     await page.getByLabel("UTF-8 text").check();
@@ -482,7 +487,7 @@ describe("the page as a tool", () => {
     assert.equal(base.hints.length, 1); // the LF note of lf.txt
     for (const code of languages.slice(1)) {
       const catalogue = JSON.parse(readFileSync(new URL(`../messages/${code}.json`, import.meta.url), "utf8"));
-      assert.deepEqual(Object.keys(english).filter((key) => !(key in catalogue)), [], `${code} lacks messages`);
+      assert.deepEqual([...Object.keys(english), ...Object.keys(exported)].filter((key) => !(key in catalogue)), [], `${code} lacks messages`);
       await chooseLanguage(page, code);
       const words = await shown();
       assert.notEqual(words.label, base.label, code);

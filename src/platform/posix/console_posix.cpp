@@ -85,9 +85,7 @@ bool write_console(std::FILE* /*stream*/, std::string_view /*utf8*/) { return fa
 
 shell::Shell shell() { return shell::Shell::posix; }
 
-const char* windows_text_route() {
-  return "converted first with iconv -f CP1252 -t UTF-8, then with -t";
-}
+std::string_view windows_route_key() { return "route_iconv"; }
 
 // A terminal of its own is no sign of a double-click.
 bool own_console() { return false; }
@@ -253,7 +251,7 @@ std::optional<std::uint8_t> Keyboard::getch() {
 // Nothing is kept: the lines printed are all a command line gives.
 void keep(const notes::Note& /*note*/) {}
 void keep(const Result& /*result*/) {}
-void keep(const advisor::Advice& /*advice*/) {}
+void keep(advisor::Advice /*advice*/) {}
 
 bool input_names_chosen() { return false; }
 

@@ -2,6 +2,7 @@
 // POSIX; the keys are bytes handed to the run, read as from a pipe;
 // standard output and standard error are collected by the page.
 #include <cstdio>
+#include <utility>
 
 #include "console.hpp"
 #include "machine_wasm.hpp"
@@ -24,9 +25,7 @@ bool write_console(std::FILE* /*stream*/, std::string_view /*utf8*/) { return fa
 
 shell::Shell shell() { return shell::Shell::posix; }
 
-const char* windows_text_route() {
-  return "converted first with iconv -f CP1252 -t UTF-8, then with -t";
-}
+std::string_view windows_route_key() { return "route_iconv"; }
 
 bool own_console() { return false; }
 
@@ -66,7 +65,7 @@ void Keyboard::show(std::string_view screen) {
 // The page reads them when the run ends.
 void keep(const notes::Note& note) { machine::instance().notes.push_back(note); }
 void keep(const Result& result) { machine::instance().result = result; }
-void keep(const advisor::Advice& advice) { machine::instance().advice = advice; }
+void keep(advisor::Advice advice) { machine::instance().advice = std::move(advice); }
 
 // The page puts each file in the run's directory under a name of its choosing.
 bool input_names_chosen() { return true; }

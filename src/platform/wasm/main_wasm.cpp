@@ -20,6 +20,7 @@
 #include "advisor.hpp"
 #include "charset.hpp"
 #include "cmdline.hpp"
+#include "console.hpp"
 #include "editor.hpp"
 #include "encodings.hpp"
 #include "machine_wasm.hpp"
@@ -27,6 +28,7 @@
 #include "notes.hpp"
 #include "status.hpp"
 #include "varfile.hpp"
+#include "words.hpp"
 
 // The command line's main, compiled under this name for the page.
 int mirvex_command_line(int argc, char** argv);
@@ -72,9 +74,9 @@ class Json {
         out_ += '\\';
         out_ += c;
       } else if (byte < 0x20 || byte == 0x7F) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-        out_ += escaped;
+        out_ += "\\u00";
+        out_ += "0123456789abcdef"[byte >> 4];
+        out_ += "0123456789abcdef"[byte & 15];
       } else {
         out_ += c;  // UTF-8 passes; other bytes are decoded as the page decodes output
       }
@@ -102,115 +104,13 @@ class Json {
   std::string out_;
 };
 
-std::string_view status_name(Status status) {
-  switch (status) {
-    case Status::ok: return "ok";
-    case Status::input_not_found: return "input_not_found";
-    case Status::text_too_long: return "text_too_long";
-    case Status::output_error: return "output_error";
-    case Status::usage: return "usage";
-    case Status::bad_option: return "bad_option";
-    case Status::pc_options: return "pc_options";
-    case Status::no_input: return "no_input";
-    case Status::spec_too_long: return "spec_too_long";
-    case Status::bad_variable: return "bad_variable";
-    case Status::bad_folder: return "bad_folder";
-    case Status::bad_position: return "bad_position";
-    case Status::position_beyond_text: return "position_beyond_text";
-    case Status::not_calculator_text: return "not_calculator_text";
-    case Status::unusable_group: return "unusable_group";
-  }
-  return "";
-}
-
-// The names of the kinds, as the page reads them; a switch without a
-// default, so that a kind added is named here too.
-std::string_view problem_name(charset::Problem::Cause kind) {
-  using Cause = charset::Problem::Cause;
-  switch (kind) {
-    case Cause::none: return "none";
-    case Cause::not_utf8: return "not_utf8";
-    case Cause::no_equivalent: return "no_equivalent";
-    case Cause::not_utf16: return "not_utf16";
-    case Cause::not_windows1252: return "not_windows1252";
-    case Cause::foreign_mark: return "foreign_mark";
-  }
-  return "";
-}
-
-std::string_view file_problem_name(FileProblem::Cause kind) {
-  using Cause = FileProblem::Cause;
-  switch (kind) {
-    case Cause::cannot_read: return "cannot_read";
-    case Cause::longer_than_any_file: return "longer_than_any_file";
-    case Cause::cannot_write: return "cannot_write";
-    case Cause::cannot_replace: return "cannot_replace";
-    case Cause::kept: return "kept";
-    case Cause::input_itself: return "input_itself";
-    case Cause::temporary_copy: return "temporary_copy";
-    case Cause::partly_written: return "partly_written";
-    case Cause::replaced: return "replaced";
-    case Cause::stranded: return "stranded";
-    case Cause::left: return "left";
-    case Cause::standard_output_closed: return "standard_output_closed";
-    case Cause::not_a_directory: return "not_a_directory";
-    case Cause::device: return "device";
-  }
-  return "";
-}
-
-std::string_view name_problem_name(NameProblem::Cause kind) {
-  using Cause = NameProblem::Cause;
-  switch (kind) {
-    case Cause::empty: return "empty";
-    case Cause::too_long: return "too_long";
-    case Cause::not_calculator: return "not_calculator";
-    case Cause::not_utf8: return "not_utf8";
-    case Cause::not_in_code_page: return "not_in_code_page";
-    case Cause::all_numbers_taken: return "all_numbers_taken";
-  }
-  return "";
-}
-
-std::string_view option_problem_name(OptionProblem::Cause kind) {
-  using Cause = OptionProblem::Cause;
-  switch (kind) {
-    case Cause::no_such_option: return "no_such_option";
-    case Cause::wrong_length: return "wrong_length";
-    case Cause::given_twice: return "given_twice";
-    case Cause::second_model: return "second_model";
-    case Cause::second_input: return "second_input";
-    case Cause::second_encoding: return "second_encoding";
-    case Cause::wrong_direction: return "wrong_direction";
-    case Cause::against_group_output: return "against_group_output";
-    case Cause::one_variable: return "one_variable";
-  }
-  return "";
-}
-
-std::string_view damage_name(group_file::Damage::Cause kind) {
-  using Cause = group_file::Damage::Cause;
-  switch (kind) {
-    case Cause::entry_past_end: return "entry_past_end";
-    case Cause::table_end_past_end: return "table_end_past_end";
-    case Cause::no_marker: return "no_marker";
-    case Cause::folder_past_table: return "folder_past_table";
-    case Cause::data_in_table: return "data_in_table";
-    case Cause::data_past_end: return "data_past_end";
-    case Cause::overlap: return "overlap";
-    case Cause::too_short_for_text: return "too_short_for_text";
-    case Cause::too_large: return "too_large";
-  }
-  return "";
-}
-
 void failure_fields(Json& json, const Result& result) {
   std::visit(
       [&json](const auto& detail) {
         using Detail = std::decay_t<decltype(detail)>;
         if constexpr (std::is_same_v<Detail, OptionProblem>) {
           json.key("argument").string(detail.argument);
-          json.key("option").raw("{").key("kind").string(option_problem_name(detail.kind));
+          json.key("option").raw("{").key("kind").string(name_of(detail.kind));
           json.key("at").number(detail.at).key("with");
           if (detail.with)
             json.number(*detail.with);
@@ -220,9 +120,10 @@ void failure_fields(Json& json, const Result& result) {
         } else if constexpr (std::is_same_v<Detail, unsigned>) {
           json.key("length").number(detail);
         } else if constexpr (std::is_same_v<Detail, charset::Problems>) {
-          json.key("count").number(detail.count).key("problems").raw("[");
+          json.key("count").number(detail.count);
+          json.key("atLeast").raw(detail.at_least ? "true" : "false").key("problems").raw("[");
           for (const charset::Problem& problem : detail.listed) {
-            json.item().raw("{").key("kind").string(problem_name(problem.kind));
+            json.item().raw("{").key("kind").string(charset::name_of(problem.kind));
             json.key("line").number(problem.line).key("column").number(problem.column);
             json.key("character").number(problem.character).key("byte").number(problem.byte);
             json.key("mark").string(problem.mark == encodings::PcEncoding::utf8 ? "UTF-8"
@@ -231,21 +132,21 @@ void failure_fields(Json& json, const Result& result) {
           }
           json.raw("]");
         } else if constexpr (std::is_same_v<Detail, FileProblem>) {
-          json.key("file").raw("{").key("kind").string(file_problem_name(detail.kind));
+          json.key("file").raw("{").key("kind").string(name_of(detail.kind));
           json.key("path")
               .string(detail.path)
               .key("error")
               .number(static_cast<std::size_t>(detail.error));
           json.key("reason").string(detail.error != 0 ? std::strerror(detail.error) : "").raw("}");
         } else if constexpr (std::is_same_v<Detail, NameProblem>) {
-          json.key("name").raw("{").key("kind").string(name_problem_name(detail.kind));
+          json.key("name").raw("{").key("kind").string(name_of(detail.kind));
           json.key("name")
               .string(detail.name)
               .key("derived")
               .raw(detail.derived ? "true" : "false");
           json.raw("}");
         } else if constexpr (std::is_same_v<Detail, group_file::Damage>) {
-          json.key("damage").raw("{").key("kind").string(damage_name(detail.kind));
+          json.key("damage").raw("{").key("kind").string(group_file::name_of(detail.kind));
           json.key("entry").number(detail.entry).key("other").number(detail.other).raw("}");
         }
       },
@@ -347,7 +248,7 @@ std::string outcome() {
   if (machine.result.ok()) {
     json.raw("null");
   } else {
-    json.raw("{").key("kind").string(status_name(machine.result.status));
+    json.raw("{").key("kind").string(name_of(machine.result.status));
     failure_fields(json, machine.result);
     json.raw("}");
   }
@@ -356,7 +257,9 @@ std::string outcome() {
     json.item().raw("{").key("kind").string(notes::name_of(note.kind));
     json.key("count").number(note.count).key("line").number(note.line);
     json.key("column").number(note.column).key("name").string(note.name);
-    json.key("suggestion").string(note.suggestion).key("command").string(note.command).raw("}");
+    json.key("suggestion").string(note.suggestion).key("character").number(note.character);
+    json.key("route").string(console::windows_route_key());
+    json.key("command").string(note.command).raw("}");
   }
   json.raw("]").key("fixes").raw("[");
   for (const advisor::Fix& fix : machine.advice.fixes) fix_fields(json.item(), fix, machine.shell);
@@ -542,13 +445,25 @@ __attribute__((export_name("mirvex_options"))) std::size_t mirvex_options() {
 }
 
 // The outcome of the run that ended, as JSON (read with mirvex_answer):
-// {status, failure: null or {kind, its fields}, notes: [{kind, fields,
-// command}], fixes: [{kind, args, command, changes, answers}], text:
-// whether the input looks like a text, group: {written, kept, passedOver}
-// after -ip of a group, output: the name the output was put in place under,
-// or null}.
+// {status, failure: null or {kind, its fields; for a text's problems,
+// count, atLeast (the count stopped at the input's bound: there may be
+// more) and problems}, notes: [{kind, fields, route: the key of the row
+// that words a {route}, command}], fixes: [{kind, args, command, changes,
+// answers}], text: whether the input looks like a text, group: {written,
+// kept, passedOver} after -ip of a group, output: the name the output was
+// put in place under, or null}.
 __attribute__((export_name("mirvex_outcome"))) std::size_t mirvex_outcome() {
   answer() = outcome();
+  return answer().size();
+}
+
+// The English words of every record, as JSON (read with mirvex_answer): one
+// object, each key of a row of words.hpp to its English template, in which
+// a placeholder is a field's name in braces ({count}) and a key ending in
+// _one is the singular of the key without it. The page's English catalogue
+// is made from it.
+__attribute__((export_name("mirvex_words"))) std::size_t mirvex_words() {
+  answer() = words::json();
   return answer().size();
 }
 

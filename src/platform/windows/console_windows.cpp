@@ -64,9 +64,7 @@ bool write_console(std::FILE* stream, std::string_view utf8) {
 
 shell::Shell shell() { return shell::Shell::cmd; }
 
-const char* windows_text_route() {
-  return "saved first as UTF-8 (in Notepad: Save as, Encoding UTF-8), then converted with -t";
-}
+std::string_view windows_route_key() { return "route_notepad"; }
 
 bool own_console() {
   // A Command Prompt shares its console with the programs it starts.
@@ -235,7 +233,7 @@ std::optional<std::uint8_t> Keyboard::getch() {
 // Nothing is kept: the lines printed are all a command line gives.
 void keep(const notes::Note& /*note*/) {}
 void keep(const Result& /*result*/) {}
-void keep(const advisor::Advice& /*advice*/) {}
+void keep(advisor::Advice /*advice*/) {}
 
 bool input_names_chosen() { return false; }
 
