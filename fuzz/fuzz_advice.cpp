@@ -68,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A UTF-8 text is never read as Windows-1252, nor the reverse.
     if (options.utf8) check(!again.settings.windows1252);
     if (options.windows1252) check(!again.settings.utf8 || again.settings.windows1252);
-    if (!options.text) check(!again.settings.nearest || parsed.settings.nearest);
+    // No -t for what is no text, but the one the command line gave (which
+    // a refused command line may not have read).
+    if (!options.text) check(!again.settings.nearest || (choice & 4) != 0);
   }
   return 0;
 }

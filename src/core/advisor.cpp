@@ -81,8 +81,9 @@ class Advisor {
     if (run.bytes) {
       options_ = advice::text_options(*run.bytes);
       content_ = advice::kind_of(*run.bytes);
-      if (options_.text && options_.utf8) target_ = Target::utf8;
-      if (options_.text && options_.windows1252) target_ = Target::windows1252;
+      if (options_.utf8) bytes_in_ = Target::utf8;
+      if (options_.windows1252) bytes_in_ = Target::windows1252;
+      if (options_.text) target_ = bytes_in_;
     }
     const Args given(run.args.begin(), run.args.end());
     given_nearest_ = option_at(given, reading(given), 't').has_value();
@@ -346,7 +347,19 @@ class Advisor {
     const bool lines = keep_lines(c);
     if (!attempt(c) && lines) attempt(joined);
   }
+  // Whether the candidate reads the bytes in an encoding they are not: one
+  // that a command line gave, kept by a fix for a file that is no text,
+  // which reads it in no other.
+  [[nodiscard]] bool misreads(const Fix& c) const {
+    if (!to_calc(c)) return false;  // -u and -w of -ip are the PC text's, written
+    const cmdline::Reading read = reading(c.args);
+    const bool w = option_at(c.args, read, 'w').has_value();
+    if (bytes_in_ == Target::utf8) return w;
+    return bytes_in_ == Target::windows1252 && !w &&
+           (option_at(c.args, read, 'u') || option_at(c.args, read, 't'));
+  }
   bool attempt(Fix& c) {
+    if (misreads(c)) return false;
     // A fix named for the text's encoding that reads it no otherwise is
     // named for what it does; one that gives -u or -w for the names keeps it.
     const bool encoding_given = std::any_of(c.edits.begin(), c.edits.end(), [](const Edit& edit) {
@@ -403,6 +416,9 @@ class Advisor {
   const Run& run_;
   advice::TextOptions options_;
   advice::Content content_ = advice::Content::text;
+  // The encoding the bytes are in, which no fix reads otherwise; and for a
+  // text, the one its fixes read it in.
+  Target bytes_in_ = Target::none;
   Target target_ = Target::none;
   bool given_nearest_ = false;  // the command line gave -t
   std::string fitted_;          // a spec cut to fit that names the input, which the page renames
