@@ -63,6 +63,22 @@ utf8 = ""
 while len(utf8.encode()) < 65000:
     utf8 += " ".join(random.choice(words) for _ in range(random.randint(4, 11))) + "\n"
 open("utf8.txt", "w", encoding="utf-8").write(utf8)
+# 64 KB of the same notes with CR LF line ends and characters the
+# calculator lacks (curly quotes, one half), which -u refuses; and a
+# Windows-1252 text of 64 KB with curly quotes, dashes and euro signs,
+# which -u refuses too: the failed -ic runs whose advice is measured.
+lacking = ""
+for word in (words + "it’s “quoted” ½".split()) * 1000:
+    if len(lacking.encode()) >= 65000:
+        break
+    lacking += word + ("\r\n" if random.random() < 0.1 else " ")
+open("lacking.txt", "w", encoding="utf-8", newline="").write(lacking)
+latin = ("the motion of a body under constant force “quoted” – 5€ été à la Körper für "
+         "la vitesse d'un corps soumis à une force").split()
+windows = ""
+while len(windows.encode("cp1252")) < 65000:
+    windows += " ".join(random.choice(latin) for _ in range(random.randint(4, 11))) + "\r\n"
+open("windows.txt", "wb").write(windows.encode("cp1252"))
 # 100 MB: a header, then lines in calculator form, without a terminator.
 line = b"a line of notes on a calculator, with its end\r "
 with open("huge.89t", "wb") as f:
@@ -159,6 +175,28 @@ if command -v valgrind > /dev/null; then
   done
 else
   echo "valgrind not installed: instruction counts skipped"
+fi
+
+echo "== the advice of a failed -ic of 64 KB: instructions of the run, and of the run without its advice"
+if command -v valgrind > /dev/null && command -v callgrind_annotate > /dev/null; then
+  # The advice is what the run spends in the adviser (its fixes tried, its
+  # note); the rest is the conversion that failed, and the run around it.
+  advised() {
+    rm -f out
+    valgrind --tool=callgrind --callgrind-out-file=advice.out "$mirvex" "$@" -o out \
+      > /dev/null 2> advice.err || true
+    local total advice
+    total=$(sed -n 's/.*Collected : //p' advice.err)
+    advice=$(callgrind_annotate --inclusive=yes advice.out 2> /dev/null |
+      grep -E 'Adviser::(decided|tell)\(' | awk '{gsub(",", "", $1); s += $1} END {print s + 0}')
+    python3 -c "t, a = $total, $advice; print(f'$*: {t} with its advice, {t - a} without: {t / (t - a):.2f} times')"
+  }
+  advised -ic lacking.txt -u
+  advised -ic lacking.txt -w
+  advised -ic windows.txt -u
+  advised -ic windows.txt -w
+else
+  echo "valgrind not installed: the advice's instructions skipped"
 fi
 
 echo "== peak resident memory, -ip of a 100 MB variable file"

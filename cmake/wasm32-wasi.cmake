@@ -11,6 +11,12 @@ set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 # A test program cannot run here; compile checks make libraries instead.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # No exceptions cross the core, and a failed allocation ends the run: the
-# module is a third smaller without them. SIMD128 lets loops over bytes go
-# sixteen at a time.
-set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -msimd128")
+# module is a third smaller without them. Nothing asks a type its name or
+# casts down (typeid, dynamic_cast): without their records the module
+# drops 3 KB more. SIMD128 lets loops over bytes go sixteen at a time.
+set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -fno-rtti -msimd128 -flto")
+# Linked as one program: what the page never calls (the Windows desktop's
+# dropped file, say) goes, and the page keeps its 200 KB. The linker
+# optimises as the compiler would; each function keeps the size or speed
+# it was compiled for.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-flto -Wl,--lto-O3")

@@ -1,5 +1,7 @@
 #include "advice.hpp"
 
+#include "utf8.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -63,6 +65,12 @@ TEST(Advice, TextOptionsFromTheBytes) {
       {"Latin-1 is not UTF-8: Windows-1252", "caf\xE9\n", windows1252, true},
       {"a Windows text's quotation marks", "\x93Hi\x94\r\n", windows1252, false},
       {"a sequence cut short", "caf\xC3", windows1252, false},
+      // UTF-8 with stray bytes: more well-formed sequences than strays.
+      {"UTF-8 with a stray byte", "caf\xC3\xA9 r\xC3\xA9sum\xC3\xA9 \xFF", utf8, false},
+      {"as many strays as sequences: Windows-1252", "\xC3\xA9 \xE9", windows1252, false},
+      {"a stray lead and its like", "x\xC2\xB2 \xE2\x89\xA4 4, 30\xC2\xB0 \xE9", utf8, false},
+      {"Windows-1252 that holds one UTF-8 look-alike", "\xC3\xA9 caf\xE9 na\xEFve", windows1252,
+       false},
       {"what follows a zero byte is not read", std::string_view("a\r\n\0\n\xC3\xA9", 7), ascii,
        false},
       // UTF-16 is known by its mark; its zero bytes end nothing, its zero character does.
@@ -88,10 +96,47 @@ TEST(Advice, TextOptionsFromTheBytes) {
     SCOPED_TRACE(c.why);
     const advice::TextOptions options = advice::text_options(bytes(c.text));
     EXPECT_EQ(options.encoding, c.encoding);
+    EXPECT_EQ(options.stray_bytes, c.encoding == utf8 && utf8::census(bytes(c.text)).stray > 0);
     EXPECT_EQ(options.utf8, c.encoding == utf8 || c.encoding == utf16);
     EXPECT_EQ(options.windows1252, c.encoding == windows1252);
     EXPECT_EQ(options.lf_line_ends, c.lf_line_ends);
   }
+}
+
+// A file no one writes as a text (a picture, an archive) is told by its
+// first bytes: NUL or a control byte other than those of texts.
+TEST(Advice, WhatDoesNotLookLikeAText) {
+  struct Case {
+    const char* why;
+    std::string_view file;
+    bool text;
+  };
+  const Case cases[] = {
+      {"a text", "Hello\tworld\r\n\fpage two\n", true},
+      {"an empty file", "", true},
+      {"a DOS text's end-of-file mark, last", "Hello\r\n\x1A", true},
+      {"the same mark inside", "Hello\x1A\r\n", false},
+      {"a PNG", std::string_view("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), false},
+      {"a zero byte", std::string_view("ab\0cd", 5), false},
+      {"an escape", "\x1B[2Jhello", false},
+      {"a backspace", "ab\bc", false},
+      {"DEL", "ab\x7F", false},
+      {"bytes 0x80 to 0x9F are a Windows text's", "\x93Hi\x94 \x80", true},
+      {"UTF-16, whose zero bytes are its own", std::string_view("\xFF\xFEH\0i\0", 6), true},
+      {"UTF-16 big-endian", std::string_view("\xFE\xFF\0H", 4), true},
+      {"a UTF-8 mark is no exception", std::string_view("\xEF\xBB\xBF\0", 4), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(advice::looks_like_text(bytes(c.file)), c.text);
+    EXPECT_EQ(advice::text_options(bytes(c.file)).text, c.text);
+  }
+  // Only the first 512 bytes are looked at.
+  std::string late(advice::text_test_size, 'a');
+  late += '\0';
+  EXPECT_TRUE(advice::looks_like_text(bytes(late)));
+  late[advice::text_test_size - 1] = '\x01';
+  EXPECT_FALSE(advice::looks_like_text(bytes(late)));
 }
 
 }  // namespace

@@ -525,7 +525,7 @@ TEST_F(TextsIntoAGroup, WhatFailsWritesNothing) {
        {"-ic", "a.txt", "b.txt", "-z", "-o", "old.89g"},
        5,
        banner + bad_option("-z"),
-       ""},
+       "mirvex: note: for the options, run: mirvex --help\n"},
       {"the first input missing",
        {"-ic", "none.txt", "a.txt", "-o", "old.89g"},
        1,

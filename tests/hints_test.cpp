@@ -32,6 +32,9 @@ std::string manual() {
   return testing_support::testing_windows() ? "README.txt beside mirvex.exe" : "man mirvex";
 }
 
+// What a refused command line leads to when nothing more fits.
+const std::string help_note = "mirvex: note: for the options, run: mirvex --help\n";
+
 const std::string version_line = "mirvex " + std::string(mirvex_version) +
                                  ": run mirvex without arguments for the usage, or see " +
                                  manual() + "\n";
@@ -121,16 +124,30 @@ TEST(Hints, HelpAndVersionAmongOthersAreBadOptions) {
       {{"-h", "-ic", "notes.txt"}, "-h", hint("the help", "-h")},
       {{"--version", "-u"}, "--version", hint("the version", "--version")},
       {{"--help", "--help"}, "--help", hint("the help", "--help")},
-      {{"/h"}, "/h", ""},  // the help is asked for as POSIX tools are asked
-      {{"-x"}, "-x", ""},  // any other bad option has no hint
-      {{"--helpme"}, "--helpme", ""},
-      {{"-W"}, "-W", ""},
+      // Any other bad option leads to the help, those that look like a
+      // request for it and the others.
+      {{"/h"}, "/h", help_note},
+      {{"-help"}, "-help", help_note},
+      {{"-?"}, "-?", help_note},
+      {{"--hepl"}, "--hepl", help_note},
+      {{"-x"}, "-x", help_note},
+      {{"--helpme"}, "--helpme", help_note},
+      {{"-W"}, "-W", help_note},
+      // Where the reason says what to do, the note is the reason.
+      {{"-ic", "notes.txt", "-u", "-w"},
+       "-w",
+       "mirvex: note: -u and -w both name the text's encoding: give one of them\n"},
+      {{"-ic", "notes.txt", "-w", "-u"},
+       "-u",
+       "mirvex: note: -u and -w both name the text's encoding: give one of them\n"},
+      {{"-w", "-ip", "notes.txt"}, "-w", "mirvex: note: -w is for -ic alone\n"},
+      {{"-ip", "notes.txt", "-w"}, "-w", "mirvex: note: -w is for -ic alone\n"},
   };
   // /? asks for the help in cmd alone; elsewhere it is an option like any other.
   if (testing_support::testing_windows())
     cases.push_back({{"-ic", "notes.txt", "/?"}, "/?", hint("the help", "/?")});
   else
-    cases.push_back({{"/?"}, "/?", ""});
+    cases.push_back({{"/?"}, "/?", help_note});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bad);
     TempDir dir;
@@ -168,7 +185,7 @@ TEST(Hints, PassedOverArgumentsAreNamed) {
       {{"b.txt", "-x", "-ic", "a.txt"},
        banner + bad_option("-x"),
        5,
-       "mirvex: note: passed over, one file a run: 'b.txt'\n"},
+       "mirvex: note: passed over, one file a run: 'b.txt'\n" + help_note},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
@@ -181,10 +198,17 @@ TEST(Hints, PassedOverArgumentsAreNamed) {
   }
 }
 
-// Without -ic and -ip, the note gives the command that was probably meant:
-// -ip for a calculator file (.89t, .92t, .9xt, .v2t in any case), -ic for any
-// other, before the first file where it stands, without further files.
+// Without -ic and -ip, the note gives the command that was probably meant,
+// tried on the file: -ip for a calculator variable, -ic for a text, before
+// the first file where it stands, without further files. Where no file
+// opens, the next step is the help.
 TEST(Hints, MissingDirectionGivesTheProbableCommand) {
+  TempDir dir;
+  for (const char* text : {"notes.txt", "memo.92t.txt", "a.txt", "b.txt", "my notes.txt"})
+    dir.write(text, notes);
+  ASSERT_EQ(run_mirvex({"-ic", "notes.txt", "-o", "variable.89t"}, "", dir.path()).status, 0);
+  for (const char* variable : {"notes.89t", "OLD.9XT", "memo.V2T"})
+    dir.write(variable, dir.read("variable.89t"));
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -201,6 +225,8 @@ TEST(Hints, MissingDirectionGivesTheProbableCommand) {
       {{"-o", "notes.txt", "notes.txt"},
        "mirvex: note: to convert notes.txt, run: mirvex -o notes.txt -ic notes.txt\n"},
       {{"a.txt", "b.txt"}, "mirvex: note: to convert a.txt, run: mirvex -ic a.txt\n"},
+      // A word that names no file is left out: the file is the one meant.
+      {{"ic", "a.txt"}, "mirvex: note: to convert a.txt, run: mirvex -ic a.txt\n"},
       // Quoted so that it can be pasted into the shell: on Windows into cmd
       // and PowerShell, which starts a string at a bare quote.
       {{"my notes.txt", "-o", "it's.89t"},
@@ -215,21 +241,30 @@ TEST(Hints, MissingDirectionGivesTheProbableCommand) {
            ? "mirvex: note: the argument '' cannot be typed into PowerShell, which drops an "
              "empty argument: no command is suggested\n"
            : "mirvex: note: to convert notes.txt, run: mirvex -ic notes.txt -o ''\n"},
-      {{}, ""},  // no arguments: the usage, status 4
+      // Nothing to convert: the help. A word that asks for it does too,
+      // unless a file of its name is there.
+      {{"missing.txt"}, help_note},
+      {{"help"}, help_note},
+      {{"help", "a.txt"}, help_note},
+      {{"-u"}, help_note},
+      {{}, help_note},  // no arguments: the usage, status 4, and the help
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
-    TempDir dir;
     const Outcome run = run_mirvex(c.args, "", dir.path());
     EXPECT_EQ(run.out, banner + (c.args.empty() ? usage : "  You must specify an input file\n"));
     EXPECT_EQ(run.status, c.args.empty() ? 4 : 7);
     EXPECT_EQ(run.err, c.err);
   }
+  dir.write("help", notes);
+  EXPECT_EQ(run_mirvex({"help"}, "", dir.path()).err,
+            "mirvex: note: to convert help, run: mirvex -ic help\n");
 }
 
 // The direction of that command is the file's, as its first bytes tell:
 // a text named like a variable converts with -ic, a variable named like a
-// text with -ip. A file that cannot be read is told by its extension.
+// text with -ip. A file that cannot be read is not tried, and gets no
+// command: the help is the next step.
 TEST(Hints, MissingDirectionFollowsTheFilesBytes) {
   TempDir dir;
   dir.write("letter.89t", notes);
@@ -252,12 +287,10 @@ TEST(Hints, MissingDirectionFollowsTheFilesBytes) {
        "mirvex: note: to convert real.txt, run: mirvex -o letter.89t -ip real.txt\n"},
       {{"short.89t"}, "mirvex: note: to convert short.89t, run: mirvex -ic short.89t\n"},
       // Neither is read: a folder, and a pipe, whose reading would wait.
-      {{"folder.89t"}, "mirvex: note: to convert folder.89t, run: mirvex -ip folder.89t\n"},
-      {{"missing.89t"}, "mirvex: note: to convert missing.89t, run: mirvex -ip missing.89t\n"},
+      {{"folder.89t"}, help_note},
+      {{"missing.89t"}, help_note},
   };
-  if (fifo)
-    cases.push_back(
-        {{"pipe.89t"}, "mirvex: note: to convert pipe.89t, run: mirvex -ip pipe.89t\n"});
+  if (fifo) cases.push_back({{"pipe.89t"}, help_note});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
     const Outcome run = run_mirvex(c.args, "", dir.path());
@@ -278,22 +311,38 @@ TEST(Hints, NamesTheCalculatorRefusesAreNoted) {
     // is refused under -u (status 9) and other bytes without.
     bool beyond_ascii = false;
   };
-  const auto refused = [](std::string_view what, std::string_view name) {
+  // With the command, tried, that gives one it takes; the other options stay.
+  const auto refused = [](std::string_view what, std::string_view name, std::string_view given) {
     return "mirvex: note: the calculator may refuse the " + std::string(what) + " name '" +
            std::string(name) + "': it takes letters, digits and _, and no digit first; stored " +
-           "as given\n";
+           "as given; with one it takes: mirvex -ic notes.txt -o out.89t " + std::string(given) +
+           "\n";
   };
+  const bool cmd = testing_support::testing_windows();
   const Case cases[] = {
       {{"-v", "Memo_2"}, "Memo_2", "main", ""},  // upper case is no fault
-      {{"-v", "1abc"}, "1abc", "main", refused("variable", "1abc")},
-      {{"-v", "a-b"}, "a-b", "main", refused("variable", "a-b")},
-      {{"-f", "my.f"}, "notes", "my.f", refused("folder", "my.f")},
-      {{"-f", "9", "-v", "x y"}, "x y", "9", refused("variable", "x y") + refused("folder", "9")},
+      {{"-v", "1abc"}, "1abc", "main", refused("variable", "1abc", "-v n1abc")},
+      {{"-v", "a-b"}, "a-b", "main", refused("variable", "a-b", "-v ab")},
+      {{"-f", "my.f"}, "notes", "my.f", refused("folder", "my.f", "-f myf")},
+      {{"-f", "9", "-v", "x y"},
+       "x y",
+       "9",
+       refused("variable", "x y", "-f 9 -v xy") +
+           refused("folder", "9", cmd ? "-f n9 -v \"x y\"" : "-f n9 -v 'x y'")},
       // Greek and accented letters of the calculator's set are letters.
       {{"-u", "-v", "caf\xC3\xA9\xCF\x80"}, "caf\xE9\x8C", "main", "", true},
-      {{"-u", "-v", "x\xC2\xB2"}, "x\xB2", "main", refused("variable", "x\xC2\xB2"), true},
-      // Without -u the bytes are the name: the UTF-8 of é is two other characters.
-      {{"-v", "caf\xC3\xA9"}, "caf\xC3\xA9", "main", refused("variable", "caf\xC3\xA9"), true},
+      {{"-u", "-v", "x\xC2\xB2"},
+       "x\xB2",
+       "main",
+       refused("variable", "x\xC2\xB2", "-u -v x"),
+       true},
+      // Without -u the bytes are the name: the UTF-8 of é is two other
+      // characters, and the name offered keeps its ASCII.
+      {{"-v", "caf\xC3\xA9"},
+       "caf\xC3\xA9",
+       "main",
+       refused("variable", "caf\xC3\xA9", "-v caf"),
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
@@ -318,7 +367,11 @@ TEST(Hints, NamesTheCalculatorRefusesAreNoted) {
   TempDir dir;
   dir.write("2 notes.txt", notes);
   const Outcome there = run_mirvex({"-ic", "2 notes.txt"}, "", dir.path());
-  EXPECT_EQ(there.err, refused("variable", "2 notes"));
+  EXPECT_EQ(there.err,
+            "mirvex: note: the calculator may refuse the variable name '2 notes': it "
+            "takes letters, digits and _, and no digit first; stored as given; with "
+            "one it takes: mirvex -ic " +
+                std::string(cmd ? "\"2 notes.txt\"" : "'2 notes.txt'") + " -v n2notes\n");
   EXPECT_EQ(run_mirvex({"-ip", "2 notes.89t", "-o", "back.txt"}, "", dir.path()).err, "");
 }
 
@@ -347,8 +400,12 @@ TEST(Hints, WindowsTextRouteConvertsEveryCharacter) {
                                 ? "saved first as UTF-8 (in Notepad: Save as, Encoding UTF-8)"
                                 : "converted first with iconv -f CP1252 -t UTF-8";
   ASSERT_EQ(route.substr(0, first.size() + then.size()), first + then) << route;
-  const std::string option = route.substr(first.size() + then.size());
-  ASSERT_EQ(option, "-t\n");
+  const std::string option = route.substr(first.size() + then.size(), 2);
+  ASSERT_EQ(option, "-t");
+  // And the command, tried, that converts it: -w, and -t for the characters
+  // the calculator lacks.
+  EXPECT_EQ(route.substr(first.size() + then.size() + 2),
+            "; this one converts it: mirvex -ic win.txt -w -t -o raw.89t\n");
   const std::string iconv = testing_support::testing_windows()
                                 ? "iconv -f CP1252 -t UTF-8"
                                 : first.substr(std::string("converted first with ").size());
@@ -376,16 +433,20 @@ TEST(Hints, WindowsTextRouteConvertsEveryCharacter) {
 
 // A text refused under -u only for characters the calculator lacks gets
 // the user's own command with -t: it converts. Bytes that are not UTF-8
-// are refused by -t too, and get no such note.
+// are refused by -t too: in a Windows text (no more UTF-8 sequences than
+// stray bytes) -w reads them, in UTF-8 with stray bytes nothing does.
 TEST(Hints, CharactersTheCalculatorLacksPointToT) {
   const bool cmd = testing_support::testing_windows();
   const std::string snowman = "\xE2\x98\x83";
   const std::string lead = "mirvex: note: -t replaces them by their nearest characters: ";
+  const std::string windows =
+      "mirvex: note: this text is Windows-1252, which -w reads, and -t replaces what the "
+      "calculator lacks by its nearest characters: ";
   struct Case {
     std::string input;
     std::vector<std::string> args;
     std::string text;
-    std::string err;  // empty: no note
+    std::string err;
     std::vector<std::string> suggested;
   };
   const Case cases[] = {
@@ -400,8 +461,21 @@ TEST(Hints, CharactersTheCalculatorLacksPointToT) {
        lead + (cmd ? "mirvex -9 /t -ic \"my notes.txt\" -v memo -o \"out put.92t\"\n"
                    : "mirvex -9 /t -ic 'my notes.txt' -v memo -o 'out put.92t'\n"),
        {"-9", "/t", "-ic", "my notes.txt", "-v", "memo", "-o", "out put.92t"}},
-      {"notes.txt", {"-ic", "notes.txt", "-u"}, "\xFF" + snowman, "", {}},
-      {"notes.txt", {"-ic", "notes.txt", "-u"}, "\x93Hi\x94", "", {}},
+      {"notes.txt",
+       {"-ic", "notes.txt", "-u"},
+       "\xFF" + snowman,
+       windows + "mirvex -ic notes.txt -w -t\n",
+       {"-ic", "notes.txt", "-w", "-t"}},
+      {"notes.txt",
+       {"-ic", "notes.txt", "-u"},
+       "\x93Hi\x94",
+       windows + "mirvex -ic notes.txt -w -t\n",
+       {"-ic", "notes.txt", "-w", "-t"}},
+      {"notes.txt",
+       {"-ic", "notes.txt", "-u"},
+       snowman + snowman + "\xFF",
+       "mirvex: note: no fix was found that converts this text\n",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
@@ -557,7 +631,8 @@ TEST(Hints, AZeroByteEndsTheTextWithANote) {
       {"a UTF-16 mark without -u has its own note",
        "\xFF\xFE" + utf16le(u"hi"),
        {},
-       "mirvex: note: this text is UTF-16 (a byte-order mark FF FE starts it): run with -u\n",
+       "mirvex: note: this text is UTF-16 (a byte-order mark FF FE starts it): run with -u: "
+       "mirvex -ic t.txt -u\n",
        " \xFF\xFEh"},
   };
   for (const Case& c : cases) {

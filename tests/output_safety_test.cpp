@@ -337,6 +337,8 @@ TEST(PipesByName, StandardOutputCarriesTheDataAlone) {
   };
   const std::string from_variable = banner + "Converting from notes.89t to ";
   const std::string missing_why = "mirvex: cannot read 'missing.txt': No such file or directory\n";
+  // What a refused command line ends with: where the options are told.
+  const std::string help = "mirvex: note: for the options, run: mirvex --help\n";
   const Case cases[] = {
       {{"-ip", "notes.89t", "-o", "/dev/stdout"},
        notes,
@@ -356,7 +358,8 @@ TEST(PipesByName, StandardOutputCarriesTheDataAlone) {
        "",
        banner + "Converting from notes.txt to stdout\n" + "  Files opened\n" +
            "  Determined length of text\n" +
-           "  position can not be greater than the length of the text:   14\n",
+           "  position can not be greater than the length of the text:   14\n" +
+           "mirvex: note: no fix was found that converts this text\n",
        12},
       // An input that does not open, with the output named to its right: the
       // messages of a run on standard output's own file, past an option and
@@ -376,29 +379,35 @@ TEST(PipesByName, StandardOutputCarriesTheDataAlone) {
        "",
        banner + not_found + missing_why,
        1},
-      {{"-ic", "notes.txt", "-x", "-o", "/dev/stdout"}, "", banner + bad_option("-x"), 5},
-      {{"-o", "/dev/stdout"}, "", banner + "  You must specify an input file\n", 7},
+      {{"-ic", "notes.txt", "-x", "-o", "/dev/stdout"}, "", banner + bad_option("-x") + help, 5},
+      {{"-o", "/dev/stdout"}, "", banner + "  You must specify an input file\n" + help, 7},
       {{"-o", "/dev/stdout", "-ic", "notes.txt", "-v", "toolongname"},
        "",
        banner + "  Bad variable name\n" +
-           "mirvex: the variable name 'toolongname' is longer than 8 characters\n",
+           "mirvex: the variable name 'toolongname' is longer than 8 characters\n" +
+           "mirvex: note: the calculator takes the variable name 'toolongn': mirvex -o /dev/stdout "
+           "-ic notes.txt -v toolongn\n",
        9},
       {{"-o", "/dev/stdout", "-ip", "notes.89t", "-v", "x"},
        "",
-       banner + "  Options invalid when converting to PC text file: -d, -p, -f, and -v\n",
+       banner + "  Options invalid when converting to PC text file: -d, -p, -f, and -v\n" +
+           "mirvex: note: without -v, it converts: mirvex -o /dev/stdout -ip notes.89t\n",
        6},
       {{"-o", "/dev/stdout", "-ic", "notes.txt", "-p", "0"},
        "",
-       banner + "  Bad position (must be between 1 and 65510)\n",
+       banner + "  Bad position (must be between 1 and 65510)\n" + help,
        11},
-      {{"-o", "/dev/stdout", "-8", "-9", "-ic", "notes.txt"}, "", banner + bad_option("-9"), 5},
+      {{"-o", "/dev/stdout", "-8", "-9", "-ic", "notes.txt"},
+       "",
+       banner + bad_option("-9") + help,
+       5},
       // A repeated -o is a bad option; the first one names the output.
       {{"-ic", "notes.txt", "-o", "/dev/stdout", "-o", "elsewhere.89t"},
        "",
-       banner + bad_option("-o"),
+       banner + bad_option("-o") + help,
        5},
       // An -o that is the value of another option names nothing.
-      {{"-ic", "notes.txt", "-v", "-o", "-x", "/dev/stdout"}, banner + bad_option("-x"), "", 5},
+      {{"-ic", "notes.txt", "-v", "-o", "-x", "/dev/stdout"}, banner + bad_option("-x"), help, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());

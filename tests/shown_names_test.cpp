@@ -24,6 +24,16 @@ const std::string shown = "x?]0;t???";
 // U+009B, CSI, in UTF-8.
 const std::string csi = "c\xC2\x9B";
 
+// The note on the command that was meant for a file of that name: it is
+// tried, and it cannot be typed. Under Wine no file of such a name opens:
+// nothing is tried, and the next step is the help.
+std::string untypable_or_help(const std::string& shown_name) {
+  if (testing_support::testing_windows())
+    return "mirvex: note: for the options, run: mirvex --help\n";
+  return "mirvex: note: the argument '" + shown_name +
+         "' holds a control character, which cannot be typed: no command is suggested\n";
+}
+
 // Every message kind that names a file or a variable, each with a name
 // that holds the control characters, on the stream where it goes.
 TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
@@ -57,7 +67,7 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
        {"-ic", "notes.txt", "-" + hostile},
        "",
        banner + bad_option("-" + shown),
-       "",
+       "mirvex: note: for the options, run: mirvex --help\n",
        5},
       {"an input that does not open",
        {"-ic", hostile + "missing.txt"},
@@ -97,20 +107,30 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
        {"-ic", "notes.txt", "-v", hostile + "long"},
        "",
        banner + "  Bad variable name\n",
-       "mirvex: the variable name '" + shown + "long' is longer than 8 characters\n",
+       "mirvex: the variable name '" + shown +
+           "long' is longer than 8 characters\n"
+           // The name offered holds none of them, and is typed as it reads.
+           "mirvex: note: the calculator takes the variable name 'x0tlong': mirvex -ic notes.txt "
+           "-v "
+           "x0tlong\n",
        9},
       {"a folder name the calculator refuses",
        {"-ic", "notes.txt", "-f", "b\x1B[2J"},
        "",
        converting_notes + to_calc_progress,
        "mirvex: note: the calculator may refuse the folder name 'b?[2J': it takes letters, "
-       "digits and _, and no digit first; stored as given\n",
+       "digits and _, and no digit first; stored as given; with one it takes: mirvex -ic "
+       "notes.txt -f b2J\n",
        0},
       {"no variable name from the input",
        {"-ic", hostile + "/.txt"},
        "",
        banner + "  Bad variable name\n",
-       "mirvex: no variable name comes from '" + shown + "/.txt': give one with -v\n",
+       "mirvex: no variable name comes from '" + shown +
+           "/.txt': give one with -v\n"
+           "mirvex: note: the argument '" +
+           shown +
+           "/.txt' holds a control character, which cannot be typed: no command is suggested\n",
        9,
        false},
       // '?' would name another file: no command is suggested, and the note
@@ -119,8 +139,7 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
        {hostile + ".txt"},
        "",
        banner + "  You must specify an input file\n",
-       "mirvex: note: the argument '" + shown +
-           ".txt' holds a control character, which cannot be typed: no command is suggested\n",
+       untypable_or_help(shown + ".txt"),
        7},
       // A C1 control (U+009B, CSI) is one too, in every mode.
       {"a C1 control under -u",
@@ -143,11 +162,10 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
        1,
        false},
       {"a C1 control in the command that was meant",
-       {csi + "2J.txt"},
+       {csi + "2K.txt"},
        "",
        banner + "  You must specify an input file\n",
-       "mirvex: note: the argument 'c?2J.txt' holds a control character, which cannot be "
-       "typed: no command is suggested\n",
+       untypable_or_help("c?2K.txt"),
        7},
   };
   for (const Case& c : cases) {
@@ -159,6 +177,7 @@ TEST(ShownNames, ControlCharactersAreQuestionMarksOnBothStreams) {
     dir.write(hostile + ".89t", "old");
     std::filesystem::create_directory(dir / hostile);
     dir.write(hostile + "/.txt", notes);
+    dir.write(csi + "2K.txt", notes);  // the file that was meant: tried, and its command not typed
     const Outcome run = run_mirvex(c.args, c.input, dir.path());
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);

@@ -654,6 +654,10 @@ TEST(WindowsConsole, DoubleClickShowsTheUsageAndWaits) {
                                  "none\r"),
             std::string::npos)
       << terminal.text();
+  // The next step, as after the usage anywhere; the window's lines stay.
+  EXPECT_NE(terminal.text().find("\nmirvex: note: for the options, run: mirvex --help\r"),
+            std::string::npos)
+      << terminal.text();
   EXPECT_TRUE(terminal.wait_single_keys());
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_TRUE(terminal.running());  // it waits
@@ -680,8 +684,22 @@ TEST(WindowsConsole, DroppedFileConvertsBesideItself) {
     std::vector<std::string> args;  // what ran
     std::string ran;                // as the last note names it
     std::string output;
+    std::string listed = {};  // the line before it: what -t replaced
   };
   const Case cases[] = {
+      // Notepad's ANSI: -w, and -t where only that converts, with what it replaced.
+      {"memo.txt",
+       "Caf\xE9 cr\xE8me\r\n",
+       {"-ic", "memo.txt", "-w"},
+       "this ran: mirvex -ic memo.txt -w",
+       "memo.89t"},
+      {"shop.txt",
+       "\x93quoted\x94 5\x80\r\n",
+       {"-ic", "shop.txt", "-w", "-t"},
+       "this ran: mirvex -ic shop.txt -w -t",
+       "shop.89t",
+       "mirvex: note: -t replaced \xE2\x80\x9C \xE2\x86\x92 \", \xE2\x80\x9D \xE2\x86\x92 \", "
+       "\xE2\x82\xAC \xE2\x86\x92 EUR"},
       {"caf\xC3\xA9.txt",
        utf8_lf,
        {"-ic", "caf\xC3\xA9.txt", "-u", "-l"},
@@ -706,10 +724,14 @@ TEST(WindowsConsole, DroppedFileConvertsBesideItself) {
     terminal.start({dos_path((folder / c.name).string())}, where);
     EXPECT_TRUE(terminal.wait_for("mirvex: press a key to close this window")) << terminal.screen();
     const std::string dos_folder = dos_path(folder.path().string() + "/");
-    EXPECT_NE(
-        terminal.text().find("\n  Done\r\r\nmirvex: note: in " + dos_folder + ", " + c.ran + "\r"),
-        std::string::npos)
-        << terminal.text();
+    const std::string ran = "mirvex: note: in " + dos_folder + ", " + c.ran + "\r";
+    if (c.listed.empty()) {
+      EXPECT_NE(terminal.text().find("\n  Done\r\r\n" + ran), std::string::npos) << terminal.text();
+    } else {
+      EXPECT_NE(terminal.text().find("\n  Done\r\r\n" + c.listed + "\r"), std::string::npos)
+          << terminal.text();
+      EXPECT_NE(terminal.text().find("\n" + ran), std::string::npos) << terminal.text();
+    }
     EXPECT_TRUE(terminal.wait_single_keys());
     terminal.send("x");
     EXPECT_EQ(terminal.wait(), 0);

@@ -164,20 +164,18 @@ TEST(Windows1252, ConvertsAsItsUtf8TwinUnderU) {
             "mirvex: note: 4 characters without a calculator equivalent were replaced by their "
             "nearest, the first at line 1, column 1\n");
   // A UTF-8 text given -w is read as the bytes it is, with a note, whether
-  // they convert or not.
+  // they convert or not; the command it names reads UTF-8, never -w -t,
+  // which would turn its letters into others, and is given once.
   const std::string utf8_note =
       "mirvex: note: this text holds UTF-8 characters, read byte for byte as Windows-1252; -u "
-      "reads UTF-8\n";
+      "reads UTF-8: mirvex -ic t.txt -u\n";
   const Converted latin = to_calc("Caf\xC3\xA9\r\n", {"-w"});
   EXPECT_EQ(latin.status, 0);
   EXPECT_EQ(latin.err, utf8_note);
   EXPECT_EQ(text_of(latin.file), " Caf\xC3\xA9\r ");
   const Converted lacking = to_calc(note.utf8, {"-w"});
   EXPECT_EQ(lacking.status, 13);
-  EXPECT_EQ(lacking.err,
-            utf8_note +
-                "mirvex: note: -t replaces them by their nearest characters: mirvex -ic t.txt -w "
-                "-t\n");
+  EXPECT_EQ(lacking.err, utf8_note);
 }
 
 TEST(Windows1252, UndefinedBytesAndOtherMarksAreRefused) {
@@ -186,7 +184,9 @@ TEST(Windows1252, UndefinedBytesAndOtherMarksAreRefused) {
     std::string pc;
     std::vector<std::string> options;
     std::string messages;  // after "Files opened"
+    std::string err;       // what to do next
   };
+  const std::string no_fix = "mirvex: note: no fix was found that converts this text\n";
   const Case cases[] = {
       {"the five undefined bytes",
        "\x81\r\nab\x8D\x8F\n\x90 \x9D",
@@ -195,29 +195,35 @@ TEST(Windows1252, UndefinedBytesAndOtherMarksAreRefused) {
        "  byte 0x8D at line 2, column 3 is not a Windows-1252 character\n"
        "  byte 0x8F at line 2, column 4 is not a Windows-1252 character\n"
        "  byte 0x90 at line 3, column 1 is not a Windows-1252 character\n"
-       "  byte 0x9D at line 3, column 3 is not a Windows-1252 character\n"},
+       "  byte 0x9D at line 3, column 3 is not a Windows-1252 character\n",
+       no_fix},
       {"not replaced under -t",
        "ok\x81",
        {"-t", "-w"},
-       "  byte 0x81 at line 1, column 3 is not a Windows-1252 character\n"},
+       "  byte 0x81 at line 1, column 3 is not a Windows-1252 character\n",
+       no_fix},
       {"a UTF-8 mark",
        "\xEF\xBB\xBFnotes",
        {"-w"},
-       "  text is not Windows-1252: the UTF-8 byte-order mark EF BB BF starts it; run with -u\n"},
+       "  text is not Windows-1252: the UTF-8 byte-order mark EF BB BF starts it; run with -u\n",
+       "mirvex: note: this text is UTF-8, which -u reads: mirvex -ic t.txt -u\n"},
+      // Its odd last byte is no UTF-16 either.
       {"a UTF-16 mark",
-       "\xFF\xFEn\0",
+       "\xFF\xFEn",
        {"-w"},
-       "  text is not Windows-1252: the UTF-16 byte-order mark FF FE starts it; run with -u\n"},
+       "  text is not Windows-1252: the UTF-16 byte-order mark FF FE starts it; run with -u\n",
+       no_fix},
       {"a big-endian one",
        std::string("\xFE\xFF\0n", 4),
        {"-t", "-w"},
-       "  text is not Windows-1252: the UTF-16 byte-order mark FE FF starts it; run with -u\n"},
+       "  text is not Windows-1252: the UTF-16 byte-order mark FE FF starts it; run with -u\n",
+       "mirvex: note: this text is UTF-16, which -u reads: mirvex -ic t.txt -t\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     const Converted run = to_calc(c.pc, c.options);
     EXPECT_EQ(run.out, converting("t.txt", "t.89t") + "  Files opened\n" + c.messages);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.status, 13);
     EXPECT_EQ(run.entries.size(), 1u);
   }

@@ -88,16 +88,21 @@ TEST(TodaysTexts, AFileNamedLikeAnOptionIsReadAsBytesWithItsNames) {
                                            "caf\xE9\0\0\0",
                                            8)
                                      : name;
-  const std::string refused =
-      windows ? ""
-              : "mirvex: note: the calculator may refuse the variable name '" + name +
-                    "': it takes letters, digits and _, and no digit first; stored as given\n";
   for (const std::string option : {"-u", "-l", "-t", "-w"}) {
     SCOPED_TRACE(option);
+    // The command it offers reads the UTF-8 text with -u, and the name too:
+    // the euro sign, which the calculator lacks, goes.
+    const std::string refused =
+        windows ? ""
+                : "mirvex: note: the calculator may refuse the variable name '" + name +
+                      "': it takes letters, digits and _, and no digit first; stored as given; "
+                      "with one it takes: mirvex -ic " +
+                      option + " -u -v '" + cafe + "' -o o.89t\n";
     TempDir dir;
     dir.write(option, cafe);
     const Outcome run = run_mirvex({"-ic", option, "-v", name, "-o", "o.89t"}, "", dir.path());
     EXPECT_EQ(run.out, converting(option, "o.89t") + to_calc_progress);
+    // -u would read the name as UTF-8, and the euro sign is no letter of the calculator's.
     EXPECT_EQ(run.err, refused +
                            "mirvex: note: this text holds UTF-8 characters, copied byte for "
                            "byte; -u converts them\n");
@@ -383,17 +388,24 @@ TEST(TodaysTexts, DescriptionsTypedInUtf8) {
             "\xE9\x9A" + std::string(38, ' '));
 }
 
-// Notes on standard error when a run would surprise; never on standard
-// output, never a different status.
+// Notes on standard error when a run would surprise, each with the command
+// that converts as it says; never on standard output, never a different
+// status.
 TEST(TodaysTexts, NotesPointToTheOptions) {
-  const std::string lf_note =
-      "mirvex: note: the lines of this text end in LF alone and become one calculator line; -l "
-      "keeps them\n";
-  const std::string utf8_note =
-      "mirvex: note: this text holds UTF-8 characters, copied byte for byte; -u converts them\n";
+  // Each gets the command that reads the text as its bytes call for.
+  const auto lf_note = [](const std::string& command) {
+    return "mirvex: note: the lines of this text end in LF alone and become one calculator line; "
+           "-l keeps them: " +
+           command + "\n";
+  };
+  const auto utf8_note = [](const std::string& command) {
+    return "mirvex: note: this text holds UTF-8 characters, copied byte for byte; -u converts "
+           "them: " +
+           command + "\n";
+  };
   const std::string high_note =
       "mirvex: note: this text holds bytes above 0x7F, copied byte for byte; -u writes them as "
-      "UTF-8\n";
+      "UTF-8: mirvex -ip t.89t -u -o back.txt\n";
   struct Case {
     const char* why;
     std::string pc;
@@ -401,10 +413,14 @@ TEST(TodaysTexts, NotesPointToTheOptions) {
     std::string err;
   };
   const Case cases[] = {
-      {"LF lines", "a\nb\n", {}, lf_note},
+      {"LF lines", "a\nb\n", {}, lf_note("mirvex -ic t.txt -l")},
       {"LF lines with -l", "a\nb\n", {"-l"}, ""},
       {"CR LF lines: no note", "a\r\nb\r\n", {}, ""},
-      {"UTF-8 and LF", "caf\xC3\xA9\n", {}, lf_note + utf8_note},
+      {"UTF-8 and LF",
+       "caf\xC3\xA9\n",
+       {},
+       lf_note("mirvex -ic t.txt -u -l") + utf8_note("mirvex -ic t.txt -u -l")},
+      {"UTF-8 and CR LF", "caf\xC3\xA9\r\n", {}, utf8_note("mirvex -ic t.txt -u")},
       {"UTF-8 with -u", "caf\xC3\xA9\r\n", {"-u"}, ""},
       {"Latin-1 is not UTF-8", "caf\xE9\r\n", {}, ""},
       {"ASCII", "plain\r\n", {}, ""},

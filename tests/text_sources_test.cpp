@@ -94,12 +94,19 @@ TEST(TextsFromEverywhere, EveryProblemAtOnce) {
       listed_quotes += "  text is not UTF-8 at line " + std::to_string(i) + ", column 1\n";
     }
   }
+  // Read as Windows-1252, the quotation marks are characters the calculator
+  // lacks: -w converts with -t, and the note says so once.
   const std::string windows_note =
       "mirvex: note: this text does not look like UTF-8; a Windows text converts with -w, or is " +
-      windows_text_route() + "\n";
-  // Characters the calculator lacks, and nothing else: -t converts them.
+      windows_text_route() + "; this one converts it: mirvex -ic t.txt -w -t -l\n";
+  const std::string windows_fix =
+      "mirvex: note: this text is Windows-1252, which -w reads, and -t replaces what the "
+      "calculator lacks by its nearest characters: mirvex -ic t.txt -w -t -l\n";
+  // Characters the calculator lacks, and nothing else: -t converts them,
+  // and -l keeps the lines that end in LF alone.
   const std::string nearest_note =
-      "mirvex: note: -t replaces them by their nearest characters: mirvex -ic t.txt -t\n";
+      "mirvex: note: -t replaces them by their nearest characters: mirvex -ic t.txt -t -l\n";
+  const std::string no_fix = "mirvex: note: no fix was found that converts this text\n";
   struct Case {
     const char* why;
     std::string pc;
@@ -112,16 +119,18 @@ TEST(TextsFromEverywhere, EveryProblemAtOnce) {
        "  text is not UTF-8 at line 1, column 4\n"
        "  character U+2603 at line 1, column 6 has no calculator equivalent\n"
        "  character U+030C at line 2, column 2 has no calculator equivalent\n",
-       "", 13},
+       no_fix, 13},
       {"twelve characters: ten lines and a count", twelve_snowmen,
        listed_snowmen + "  and 2 more\n", nearest_note, 13},
       {"twelve bytes that are not UTF-8: a note for Windows texts", twelve_quotes,
        listed_quotes + "  and 2 more\n", windows_note, 13},
-      {"ten of them: no note", twelve_quotes.substr(0, 20), listed_quotes, "", 13},
+      // Too few for the note, not for the advice.
+      {"ten of them: no note", twelve_quotes.substr(0, 20), listed_quotes, windows_fix, 13},
+      // -t would mend the character, and then the text is too long.
       {"a problem within the limit, in a text that is too long", snowman + std::string(70000, 'a'),
-       "  character U+2603 at line 1, column 1 has no calculator equivalent\n", nearest_note, 13},
+       "  character U+2603 at line 1, column 1 has no calculator equivalent\n", no_fix, 13},
       {"a problem beyond the limit: too long, as today", std::string(70000, 'a') + snowman,
-       "  text can not be longer than 65509 characters\n", "", 2},
+       "  text can not be longer than 65509 characters\n", no_fix, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -185,12 +194,18 @@ TEST(TextsFromEverywhere, NearestCharactersWithT) {
   const Converted fractions = to_calc("\xC2\xBD\xC2\xBD\xC2\xBD", {"-t"});
   EXPECT_EQ(fractions.status, 0);
   EXPECT_EQ(text_of(fractions.file), " 1/21/21/2");
-  // Bytes that are not UTF-8 are still refused.
+  // Bytes that are not UTF-8 are still refused. As many stray bytes as
+  // UTF-8 sequences make a Windows text, which -w reads.
   const Outcome bad = to_calc("\xE2\x80\x9C\xFF\r\n", {"-t"});
   EXPECT_EQ(bad.out, converting("t.txt", "t.89t") +
                          "  Files opened\n  text is not UTF-8 at line 1, column 2\n");
-  EXPECT_EQ(bad.err, "");
+  EXPECT_EQ(bad.err,
+            "mirvex: note: this text is Windows-1252, which -w reads: mirvex -ic t.txt -t -w\n");
   EXPECT_EQ(bad.status, 13);
+  // With more of them, a UTF-8 text with a stray byte: no -w.
+  const Outcome stray = to_calc("\xE2\x80\x9C\xE2\x80\x9D\xFF\r\n", {"-t"});
+  EXPECT_EQ(stray.err, "mirvex: note: no fix was found that converts this text\n");
+  EXPECT_EQ(stray.status, 13);
 }
 
 // -t follows the rules of the other options, and -ip -t is -ip -u.
@@ -292,19 +307,21 @@ TEST(TextsFromEverywhere, LimitAndCursorAfterReplacement) {
   }
 }
 
-// Notes on standard error for -ic; standard output is that of a run
-// without them.
+// Notes on standard error for -ic, each with the command, tried, that
+// does what it says; standard output is that of a run without them.
 TEST(TextsFromEverywhere, NotesForTextsThatSurprise) {
-  const std::string mixed_note =
-      "mirvex: note: this text mixes CR LF and LF line ends; line 2 is the first to end in LF "
-      "alone, which joins the next line; -l keeps such lines\n";
+  const auto mixed_note = [](const std::string& command) {
+    return "mirvex: note: this text mixes CR LF and LF line ends; line 2 is the first to end in "
+           "LF alone, which joins the next line; -l keeps such lines: " +
+           command + "\n";
+  };
   const std::string c1_note =
       "mirvex: note: this text holds bytes 0x80 to 0x9F outside UTF-8, which the calculator "
       "shows as Greek letters and symbols; a Windows text converts with -w, or is " +
-      windows_text_route() + "\n";
-  const auto utf16_note = [](const std::string& mark) {
+      windows_text_route() + "; this one converts it: mirvex -ic t.txt -w -t\n";
+  const auto utf16_note = [](const std::string& mark, const std::string& command) {
     return "mirvex: note: this text is UTF-16 (a byte-order mark " + mark +
-           " starts it): run with -u\n";
+           " starts it): run with -u: " + command + "\n";
   };
   struct Case {
     const char* why;
@@ -313,10 +330,11 @@ TEST(TextsFromEverywhere, NotesForTextsThatSurprise) {
     std::string err;
   };
   const Case cases[] = {
-      {"mixed line ends", "a\r\nb\nc\r\n", {}, mixed_note},
-      {"mixed, with -u", "a\r\nb\nc\r\n", {"-u"}, mixed_note},
+      {"mixed line ends", "a\r\nb\nc\r\n", {}, mixed_note("mirvex -ic t.txt -l")},
+      {"mixed, with -u", "a\r\nb\nc\r\n", {"-u"}, mixed_note("mirvex -ic t.txt -u -l")},
       {"mixed, with -l: no note", "a\r\nb\nc\r\n", {"-l"}, ""},
       {"a lone CR is no CR LF: no note", "a\rb\n", {}, ""},
+      // The quotation marks have no calculator character: -w with -t.
       {"a Windows text's quotation marks", "\x93Hi\x94\r\n", {}, c1_note},
       {"the last of the bytes, after UTF-8", "caf\xC3\xA9 \x9F\r\n", {}, c1_note},
       {"Latin-1 letters are not 0x80 to 0x9F: no note", "caf\xE9\r\n", {}, ""},
@@ -324,9 +342,12 @@ TEST(TextsFromEverywhere, NotesForTextsThatSurprise) {
       {"UTF-16 without -u",
        std::string("\xFF\xFE\x93\0\n\0b\0\r\0\n\0", 12),
        {},
-       utf16_note("FF FE")},
-      {"big-endian UTF-16", std::string("\xFE\xFF\0\xE9\0\n", 6), {"-l"}, utf16_note("FE FF")},
-      {"a lone mark", "\xFF\xFE", {}, utf16_note("FF FE")},
+       utf16_note("FF FE", "mirvex -ic t.txt -t -l")},
+      {"big-endian UTF-16",
+       std::string("\xFE\xFF\0\xE9\0\n", 6),
+       {"-l"},
+       utf16_note("FE FF", "mirvex -ic t.txt -l -u")},
+      {"a lone mark", "\xFF\xFE", {}, utf16_note("FF FE", "mirvex -ic t.txt -u")},
       {"UTF-16 with -u: no note", std::string("\xFF\xFEH\0i\0\r\0\n\0", 10), {"-u"}, ""},
   };
   for (const Case& c : cases) {

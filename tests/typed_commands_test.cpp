@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli_fixtures.hpp"
@@ -237,6 +238,117 @@ TEST(TypedCommands, RunExactlyWhatTheyStandForInEveryShell) {
         EXPECT_EQ(got.err, expected.err);
         EXPECT_EQ(got.status, expected.status);
       }
+    }
+  }
+}
+
+// UTF-16 with its mark, as Notepad ("Unicode") and Java write it.
+std::string utf16(std::u16string_view text, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    out += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return out;
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int k = 0; k < times; ++k) out += text;
+  return out;
+}
+
+// Every command the notes of a run suggest, as printed: after "...: " in
+// a note's line. The help is no conversion.
+std::vector<std::string> suggested(const std::string& err) {
+  std::vector<std::string> commands;
+  for (std::size_t line = 0; line < err.size();) {
+    const std::size_t end = std::min(err.find('\n', line), err.size());
+    const std::string text = err.substr(line, end - line);
+    const auto at = text.find(": mirvex ");
+    if (text.starts_with("mirvex: note: ") && at != std::string::npos &&
+        text.substr(at + 2) != "mirvex --help")
+      commands.push_back(text.substr(at + 2));
+    line = end + 1;
+  }
+  return commands;
+}
+
+// Texts as students' machines write them, each run with the options a
+// person tries first. Every command the notes then suggest, typed as
+// printed, converts, and the calculator text it writes, read back with
+// -ip -u -l, holds the text's own characters, or their nearest where the
+// calculator lacks them.
+TEST(TypedCommands, AdvisedCommandsConvertTextsAsTheyAre) {
+  struct Text {
+    std::string why;
+    std::string file;
+    std::string bytes;
+    std::string characters;  // read back with -ip -u -l; empty: no command converts it
+    bool on_windows = true;
+  };
+  const std::string cafe = "Caf\xC3\xA9";
+  const Text texts[] = {
+      {"UTF-8 from Linux or macOS", "notes.txt", cafe + " cr\xC3\xA8me\n\xCF\x80 r\xC2\xB2\n",
+       cafe + " cr\xC3\xA8me\n\xCF\x80 r\xC2\xB2\n"},
+      {"UTF-8 with its mark, from Notepad", "notes.txt",
+       "\xEF\xBB\xBFR\xC3\xA9sum\xC3\xA9 \xC2\xBD\r\n", "R\xC3\xA9sum\xC3\xA9 1/2\n"},
+      {"UTF-8 with a stray byte", "notes.txt", "caf\xC3\xA9 r\xC3\xA9sum\xC3\xA9 \xFF\r\n", ""},
+      {"Windows-1252, short", "memo.txt", "Caf\xE9 cr\xE8me\r\n", cafe + " cr\xC3\xA8me\n"},
+      {"Windows-1252, long", "memo.txt", repeated("\x93Hello\x94 \x96 5\x80 \xE9t\xE9\r\n", 40),
+       repeated("\"Hello\" - 5EUR \xC3\xA9t\xC3\xA9\n", 40)},
+      {"UTF-16, little-endian", "u.txt", utf16(u"Caf\u00e9 \u2264 3\r\n", false),
+       cafe + " \xE2\x89\xA4 3\n"},
+      {"UTF-16, big-endian, LF", "u.txt", utf16(u"\u00c9a\nb\n", true),
+       "\xC3\x89"
+       "a\nb\n"},
+      {"a name with blanks", "my notes.txt", "Hello\r\n", "Hello\n"},
+      {"a name that starts with digits", "2nd law.txt", "F = m a\r\n", "F = m a\n"},
+      {"a name beyond ASCII", "caf\xC3\xA9 \xCE\xB4.txt", cafe + "\n", cafe + "\n", false},
+  };
+  const std::vector<std::vector<std::string>> tried = {{}, {"-u"}, {"-w"}, {"-t"}, {"-l"}};
+  const ProgramOnPath program;
+  for (const Text& text : texts) {
+    if (testing_windows() && !text.on_windows) continue;
+    SCOPED_TRACE(text.why);
+    std::size_t typed_commands = 0;
+    for (const auto& options : tried) {
+      std::vector<std::string> args = {"-ic", text.file};
+      args.insert(args.end(), options.begin(), options.end());
+      SCOPED_TRACE(options.empty() ? "no option" : options.front());
+      TempDir asked;
+      asked.write(text.file, text.bytes);
+      const Outcome run = run_mirvex(args, "", asked.path());
+      const std::vector<std::string> commands = suggested(run.err);
+      if (text.characters.empty()) {
+        EXPECT_EQ(commands, std::vector<std::string>{}) << run.err;
+        continue;
+      }
+      for (const std::string& command : commands) {
+        for (const Typist& typist : typists()) {
+          SCOPED_TRACE(typist.name + ": " + command);
+          TempDir typed;
+          typed.write(text.file, text.bytes);
+          const Outcome got = type(typist, command, typed.path(), program);
+          if (typist.name != "cmd") {
+            EXPECT_EQ(got.status, 0) << got.out << got.err;
+          }
+          std::vector<std::string> made;
+          for (const std::string& name : typed.entries())
+            if (name != text.file) made.push_back(name);
+          ASSERT_EQ(made.size(), 1u) << got.out;
+          const Outcome back =
+              run_mirvex({"-ip", made.front(), "-u", "-l", "-o", "back.txt"}, "", typed.path());
+          ASSERT_EQ(back.status, 0) << back.out;
+          EXPECT_EQ(typed.read("back.txt"), text.characters);
+          ++typed_commands;
+        }
+      }
+    }
+    // A text that some fix converts is offered one on the first tries.
+    if (!text.characters.empty()) {
+      EXPECT_GT(typed_commands, 0u);
     }
   }
 }

@@ -72,6 +72,18 @@ std::optional<std::string> converted(const Case& c, bool native, Outcome& outcom
 
 // Under -u, and wherever the names stored are ASCII, a run gives the same
 // file, the same messages and the same status as the build of this machine.
+// Notes without the commands they end with: "...: mirvex ..." cut before it.
+std::string without_commands(const std::string& err) {
+  std::string out;
+  for (std::size_t line = 0; line < err.size();) {
+    const std::size_t end = std::min(err.find('\n', line), err.size());
+    const std::string shown = err.substr(line, end - line);
+    out += shown.substr(0, shown.find(": mirvex ")) + "\n";
+    line = end + 1;
+  }
+  return out;
+}
+
 TEST(UnicodeNames, ConvertAsOnLinux) {
   const Case cases[] = {
       {{"-ic", "-u", "-l", cafe + ".txt"}, cafe + ".txt", cafe + ".89t"},
@@ -104,10 +116,11 @@ TEST(UnicodeNames, ConvertAsOnLinux) {
     const auto reference = converted(c, true, native);
     ASSERT_TRUE(file.has_value()) << run.out;
     EXPECT_EQ(run.status, 0);
-    // Without -u, Windows shows the names in ANSI bytes.
+    // Without -u, Windows shows the names in ANSI bytes; the commands the
+    // notes end with are quoted for each platform's shell.
     if (std::find(c.args.begin(), c.args.end(), "-u") != c.args.end()) {
       EXPECT_EQ(run.out, native.out);
-      EXPECT_EQ(run.err, native.err);
+      EXPECT_EQ(without_commands(run.err), without_commands(native.err));
     }
     EXPECT_EQ(file, reference);
   }
@@ -185,14 +198,22 @@ TEST(UnicodeNames, AnsiBytesWithoutUtf8OnWindows) {
     std::vector<std::string> args;
     std::string err;
   } reasons[] = {
+      // The command that -u stores it with is shown in ANSI bytes too, its
+      // lines kept with -l.
       {{"-ic", "n.txt", "-v", greek},
-       "mirvex: the variable name '??\?' has no form in the ANSI code page; -u stores it\n"},
+       "mirvex: the variable name '??\?' has no form in the ANSI code page; -u stores it\n"
+       "mirvex: note: -u reads the names typed as UTF-8: mirvex -ic n.txt -u -l -v \"??\?\"\n"},
       {{"-ic", "n.txt", "-f", greek},
-       "mirvex: the folder name '??\?' has no form in the ANSI code page; -u stores it\n"},
+       "mirvex: the folder name '??\?' has no form in the ANSI code page; -u stores it\n"
+       "mirvex: note: -u reads the names typed as UTF-8: mirvex -ic n.txt -u -l -f \"??\?\"\n"},
       {{"-ic", "n.txt", "-v", theorem},
-       "mirvex: the variable name '??????\?' holds a character the calculator lacks\n"},
+       "mirvex: the variable name '??????\?' holds a character the calculator lacks\n"
+       "mirvex: note: the calculator takes the variable name 'notes': mirvex -ic n.txt -l -v "
+       "notes\n"},
       {{"-ic", "n.txt", "-v", "caf\xC3\xA9" + greek},
-       "mirvex: the variable name 'caf\xE9??\?' has no form in the ANSI code page; -u stores it\n"},
+       "mirvex: the variable name 'caf\xE9??\?' has no form in the ANSI code page; -u stores it\n"
+       "mirvex: note: -u reads the names typed as UTF-8: mirvex -ic n.txt -u -l -v "
+       "\"caf\xE9??\?\"\n"},
   };
   for (const auto& c : reasons) {
     SCOPED_TRACE(c.err);
@@ -233,20 +254,22 @@ TEST(UnicodeNames, AnsiBytesWithoutUtf8OnWindows) {
 
   // Every line on standard error is ANSI bytes without -u and UTF-8 with
   // it, never a mix of the two.
+  dir.write(cafe + " " + greek + ".txt", text);
   const struct {
     std::vector<std::string> args;
     std::string err;
   } redirected[] = {
       {{cafe + " " + greek + ".txt", "-v", "t"},
-       "mirvex: note: to convert caf\xE9 ???.txt, run: mirvex -ic \"caf\xE9 ???.txt\" -v t\n"},
+       "mirvex: note: to convert caf\xE9 ???.txt, run: mirvex -ic \"caf\xE9 ???.txt\" -l -v t\n"},
       {{cafe + " " + greek + ".txt", "-v", "t", "-u"},
        "mirvex: note: to convert " + cafe + " " + greek + ".txt, run: mirvex -ic \"" + cafe + " " +
-           greek + ".txt\" -v t -u\n"},
+           greek + ".txt\" -v t -u -l\n"},
       {{"-ic", "nothere-" + cafe + greek + ".txt"},
        "mirvex: cannot read 'nothere-caf\xE9???.txt': No such file or directory\n"},
       {{"-ic", cafe + ".txt", "-v", "1" + cafe, "-o", "x.89t", "-l"},
        "mirvex: note: the calculator may refuse the variable name '1caf\xE9': it takes letters, "
-       "digits and _, and no digit first; stored as given\n"},
+       "digits and _, and no digit first; stored as given; with one it takes: mirvex -ic "
+       "\"caf\xE9.txt\" -v \"n1caf\xE9\" -o x.89t -l\n"},
   };
   for (const auto& c : redirected) {
     SCOPED_TRACE(c.err);

@@ -25,12 +25,14 @@ using testing_support::Outcome;
 using testing_support::run_mirvex;
 using testing_support::TempDir;
 
+const std::string help_note = "mirvex: note: for the options, run: mirvex --help\n";
+
 struct Case {
   std::vector<std::string> args;
   std::string keys;
   std::string out;  // what standard output has always said
   int status;
-  std::string err;     // the line that says why, or nothing
+  std::string err;     // the line that says why, or nothing, and what to do next
   bool posix = false;  // the system's words are those of POSIX systems
 };
 
@@ -55,7 +57,12 @@ TEST(Why, FailuresSayWhyOnStandardError) {
        banner + not_found,
        1,
        "mirvex: cannot read 'missing.89t': No such file or directory\n"},
-      {{"-ic"}, "", banner + not_found, 1, "mirvex: cannot read '': No such file or directory\n"},
+      // No input named: the help is what to read next.
+      {{"-ic"},
+       "",
+       banner + not_found,
+       1,
+       "mirvex: cannot read '': No such file or directory\n" + help_note},
       // The answer to the question.
       {{"-ic", "notes.txt", "-o", "old.89t"},
        "n",
@@ -106,37 +113,50 @@ TEST(Why, FailuresSayWhyOnStandardError) {
        "",
        banner + "  Bad variable name\n",
        9,
-       "mirvex: the variable name 'abcdefghi' is longer than 8 characters\n"},
+       "mirvex: the variable name 'abcdefghi' is longer than 8 characters\n"
+       "mirvex: note: the calculator takes the variable name 'abcdefgh': mirvex -ic notes.txt -v "
+       "abcdefgh\n"},
       {{"-ic", "notes.txt", "-v", ""},
        "",
        banner + "  Bad variable name\n",
        9,
-       "mirvex: the variable name is empty\n"},
+       "mirvex: the variable name is empty\n"
+       "mirvex: note: the calculator takes the variable name 'notes': mirvex -ic notes.txt -v "
+       "notes\n"},
       {{"-ic", "notes.txt", "-f", "abcdefghi"},
        "",
        banner + "  Bad folder name\n",
        10,
-       "mirvex: the folder name 'abcdefghi' is longer than 8 characters\n"},
+       "mirvex: the folder name 'abcdefghi' is longer than 8 characters\n"
+       "mirvex: note: the calculator takes the folder name 'abcdefgh': mirvex -ic notes.txt -f "
+       "abcdefgh\n"},
       {{"-ic", "notes.txt", "-u", "-v", "x\xE2\x89\x88"},  // x and the sign for nearly equal
        "",
        banner + "  Bad variable name\n",
        9,
-       "mirvex: the variable name 'x\xE2\x89\x88' holds a character the calculator lacks\n",
+       "mirvex: the variable name 'x\xE2\x89\x88' holds a character the calculator lacks\n"
+       "mirvex: note: the calculator takes the variable name 'x': mirvex -ic notes.txt -u -v x\n",
        true},
       {{"-ic", "notes.txt", "-u", "-f", "a\xFF"},
        "",
        banner + "  Bad folder name\n",
        10,
-       "mirvex: the folder name 'a\xFF' is not UTF-8\n",
+       "mirvex: the folder name 'a\xFF' is not UTF-8\n"
+       "mirvex: note: the calculator takes the folder name 'a': mirvex -ic notes.txt -u -f a\n",
        true},
       {{"-ic", ".txt"},
        "",
        banner + "  Bad variable name\n",
        9,
-       "mirvex: no variable name comes from '.txt': give one with -v\n"},
-      // Messages that say their cause need no more.
-      {{"-ic", "notes.txt", "-p", "0"}, "", banner + bad_position, 11, ""},
-      {{"-ip", "notes.89t", "-v", "x"}, "", banner + pc_options, 6, ""},
+       "mirvex: no variable name comes from '.txt': give one with -v\n"
+       "mirvex: note: the calculator takes the variable name 'notes': mirvex -ic .txt -v notes\n"},
+      // Messages that say their cause need no more than the next step.
+      {{"-ic", "notes.txt", "-p", "0"}, "", banner + bad_position, 11, help_note},
+      {{"-ip", "notes.89t", "-v", "x"},
+       "",
+       banner + pc_options,
+       6,
+       "mirvex: note: without -v, it converts: mirvex -ip notes.89t\n"},
       {{"-ic", "notes.txt", "-o", "new.89t"},
        "",
        converting("notes.txt", "new.89t") + to_calc_progress,

@@ -63,7 +63,7 @@ const std::vector<Family>& families() {
        {"argument",  "length", "line",   "column", "character", "byte",  "mark",
         "markBytes", "count",  "what",   "name",   "path",      "other", "device",
         "problem",   "reason", "damage", "entry",  "written",   "kept",  "passed"}},
-      {"fixes", words::fixes, {"fix"}, {"count", "name"}},
+      {"fixes", words::fixes, {"fix"}, {"count", "name", "command"}},
   };
   return all;
 }
@@ -74,7 +74,7 @@ std::vector<Family> every_table() {
   Family native{"command line",
                 words::command_line,
                 {"desk_", "route_", "note_", "file_"},
-                {"command", "options", "ran", "directory"}};
+                {"command", "options", "ran", "directory", "replaced"}};
   for (const Family& family : all) native.fields.insert(family.fields.begin(), family.fields.end());
   all.push_back(std::move(native));
   return all;
@@ -149,11 +149,49 @@ TEST(Words, EveryRecordHasItsRow) {
     }
   }
   // The lines the code words by their keys.
-  for (const char* key :
-       {"variableWord", "folderWord", "file_with_reason", "kind_of_type", "group_damaged",
-        "group_done", "group_written", "group_kept", "group_passed", "problems_more",
-        "problems_more_at_least", "route_iconv", "route_notepad", "desk_clicked", "desk_several",
-        "desk_ran", "desk_in", "desk_close"})
+  for (const char* key : {"variableWord",
+                          "folderWord",
+                          "file_with_reason",
+                          "kind_of_type",
+                          "group_damaged",
+                          "group_done",
+                          "group_written",
+                          "group_kept",
+                          "group_passed",
+                          "problems_more",
+                          "problems_more_at_least",
+                          "route_iconv",
+                          "route_notepad",
+                          "desk_clicked",
+                          "desk_several",
+                          "desk_ran",
+                          "desk_in",
+                          "desk_close",
+                          "desk_replaced",
+                          "desk_dropped",
+                          "desk_and_more",
+                          "note_second_encoding",
+                          "note_wrong_direction",
+                          "note_no_fix",
+                          "note_not_a_text",
+                          "fixHelp",
+                          "fixToPc",
+                          "fixConvertFile",
+                          "fixWithout",
+                          "fixUtf8",
+                          "fixUtf16",
+                          "fixUtf8Names",
+                          "fixWindows1252",
+                          "fixLineEnds",
+                          "fixNearestUtf8",
+                          "fixNearestUtf16",
+                          "fixNearestWindows1252",
+                          "fixNearestCommand",
+                          "fixVariableName",
+                          "fixFolderName",
+                          "fixFits",
+                          "fixConverts",
+                          "fixTakes"})
     wanted.emplace_back(key);
   for (const std::string& key : wanted) {
     SCOPED_TRACE(key);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "advisor.hpp"
 #include "cmdline.hpp"
 #include "keys.hpp"
 #include "notes.hpp"
@@ -76,6 +77,11 @@ std::optional<int> hand_standard_output_to_data();
 // reads them (the page); on a command line nothing is kept.
 void keep(const notes::Note& note);
 void keep(const Result& result);
+void keep(advisor::Advice advice);
+
+// Whether the files a run reads were put under their names by its caller,
+// who may put them under others (the page): a fix may then rename the input.
+bool input_names_chosen();
 
 // Holds the terminal in single-key mode while it lives and puts it back as
 // it was on every way out, a signal included.

@@ -1,7 +1,7 @@
 #include "editor.hpp"
 
-#include <cstdio>
 #include <span>
+#include <string_view>
 
 #include "charset.hpp"
 #include "console.hpp"
@@ -12,17 +12,20 @@ namespace {
 
 constexpr const char* counter_back = "\b\b\b\b\b\b\b\b\b";  // from behind the counter to the text
 
-// The counter shows the position of the next character, right-aligned in two places.
-std::string counter(const char* format, std::size_t number) {
-  char buffer[32];
-  const int length = std::snprintf(buffer, sizeof buffer, format, static_cast<int>(number));
-  return {buffer, static_cast<std::size_t>(length)};
+// The counter shows the position of the next character, right-aligned in
+// two places, between the text before and after it.
+std::string counter(std::string_view before, std::size_t number, std::string_view after = "") {
+  std::string shown(before);
+  shown += number < 10 ? ' ' : static_cast<char>('0' + number / 10 % 10);
+  shown += static_cast<char>('0' + number % 10);
+  shown += after;
+  return shown;
 }
 
 }  // namespace
 
 std::string DescriptionEditor::start() {
-  return "  enter a description:" + counter(" <(%2d/40)", 1) + counter_back;
+  return "  enter a description:" + counter(" <(", 1, "/40)") + counter_back;
 }
 
 std::string DescriptionEditor::key(std::uint8_t code) {
@@ -61,7 +64,7 @@ std::string DescriptionEditor::single(std::uint8_t code) {
   if (code == console::key_backspace && count_ > 0) {
     if (count_ < description_length) screen += '\b';
     --count_;
-    screen += counter(" \b <(%2d/40) \b\b\b\b\b\b\b\b\b\b", count_ + 1);
+    screen += counter(" \b <(", count_ + 1, "/40) \b\b\b\b\b\b\b\b\b\b");
   }
   // Every other key (control codes, the blank and '!' to '\'') is ignored.
   return screen;
@@ -78,12 +81,12 @@ std::string DescriptionEditor::put(char stored, std::string_view shown) {
   std::string screen(shown);
   if (count_ < description_length) {
     text_[count_++] = stored;
-    screen += count_ < description_length ? counter(" <(%2d", count_ + 1) : std::string("<(40");
+    screen += count_ < description_length ? counter(" <(", count_ + 1) : std::string("<(40");
     screen += "/40)";
   } else {
     // The line is full: the key takes the place of the last character.
     text_[description_length - 1] = stored;
-    screen += counter("<(%2d/40)", description_length);
+    screen += counter("<(", description_length, "/40)");
   }
   screen += counter_back;
   return screen;
@@ -102,7 +105,7 @@ std::string DescriptionEditor::mark(char32_t mark) {
   if (count_ < description_length) screen += '\b';
   screen += shown;
   if (count_ == description_length) {
-    screen += counter("<(%2d/40)", description_length);
+    screen += counter("<(", description_length, "/40)");
     screen += counter_back;
   }
   return screen;

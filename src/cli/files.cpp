@@ -79,14 +79,6 @@ std::optional<std::size_t> InputFile::read_more(std::span<std::uint8_t> buffer) 
   return got;
 }
 
-void Buffer::reserve(std::size_t wanted) {
-  if (wanted <= capacity) return;
-  auto larger = storage::make_unique_for_overwrite<std::uint8_t[]>(wanted);
-  if (capacity > 0) std::memcpy(larger.get(), bytes.get(), capacity);
-  bytes = std::move(larger);
-  capacity = wanted;
-}
-
 std::optional<Buffer> InputFile::read_up_to(std::size_t limit, std::size_t margin) {
   // A regular file is read in the one call its size asks for; a stream, or
   // a file that tells no size, in growing blocks.

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "buffer.hpp"
+
 // What each platform's layer notes of a target for itself.
 #if defined(_WIN32)
 #include "files_windows.hpp"
@@ -37,19 +39,8 @@ struct FileId {
   bool operator==(const FileId&) const = default;
 };
 
-// Bytes read from a file, with a margin of free bytes around them; not
-// zero-filled.
-struct Buffer {
-  std::unique_ptr<std::uint8_t[]> bytes;
-  std::size_t capacity = 0;
-  std::size_t margin = 0;  // free bytes before the data, and at least as many after it
-  std::size_t size = 0;    // the data read
-
-  [[nodiscard]] std::span<std::uint8_t> data() const { return {bytes.get() + margin, size}; }
-  [[nodiscard]] std::span<std::uint8_t> all() const { return {bytes.get(), capacity}; }
-  // Makes the buffer hold at least wanted bytes, keeping what it holds.
-  void reserve(std::size_t wanted);
-};
+// Bytes read from a file, with a margin of free bytes around them.
+using Buffer = storage::Buffer;
 
 class InputFile {
  public:

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "advice.hpp"
+#include "advise.hpp"
 #include "cmdline.hpp"
 #include "console.hpp"
+#include "conversion.hpp"
 #include "convert.hpp"
 #include "desk.hpp"
 #include "editor.hpp"
@@ -62,16 +64,6 @@ Given read_command_line(std::span<const std::string_view> args,
   return given;
 }
 
-// Which way a file converts, by its first bytes as the page tells it;
-// nothing for one that is no regular file or cannot be read.
-std::optional<advice::Content> kind_of_file(const std::string& path) {
-  auto input = files::InputFile::open_regular(path);
-  if (!input) return std::nullopt;
-  const auto read = input->read_up_to(varfile::signature_size, 0);
-  if (!read) return std::nullopt;
-  return advice::kind_of(read->data());
-}
-
 // The output the command line names, known before anything is printed,
 // even when the command line is refused.
 std::string output_of(const cmdline::Parsed& parsed, std::span<const std::string_view> args) {
@@ -84,13 +76,14 @@ std::string output_of(const cmdline::Parsed& parsed, std::span<const std::string
 class Run {
  public:
   Run(std::span<const std::string_view> args, Given& given, const cmdline::LocalCodePage& local,
-      const Voice& voice, bool standard_output_closed)
+      const Voice& voice, Adviser& adviser, bool standard_output_closed)
       : args_(args),
         given_(given),
         parsed_(given.parsed),
         settings_(given.parsed.settings),
         local_(local),
         voice_(voice),
+        adviser_(adviser),
         standard_output_closed_(standard_output_closed),
         target_(files::OutputTarget::look_at(output_of(given.parsed, args))) {}
 
@@ -99,7 +92,8 @@ class Run {
     voice_.out(banner);
     if (answered_alone()) return {};
     if (auto refused = refused_command_line()) return std::move(*refused);
-    notes::note_names(parsed_, voice_);
+    // A group's names are told before its texts; one text's with its conversion.
+    if (!parsed_.group.empty()) adviser_.tell_names(voice_);
     if (auto group = texts_of_a_group()) return std::move(*group);
     ask_description();
     if (!parsed_.group.empty()) return texts_into_a_group();
@@ -131,11 +125,7 @@ class Run {
   // is refused.
   std::optional<Result> refused_command_line() {
     Result& result = parsed_.result;
-    // Without -ic and -ip the first file is the one probably meant.
-    std::optional<advice::Content> kind;
-    if (result.status == Status::no_input && !parsed_.passed_over.empty())
-      kind = kind_of_file(parsed_.passed_over.front());
-    notes::note_unused(args_, parsed_, kind, voice_);
+    notes::note_unused(parsed_, voice_);
     if (result.status == Status::bad_option) {
       std::string& bad = std::get<OptionProblem>(result.detail).argument;
       notes::answer_bad_option(bad, voice_);
@@ -222,8 +212,8 @@ class Run {
       return output_failed(failure, settings_.filename2, target_.replaces_file());
     }
     Result result = settings_.direction == Direction::to_calc
-                        ? tocalc(settings_, input, *output, voice_)
-                        : totxt(settings_, input, *output, voice_);
+                        ? tocalc(settings_, input, *output, voice_, adviser_)
+                        : totxt(settings_, input, *output, voice_, adviser_);
     note_appeared(output->failure());
     notes::tell_lost(output->lost(), output_name, voice_);
     return result;
@@ -235,6 +225,7 @@ class Run {
   Settings& settings_;
   const cmdline::LocalCodePage& local_;
   const Voice& voice_;
+  Adviser& adviser_;
   const bool standard_output_closed_;
   const files::OutputTarget target_;
   std::optional<int> data_;  // standard output, kept for the data
@@ -246,7 +237,7 @@ class Run {
 std::vector<std::uint8_t> bytes_of(const std::string& path) {
   auto input = files::InputFile::open(path);
   if (!input) return {};
-  const auto read = input->read_up_to(varfile::max_utf8_input_needed, 0);
+  const auto read = input->read_up_to(conversion::most_input_needed, 0);
   if (!read) return {};
   const auto data = read->data();
   return {data.begin(), data.end()};
@@ -258,7 +249,7 @@ void close_desk(desk::Start start, const desk::Dropped& ran, Status status, cons
   // The last line of a conversion to the calculator has no line end.
   if (start == desk::Start::dropped && ran.args.front() == "-ic" && status == Status::ok)
     voice.out("\n");
-  notes::tell_desk(start, ran.directory, ran.args, voice);
+  notes::tell_desk(start, ran.directory, ran.args, ran.replacements, voice);
   console::Keyboard keyboard(false, false);
   keyboard.getch();
 }
@@ -270,10 +261,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments = console::arguments(argc, argv);
   std::vector<std::string_view> args(arguments.begin(), arguments.end());
   const desk::Start start = desk::start(console::own_console(), args);
+  const cmdline::LocalCodePage local = console::local_code_page();
   desk::Dropped dropped;
   if (start == desk::Start::dropped) {
     const std::string path = arguments.front();
-    dropped = desk::dropped(path, bytes_of(path));
+    dropped = desk::dropped(path, bytes_of(path), local);
     // Where the folder cannot be entered, the file is named in full.
     if (!dropped.directory.empty() && !console::enter_directory(dropped.directory)) {
       dropped.directory.clear();
@@ -282,12 +274,14 @@ int main(int argc, char** argv) {
     arguments = dropped.args;
     args.assign(arguments.begin(), arguments.end());
   }
-  const cmdline::LocalCodePage local = console::local_code_page();
   Given given = read_command_line(args, local);
   const Voice voice(given.parsed.reading.utf8_at.has_value(), local);
-  const Result result = Run(args, given, local, voice, standard_output_closed).result();
+  Adviser adviser(args, given.parsed, local);
+  const Result result = Run(args, given, local, voice, adviser, standard_output_closed).result();
+  adviser.tell_names(voice);
   const Status status = report(result, voice);
-  notes::explain(result, args, given.parsed.reading, voice);
+  notes::tell_why(result, voice);
+  adviser.tell(result, given.input, voice);
   console::keep(result);
   if (start != desk::Start::command) close_desk(start, dropped, status, voice);
   return static_cast<int>(status);

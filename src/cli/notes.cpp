@@ -12,6 +12,7 @@
 #include "names.hpp"
 #include "shell.hpp"
 #include "shown.hpp"
+#include "utf8.hpp"
 #include "voice.hpp"
 #include "words.hpp"
 
@@ -42,7 +43,10 @@ std::string variable_kind(const Note& note) {
   return words::format("kind_of_type", {{"type", words::hex_byte(note.count)}});
 }
 
-std::string text(const Note& note) {
+namespace {
+
+// The words of the note, without the command that answers it.
+std::string worded(const Note& note) {
   const auto number = [](std::size_t value) { return std::to_string(value); };
   // An option that asks for the help or the version is typable as it stands.
   const std::string command = note.kind == Topic::ask_alone
@@ -63,6 +67,29 @@ std::string text(const Note& note) {
       note.count);
 }
 
+}  // namespace
+
+std::string text(const Note& note) {
+  std::string line = worded(note);
+  if (note.command.empty()) return line;
+  switch (note.kind) {
+    // Their words end on a way of their own.
+    case Topic::c1_bytes:
+    case Topic::not_utf8_text:
+      return line + "; " + words::format("fixConverts", {{"command", note.command}});
+    case Topic::variable_name:
+    case Topic::folder_name:
+      return line + "; " + words::format("fixTakes", {{"command", note.command}});
+    default: return line + ": " + note.command;
+  }
+}
+
+std::optional<Note> untypable(const shell::Typed& typed, std::span<const std::string> args) {
+  if (typed.typable()) return std::nullopt;
+  return named(untypable_topic(typed.untypable->hazard),
+               shown::safely(args[typed.untypable->argument]));
+}
+
 void tell(const Note& note, const Voice& voice) {
   voice.err("mirvex: note: " + text(note) + "\n");
   console::keep(note);
@@ -81,33 +108,6 @@ std::string as_typed(std::string_view name, bool utf8) {
   std::string out;
   for (const char c : name) out += charset::utf8_of(static_cast<std::uint8_t>(c));
   return out;
-}
-
-// By its name, for a file whose bytes cannot be read: a calculator file is
-// converted to PC text; anything else is taken for PC text.
-bool is_calculator_file(std::string_view name) {
-  const auto dot = name.find_last_of('.');
-  if (dot == std::string_view::npos) return false;
-  std::string extension(name.substr(dot));
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return extension == ".89t" || extension == ".92t" || extension == ".9xt" || extension == ".v2t";
-}
-
-// A note of kind with the command that runs args, as the console's shell
-// types it; where it cannot be typed as printed, the note that says which
-// argument cannot, in its place.
-Note with_command(Topic kind, std::string name, std::span<const std::string> args) {
-  const shell::Typed typed = shell::command(args, console::shell());
-  if (const auto& refused = typed.untypable)
-    return named(untypable_topic(refused->hazard), shown::safely(args[refused->argument]));
-  return named(kind, std::move(name), typed.text);
-}
-
-// The options that ask for the help or the version, standing alone.
-bool asks_alone(std::string_view option) {
-  const std::string_view args[] = {option};
-  return cmdline::asked(args, console::shell()) != cmdline::Asked::run;
 }
 
 // What a dropped file's run ran: its command, or where the file's name
@@ -163,6 +163,24 @@ void tell_why(const Result& result, const Voice& voice) {
   if (const auto line = why(result)) voice.err("mirvex: " + *line + "\n");
 }
 
+std::string replacements(std::span<const charset::Replacement> replaced) {
+  std::string listed;
+  for (const charset::Replacement& one : replaced) {
+    if (!listed.empty()) listed += ", ";
+    if (one.nearest.empty()) {
+      // What has no width is named by its code point.
+      const auto first = utf8::decode_one(std::span(
+          reinterpret_cast<const std::uint8_t*>(one.character.data()), one.character.size()));
+      listed += words::format("desk_dropped", {{"character", words::code_point(first.character)}});
+    } else {
+      listed += one.character + " \u2192 " + one.nearest;
+    }
+  }
+  if (replaced.size() == charset::Converted::max_replacements)
+    listed += ", " + words::format("desk_and_more", {});
+  return listed;
+}
+
 void tell_lost(const files::LostRights& lost, const std::string& name, const Voice& voice) {
   if (lost.capabilities != 0)
     tell(named(Topic::lost_capabilities, name, std::strerror(lost.capabilities)), voice);
@@ -178,7 +196,10 @@ void tell_lost(const files::LostRights& lost, const std::string& name, const Voi
 }
 
 void tell_desk(desk::Start start, const std::string& directory, std::span<const std::string> args,
-               const Voice& voice) {
+               std::span<const charset::Replacement> replaced, const Voice& voice) {
+  if (!replaced.empty())
+    voice.err("mirvex: note: " +
+              words::format("desk_replaced", {{"replaced", replacements(replaced)}}) + "\n");
   std::string line;
   if (start == desk::Start::clicked)
     line = words::format("desk_clicked", {});
@@ -192,83 +213,111 @@ void tell_desk(desk::Start start, const std::string& directory, std::span<const 
   voice.err("mirvex: " + words::format("desk_close", {}) + "\n");
 }
 
+bool asks_alone(std::string_view option) {
+  const std::string_view args[] = {option};
+  return cmdline::asked(args, console::shell()) != cmdline::Asked::run;
+}
+
 void answer_bad_option(std::string_view option, const Voice& voice) {
   if (!asks_alone(option)) return;
   const std::string what = option == "--version" ? "the version" : "the help";
   tell(named(Topic::ask_alone, std::string(option), what), voice);
 }
 
-void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
-                 std::optional<advice::Content> kind, const Voice& voice) {
-  if (parsed.passed_over.empty()) return;
-  if (parsed.result.status != Status::no_input) {
-    std::string passed;
-    for (const std::string& argument : parsed.passed_over)
-      passed += " '" + shown::safely(argument) + "'";
-    tell(named(Topic::passed_over, passed), voice);
-    return;
-  }
-  // No -ic and no -ip: the first file is the one to convert, where it
-  // stands, and the other options stay; further files are left out, one
-  // file a run.
-  const std::string& file = parsed.passed_over.front();
-  std::vector<std::string> meant;
-  for (std::size_t index = 0; index < args.size(); ++index) {
-    const bool first = index == parsed.passed_over_at.front();
-    if (!first && std::find(parsed.passed_over_at.begin(), parsed.passed_over_at.end(), index) !=
-                      parsed.passed_over_at.end())
-      continue;
-    if (first) {
-      const bool variable = kind ? *kind == advice::Content::variable : is_calculator_file(file);
-      meant.emplace_back(variable ? "-ip" : "-ic");
-    }
-    meant.emplace_back(args[index]);
-  }
-  tell(with_command(Topic::run_instead, file, meant), voice);
+void note_unused(const cmdline::Parsed& parsed, const Voice& voice) {
+  // Without -ic and -ip the advice names the file to convert.
+  if (parsed.passed_over.empty() || parsed.result.status == Status::no_input) return;
+  std::string passed;
+  for (const std::string& argument : parsed.passed_over)
+    passed += " '" + shown::safely(argument) + "'";
+  tell(named(Topic::passed_over, passed), voice);
 }
 
-void note_names(const cmdline::Parsed& parsed, const Voice& voice) {
+Found name_notes(const cmdline::Parsed& parsed) {
   const Settings& settings = parsed.settings;
-  if (settings.direction != Direction::to_calc) return;
+  if (settings.direction != Direction::to_calc) return {};
   const struct {
-    const char* what;
     Topic kind;
     const std::string& name;   // as stored
     const std::string& typed;  // as shown
-  } names[] = {{"variable", Topic::variable_name, settings.varname, parsed.typed_varname},
-               {"folder", Topic::folder_name, settings.folname, parsed.typed_folname}};
-  for (const auto& [what, kind, name, typed] : names) {
+  } names[] = {{Topic::variable_name, settings.varname, parsed.typed_varname},
+               {Topic::folder_name, settings.folname, parsed.typed_folname}};
+  Found found;
+  for (const auto& [kind, name, typed] : names) {
     if (names::calculator_takes_name(name)) continue;
-    tell(named(kind, shown::safely(typed),
-               as_typed(names::name_the_calculator_takes(name), settings.utf8)),
-         voice);
+    found.push_back(named(kind, shown::safely(typed),
+                          as_typed(names::name_the_calculator_takes(name), settings.utf8)));
   }
+  return found;
 }
 
-namespace {
-
-// A text refused under -u or -w only for characters the calculator lacks:
-// the same command with -t in place of the -u, or beside the -w, converts it.
-void suggest_nearest(const charset::Problems& problems, std::span<const std::string_view> args,
-                     const cmdline::Reading& reading, const Voice& voice) {
-  const auto at = reading.utf8_at;
-  if (problems.undecodable != 0 || !at || args[*at][1] == 't') return;
-  std::vector<std::string> command(args.begin(), args.end());
-  if (args[*at][1] == 'u')
-    command[*at][1] = 't';
-  else
-    command.insert(command.begin() + static_cast<std::ptrdiff_t>(*at) + 1,
-                   std::string{args[*at][0], 't'});
-  tell(with_command(Topic::use_nearest, "", command), voice);
+std::string fix_text(const advisor::Fix& fix, const std::string& command) {
+  using advisor::Kind;
+  // How the fix reads the text: in its encoding, or the names typed as UTF-8.
+  const auto read_as = [&fix]() -> std::string {
+    if (!fix.change.read_as) return "Utf8Names";
+    switch (*fix.change.read_as) {
+      case encodings::PcEncoding::windows1252: return "Windows1252";
+      case encodings::PcEncoding::utf16le:
+      case encodings::PcEncoding::utf16be: return "Utf16";
+      case encodings::PcEncoding::utf8: break;
+    }
+    return "Utf8";
+  };
+  std::string key;
+  std::string name;
+  switch (fix.kind) {
+    case Kind::help: key = "fixHelp"; break;
+    case Kind::direction:
+      if (fix.change.direction == Direction::to_pc && !fix.edits.empty() &&
+          fix.edits.front().action == advisor::Edit::Action::replace) {
+        key = "fixToPc";
+      } else {
+        key = "fixConvertFile";
+        name = shown::safely(fix.edits.empty() ? "" : fix.edits.front().value);
+      }
+      break;
+    case Kind::without:
+      key = "fixWithout";
+      for (const std::string& option : fix.change.without)
+        name += (name.empty() ? "" : " ") + option;
+      break;
+    case Kind::utf8:
+    case Kind::windows1252: key = "fix" + read_as(); break;
+    case Kind::line_ends: key = "fixLineEnds"; break;
+    case Kind::nearest:
+      key = fix.change.read_as ? "fixNearest" + read_as() : "fixNearestCommand";
+      break;
+    case Kind::variable_name:
+      key = "fixVariableName";
+      name = fix.change.name;
+      break;
+    case Kind::folder_name:
+      key = "fixFolderName";
+      name = fix.change.name;
+      break;
+    case Kind::fits: key = "fixFits"; break;
+  }
+  return words::format(key, {{"name", name}, {"command", command}});
 }
 
-}  // namespace
-
-void explain(const Result& result, std::span<const std::string_view> args,
-             const cmdline::Reading& reading, const Voice& voice) {
-  tell_why(result, voice);
-  if (const auto* problems = std::get_if<charset::Problems>(&result.detail))
-    suggest_nearest(*problems, args, reading, voice);
+std::optional<std::string> reason(const OptionProblem& refused) {
+  switch (refused.kind) {
+    case OptionProblem::Cause::second_encoding: return words::format("note_second_encoding", {});
+    case OptionProblem::Cause::wrong_direction: return words::format("note_wrong_direction", {});
+    case OptionProblem::Cause::no_such_option:
+    case OptionProblem::Cause::wrong_length:
+    case OptionProblem::Cause::given_twice:
+    case OptionProblem::Cause::against_group_output:
+    case OptionProblem::Cause::one_variable:
+    case OptionProblem::Cause::second_model:
+    case OptionProblem::Cause::second_input: break;
+  }
+  return std::nullopt;
 }
+
+std::string no_fix() { return words::format("note_no_fix", {}); }
+
+std::string not_a_text() { return words::format("note_not_a_text", {}); }
 
 }  // namespace notes

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "advice.hpp"
+#include "advisor.hpp"
 #include "cmdline.hpp"
 #include "desk.hpp"
 #include "note.hpp"
@@ -42,33 +43,48 @@ std::optional<std::string> why(const Result& result);
 // Writes that line, if any, on standard error through the run's voice.
 void tell_why(const Result& result, const Voice& voice);
 
+// The characters that -t replaced, each with what it became (a curly
+// quotation mark and the straight one, one half and 1/2), an arrow between.
+std::string replacements(std::span<const charset::Replacement> replaced);
+
 // Notes on the rights that a replaced file, shown as name, could not keep.
 void tell_lost(const files::LostRights& lost, const std::string& name, const Voice& voice);
 
 // What a run started from the Windows desktop says before its window
-// closes, and that a key closes it: for a file dropped, the command that
-// ran (with args), in directory when it is not empty.
+// closes, and that a key closes it: for a file dropped, every character
+// that -t replaced and what it became, and the command that ran (with
+// args), in directory when it is not empty.
 void tell_desk(desk::Start start, const std::string& directory, std::span<const std::string> args,
-               const Voice& voice);
+               std::span<const charset::Replacement> replaced, const Voice& voice);
+
+// Whether an option asks for the help or the version, standing alone.
+bool asks_alone(std::string_view option);
 
 // For an option that asks for the help or the version among others, which
 // is a bad option there: where it works.
 void answer_bad_option(std::string_view option, const Voice& voice);
 
-// The arguments a run did not use: with -ic or -ip, a note that names them;
-// without, a note with the command that was probably meant, whose direction
-// is the first file's kind, as its bytes tell, or where they cannot be read,
-// its extension's.
-void note_unused(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
-                 std::optional<advice::Content> kind, const Voice& voice);
+// With -ic or -ip, a note that names the arguments the run did not use.
+void note_unused(const cmdline::Parsed& parsed, const Voice& voice);
 
 // A note for each variable or folder name that the calculator would refuse.
-void note_names(const cmdline::Parsed& parsed, const Voice& voice);
+Found name_notes(const cmdline::Parsed& parsed);
 
-// Why the run failed, when the message on standard output does not say it
-// (worded by why); for a text whose only fault is characters the
-// calculator lacks, the command that converts it with -t.
-void explain(const Result& result, std::span<const std::string_view> args,
-             const cmdline::Reading& reading, const Voice& voice);
+// The note that says which argument keeps a command from being typed, in
+// place of the command; nothing for a command that can be typed.
+std::optional<Note> untypable(const shell::Typed& typed, std::span<const std::string> args);
+
+// The line of a fix that the advisor found, after a failure, with its
+// command as people type it.
+std::string fix_text(const advisor::Fix& fix, const std::string& command);
+// Why an option was refused, where the reason is the next step: two that
+// name the text's encoding, -w with -ip. Nothing for the others, whose next
+// step is the help.
+std::optional<std::string> reason(const OptionProblem& refused);
+
+// The line for a failure that no fix mends, and for an input that does not
+// look like a text.
+std::string no_fix();
+std::string not_a_text();
 
 }  // namespace notes

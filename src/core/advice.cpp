@@ -36,21 +36,62 @@ TextOptions text_options(std::span<const std::uint8_t> text) {
   if (mark && mark->encoding != encodings::PcEncoding::utf8) {
     // Its line ends are those of its characters.
     const std::vector<std::uint8_t> utf8 = encodings::utf8_twin(text, mark->encoding);
-    return {true, false, has_lone_line_feed(utf8), TextLooks::utf16};
+    TextOptions options;
+    options.utf8 = true;
+    options.lf_line_ends = has_lone_line_feed(utf8);
+    options.encoding = TextLooks::utf16;
+    return options;
   }
+  TextOptions options;
+  options.text = looks_like_text(text);
   text =
       text.first(static_cast<std::size_t>(std::find(text.begin(), text.end(), 0) - text.begin()));
-  TextOptions options;
   options.lf_line_ends = has_lone_line_feed(text);
-  // A UTF-8 mark says UTF-8 whatever follows it; -u then names what does not fit.
-  if (mark || utf8::has_beyond_ascii(text)) {
-    options.utf8 = true;
-    options.encoding = TextLooks::utf8;
-  } else if (utf8::has_high_bytes(text)) {
-    options.windows1252 = true;
-    options.encoding = TextLooks::windows1252;
+  Beyond beyond = beyond_ascii(text);
+  // A UTF-8 mark says UTF-8 whatever follows it; -u then names what does
+  // not fit, and bytes beyond ASCII that are not UTF-8 are strays.
+  if (mark) {
+    beyond.stray_bytes = beyond.stray_bytes || beyond.encoding == TextLooks::windows1252;
+    beyond.encoding = TextLooks::utf8;
   }
+  options.encoding = beyond.encoding;
+  options.stray_bytes = beyond.stray_bytes;
+  options.utf8 = beyond.encoding == TextLooks::utf8;
+  options.windows1252 = beyond.encoding == TextLooks::windows1252;
   return options;
+}
+
+Beyond beyond_ascii(std::span<const std::uint8_t> text) {
+  const utf8::Census census = utf8::census(text);
+  Beyond beyond;
+  if (census.sequences > 0 && census.sequences > census.stray) {
+    beyond.encoding = TextLooks::utf8;
+    beyond.stray_bytes = census.stray > 0;
+  } else if (census.stray > 0) {
+    beyond.encoding = TextLooks::windows1252;
+  }
+  return beyond;
+}
+
+bool looks_like_text(std::span<const std::uint8_t> file) {
+  if (const auto mark = encodings::starting_mark(file);
+      mark && mark->encoding != encodings::PcEncoding::utf8)
+    return true;
+  constexpr std::uint8_t tab = 0x09;
+  constexpr std::uint8_t form_feed = 0x0C;
+  constexpr std::uint8_t end_of_file = 0x1A;  // what DOS editors put last
+  constexpr std::uint8_t del = 0x7F;
+  const std::span<const std::uint8_t> first = file.first(std::min(file.size(), text_test_size));
+  for (std::size_t at = 0; at < first.size(); ++at) {
+    const std::uint8_t byte = first[at];
+    if (byte >= 0x20 && byte != del) continue;
+    if (byte == tab || byte == varfile::line_feed || byte == form_feed ||
+        byte == varfile::carriage_return)
+      continue;
+    if (byte == end_of_file && at + 1 == file.size()) continue;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace advice

@@ -1,8 +1,9 @@
 // What the program tells of a file from its bytes alone, for a caller that
-// chooses the options before a run (the page): which way the file
-// converts, and the -u, -w and -l that suit a text. A run's notes point to the
-// same options; the one on LF speaks only of texts without any CR, whose
-// lines all end in LF alone, while -l is advised for any line that does.
+// chooses the options before a run (the page, a dropped file, the
+// advisor): which way the file converts, whether it is a text at all, and
+// the -u, -w and -l that suit a text. A run's notes point to the same
+// options; the one on LF speaks only of texts without any CR, whose lines
+// all end in LF alone, while -l is advised for any line that does.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +30,36 @@ struct TextOptions {
   bool windows1252 = false;   // -w: a Windows-1252 text
   bool lf_line_ends = false;  // -l: at least one of its lines ends in LF alone
   TextLooks encoding = TextLooks::ascii;
+  // UTF-8 that holds bytes outside its sequences, fewer than the sequences:
+  // a UTF-8 text with stray bytes, which -u names by their places. Such a
+  // text is never read as Windows-1252.
+  bool stray_bytes = false;
+  // False for a file that no one writes as a text (a picture, say): see
+  // looks_like_text.
+  bool text = true;
 };
 
 // For a PC text, as far as a conversion reads it: up to its first zero
-// byte, or zero character of UTF-16.
+// byte, or zero character of UTF-16. A text is UTF-8 when it starts with
+// the UTF-8 mark, or holds a well-formed sequence beyond ASCII and more of
+// them than stray bytes; other bytes beyond ASCII are Windows-1252.
 TextOptions text_options(std::span<const std::uint8_t> text);
+
+// What a text's bytes beyond ASCII, up to its first zero byte, show it to
+// be by that rule, its byte-order mark aside: ASCII, UTF-8 (perhaps with
+// stray bytes), or Windows-1252.
+struct Beyond {
+  TextLooks encoding = TextLooks::ascii;
+  bool stray_bytes = false;
+};
+Beyond beyond_ascii(std::span<const std::uint8_t> text);
+
+// How far into a file looks_like_text looks.
+inline constexpr std::size_t text_test_size = 512;
+
+// Whether a file's bytes look like a text: one that starts with a UTF-16
+// mark does; any other whose first bytes hold NUL, or a control byte other
+// than tab, LF, FF, CR or a 0x1A that ends the file, does not.
+bool looks_like_text(std::span<const std::uint8_t> file);
 
 }  // namespace advice

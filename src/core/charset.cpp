@@ -206,17 +206,18 @@ class Places {
 class Converter {
  public:
   Converter(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, bool drop_mark,
-            Lacking lacking)
+            Lacking lacking, Reach reach)
       : in_(in),
         out_(out),
         lacking_(lacking),
+        reach_(reach),
         start_(drop_mark && starts_with_byte_order_mark(in) ? 3 : 0),
         i_(start_),
         places_(in, i_) {}
 
   Converted run() {
     const kernels::Table& kernel = kernels::active();
-    while (i_ < in_.size() && w_ < out_.size()) {
+    while (i_ < in_.size() && w_ < out_.size() && !stopped_) {
       const std::size_t run = kernel.copy_plain_run(
           in_.subspan(i_, std::min(in_.size() - i_, out_.size() - w_)), &out_[w_]);
       i_ += run;
@@ -258,7 +259,7 @@ class Converter {
     }
     result_.written = w_;
     result_.read = i_;
-    result_.filled = !result_.ended && i_ < in_.size();
+    result_.filled = !result_.ended && !stopped_ && i_ < in_.size();
     return std::move(result_);
   }
 
@@ -386,15 +387,30 @@ class Converter {
       result_.first_no_near_form = places_.at(begin);
       result_.first_no_near_form.character = base;
     }
+    remember(begin, end, replacement);
     const std::size_t fits = std::min(replacement.size, out_.size() - w_);
     std::copy_n(replacement.bytes.begin(), fits, &out_[w_]);
     w_ += fits;
+  }
+
+  // Keeps a replacement not met before, while there is room for it.
+  void remember(std::size_t begin, std::size_t end, const nearest::Text& replacement) {
+    std::vector<Replacement>& kept = result_.replacements;
+    if (kept.size() == Converted::max_replacements) return;
+    const std::string_view character(reinterpret_cast<const char*>(&in_[begin]), end - begin);
+    for (const Replacement& known : kept)
+      if (known.character == character) return;
+    std::string nearest_text;
+    for (std::size_t k = 0; k < replacement.size; ++k)
+      nearest_text += utf8_table[replacement.bytes[k]].view();
+    kept.push_back({std::string(character), std::move(nearest_text)});
   }
 
   // Counts a problem, and names the first ones with their places.
   void problem(Problem::Cause kind, char32_t character, std::size_t at) {
     Problems& problems = result_.problems;
     ++problems.count;
+    stopped_ = reach_ == Reach::first_problem;
     if (kind == Problem::Cause::not_utf8) {
       ++problems.not_utf8;
       ++problems.undecodable;
@@ -411,7 +427,9 @@ class Converter {
   std::span<const std::uint8_t> in_;
   std::span<std::uint8_t> out_;
   Lacking lacking_;
-  std::size_t start_;  // where the text begins, after a byte-order mark
+  Reach reach_;
+  bool stopped_ = false;  // at the first problem, for a reach of one
+  std::size_t start_;     // where the text begins, after a byte-order mark
   std::size_t i_;
   std::size_t w_ = 0;
   Places places_;
@@ -419,8 +437,8 @@ class Converter {
 };
 
 Converted convert(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, bool drop_mark,
-                  Lacking lacking = Lacking::refuse) {
-  return Converter(in, out, drop_mark, lacking).run();
+                  Lacking lacking = Lacking::refuse, Reach reach = Reach::every_problem) {
+  return Converter(in, out, drop_mark, lacking, reach).run();
 }
 
 }  // namespace
@@ -461,14 +479,14 @@ Problem place_of(std::span<const std::uint8_t> text, std::size_t offset, Columns
   return Places(text, 0, columns).at(std::min(offset, text.size()));
 }
 
-Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
-                    Lacking lacking) {
-  return convert(in, out, true, lacking);
+Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, Lacking lacking,
+                    Reach reach) {
+  return convert(in, out, true, lacking, reach);
 }
 
 Converted from_text(std::span<const std::uint8_t> in, encodings::PcEncoding encoding,
-                    std::span<std::uint8_t> out, Lacking lacking) {
-  if (encoding == encodings::PcEncoding::utf8) return from_utf8(in, out, lacking);
+                    std::span<std::uint8_t> out, Lacking lacking, Reach reach) {
+  if (encoding == encodings::PcEncoding::utf8) return from_utf8(in, out, lacking, reach);
   if (encoding == encodings::PcEncoding::windows1252) {
     if (const auto mark = encodings::starting_mark(in)) {
       Converted refused;
@@ -484,7 +502,7 @@ Converted from_text(std::span<const std::uint8_t> in, encodings::PcEncoding enco
     }
   }
   const std::vector<std::uint8_t> twin = encodings::utf8_twin(in, encoding);
-  Converted converted = convert(twin, out, false, lacking);
+  Converted converted = convert(twin, out, false, lacking, reach);
   // What is not UTF-8 in the twin is what is not of the text's encoding.
   for (Problem& problem : converted.problems.listed) {
     if (problem.kind == Problem::Cause::not_utf8)

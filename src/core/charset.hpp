@@ -162,6 +162,17 @@ struct Problems {
 // put in its nearest calculator text (-t).
 enum class Lacking : std::uint8_t { refuse, nearest };
 
+// How far a conversion goes once it finds a problem: on to the end, to name
+// them all, or no further, for one that only asks whether a text converts.
+enum class Reach : std::uint8_t { every_problem, first_problem };
+
+// A character that -t replaced, with the marks after it, and what it became.
+struct Replacement {
+  std::string character;  // its UTF-8, as the text holds it
+  std::string nearest;    // the calculator text put in, as UTF-8; empty where it was dropped
+  bool operator==(const Replacement&) const = default;
+};
+
 struct Converted {
   std::size_t written = 0;  // calculator bytes put out
   std::size_t read = 0;     // input bytes of UTF-8 taken, a byte-order mark included
@@ -173,6 +184,11 @@ struct Converted {
   Problem first_replaced;
   std::size_t no_near_form = 0;
   Problem first_no_near_form;
+  // Each character replaced, dropped or written as '?', once, in the order
+  // the text first holds them;
+  // at most max_replacements of them.
+  static constexpr std::size_t max_replacements = 64;
+  std::vector<Replacement> replacements;
   bool ended = false;   // the text ended at a zero character, within the input
   Problem end;          // when it ended so: the place of that zero
   bool filled = false;  // out was full before the text ended
@@ -187,13 +203,14 @@ struct Converted {
 // is too long gives it one byte more than it may take; the problems are
 // those of the text converted so far.
 Converted from_utf8(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
-                    Lacking lacking = Lacking::refuse);
+                    Lacking lacking = Lacking::refuse, Reach reach = Reach::every_problem);
 
 // Converts a PC text in the encoding into calculator bytes, as from_utf8
 // converts UTF-8; the problems name what is not of the encoding. A
 // Windows-1252 text may not start with a mark of another encoding.
 Converted from_text(std::span<const std::uint8_t> in, encodings::PcEncoding encoding,
-                    std::span<std::uint8_t> out, Lacking lacking = Lacking::refuse);
+                    std::span<std::uint8_t> out, Lacking lacking = Lacking::refuse,
+                    Reach reach = Reach::every_problem);
 
 // Writes the UTF-8 text of calculator bytes into out, which must hold four
 // bytes for each of them; returns the number of bytes written.

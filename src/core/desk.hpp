@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "charset.hpp"
+#include "cmdline.hpp"
+
 namespace desk {
 
 enum class Start : std::uint8_t {
@@ -28,11 +31,20 @@ Start start(bool own_console, std::span<const std::string_view> args);
 struct Dropped {
   std::string directory;          // the folder, with its last separator; empty when none is named
   std::vector<std::string> args;  // the command line
+  // Where only -t converts: each character it replaces, and what it becomes.
+  std::vector<charset::Replacement> replacements;
 };
 
-// For the file's path and its bytes: -ip and -u for a calculator variable
-// (its text comes back with CR LF, as Windows writes texts), else -ic with
-// the -u and -l that the text's bytes call for.
-Dropped dropped(std::string_view path, std::span<const std::uint8_t> bytes);
+// For the file's path and its bytes (as far as a conversion reads them):
+// -ip and -u for a calculator variable (its text comes back with CR LF, as
+// Windows writes texts), else -ic with the -u or -w and the -l that the
+// text's bytes call for. Where that does not convert, the advisor's best
+// fix that changes no character (-w for a Windows text, -u for a name
+// beyond the code page, -l, -v with a name the calculator takes), else
+// the one with -t; where none converts, the command as it was, which then
+// says why. Names are read in the local code page, as the command line
+// reads them.
+Dropped dropped(std::string_view path, std::span<const std::uint8_t> bytes,
+                const cmdline::LocalCodePage& local = {});
 
 }  // namespace desk

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "kernels.hpp"
+#include "unique_for_overwrite.hpp"
 #include "utf8.hpp"
 
 namespace encodings {
@@ -55,8 +57,9 @@ std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, PcEncodi
   // three and four of it four; each character is copied as four bytes.
   const std::size_t most =
       encoding == PcEncoding::windows1252 ? 3 * text.size() : 3 * (text.size() / 2) + 1;
-  std::vector<std::uint8_t> twin(most + utf8::max_length);
-  std::uint8_t* o = twin.data();
+  // Written over before it is read: not zero-filled.
+  const auto written = storage::make_unique_for_overwrite<std::uint8_t[]>(most + utf8::max_length);
+  std::uint8_t* o = written.get();
   const auto put = [&o](char32_t character) {
     if (character < 0x80) {
       *o++ = static_cast<std::uint8_t>(character);
@@ -66,17 +69,22 @@ std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, PcEncodi
     std::memcpy(o, bytes.bytes.data(), utf8::max_length);
     o += bytes.size;
   };
-  const auto done = [&] {
-    twin.resize(static_cast<std::size_t>(o - twin.data()));
-    return std::move(twin);
-  };
+  const auto done = [&] { return std::vector<std::uint8_t>(written.get(), o); };
   if (encoding == PcEncoding::windows1252) {
-    for (const std::uint8_t byte : text) {
-      if (byte == 0) {
-        *o++ = 0;
-        break;
-      }
-      if (byte < first_c1 || byte >= first_c1 + windows1252_c1.size()) {
+    // The text ends at its first zero, which the twin keeps.
+    const auto zero = std::find(text.begin(), text.end(), 0);
+    const bool ended = zero != text.end();
+    text = text.first(static_cast<std::size_t>(zero - text.begin()));
+    const kernels::Table& kernel = kernels::active();
+    for (std::size_t at = 0; at < text.size();) {
+      // Runs of ASCII are copied as they are.
+      const std::size_t run = kernel.ascii_run(text.subspan(at));
+      if (run > 0) std::memcpy(o, text.data() + at, run);
+      o += run;
+      at += run;
+      if (at == text.size()) break;
+      const std::uint8_t byte = text[at++];
+      if (byte >= first_c1 + windows1252_c1.size()) {
         put(byte);
       } else if (const char32_t character = windows1252_c1[byte - first_c1]) {
         put(character);
@@ -84,6 +92,7 @@ std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, PcEncodi
         *o++ = byte;  // a continuation byte standing alone
       }
     }
+    if (ended) *o++ = 0;
     return done();
   }
   const bool big_endian = encoding == PcEncoding::utf16be;

@@ -74,6 +74,7 @@ struct Note {
   std::string name;        // as the line echoes it
   std::string suggestion;  // a name or a command to use instead
   char32_t character = 0;  // a character of the text
+  std::string command;     // the command of the fix that answers the note, tried; empty when none
 };
 
 // A note of numbers, and a note of names.

@@ -117,6 +117,25 @@ bool has_c1_bytes_outside(std::span<const std::uint8_t> bytes) {
   });
 }
 
+Census census(std::span<const std::uint8_t> bytes) {
+  Census found;
+  if (!has_high_bytes(bytes)) return found;
+  walk_beyond_ascii(bytes, [bytes, &found](std::size_t at) -> std::optional<std::size_t> {
+    // No sequence begins with a continuation byte or a lead above F4, nor
+    // goes on without a continuation: told without decoding, as most of a
+    // Windows text's high bytes are.
+    const std::uint8_t lead = bytes[at];
+    if (lead < 0xC2 || lead > 0xF4 || at + 1 == bytes.size() || !is_continuation(bytes[at + 1])) {
+      ++found.stray;
+      return 1;
+    }
+    const Decoded decoded = decode_one(bytes.subspan(at));
+    ++(decoded.kind == Decoded::Outcome::character ? found.sequences : found.stray);
+    return decoded.length;
+  });
+  return found;
+}
+
 bool has_beyond_ascii(std::span<const std::uint8_t> bytes) {
   if (!has_high_bytes(bytes)) return false;
   return walk_beyond_ascii(bytes, [bytes](std::size_t at) -> std::optional<std::size_t> {

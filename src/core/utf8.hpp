@@ -63,6 +63,15 @@ std::span<const std::uint8_t> whole_characters(std::span<const std::uint8_t> tex
 // True when the bytes are UTF-8 and hold at least one character beyond ASCII.
 bool has_beyond_ascii(std::span<const std::uint8_t> bytes);
 
+// What the bytes beyond ASCII of a text make: well-formed sequences of two
+// to four bytes, and stray bytes outside them, each maximal ill-formed
+// subsequence counted once, as a decoder counts the places it refuses.
+struct Census {
+  std::size_t sequences = 0;
+  std::size_t stray = 0;
+};
+Census census(std::span<const std::uint8_t> bytes);
+
 // True when any byte is above 0x7F.
 bool has_high_bytes(std::span<const std::uint8_t> bytes);
 

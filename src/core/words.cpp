@@ -1,7 +1,6 @@
 #include "words.hpp"
 
 #include <array>
-#include <cstdio>
 
 namespace words {
 namespace {
@@ -89,21 +88,25 @@ std::string format(std::string_view key, std::initializer_list<Field> fields,
   return out;
 }
 
-std::string hex_byte(std::size_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%02zX", value);
-  return text;
+namespace {
+
+// The value in upper-case hexadecimal, with at least digits digits.
+std::string hex(std::uint32_t value, int digits, std::string prefix) {
+  std::string text;
+  for (; value != 0 || digits > 0; value >>= 4, --digits)
+    text.insert(text.begin(), "0123456789ABCDEF"[value & 15]);
+  return prefix + text;
 }
 
-std::string code_point(char32_t character) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04lX", static_cast<unsigned long>(character));
-  return text;
-}
+}  // namespace
+
+std::string hex_byte(std::size_t value) { return hex(static_cast<std::uint32_t>(value), 2, "0x"); }
+
+std::string code_point(char32_t character) { return hex(character, 4, "U+"); }
 
 std::string right_aligned(std::size_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%5zu", value);
+  std::string text = std::to_string(value);
+  if (text.size() < 5) text.insert(0, 5 - text.size(), ' ');
   return text;
 }
 

@@ -242,13 +242,42 @@ inline constexpr Row failures[] = {
 };
 
 // The fixes: what a button or a line offers to change, and what the change
-// does. Keys: fix<What>. Placeholders: {count} the characters a fix
-// replaces; {name} the name it gives.
+// does. Keys: fix<What>; the line of a fix the advisor found, after a
+// failure, is fix<Kind> (fixUtf8 and the other encodings it reads the text
+// in, fixUtf8Names for the names typed as UTF-8, fixNearest<Encoding> for
+// -t with that encoding, fixNearestCommand for -t alone); fixConverts and
+// fixTakes end a note that a fix answers. Placeholders: {count} the
+// characters a fix replaces; {name} the name it gives, the file it converts
+// or the options it leaves out; {command} its command as typed.
 inline constexpr Row fixes[] = {
     {"fixNearest", "Replace the {count} characters by their nearest"},
     {"fixNearest_one", "Replace the character by its nearest"},
     {"fixName", "Use the name {name}"},
     {"fixLongName", "Convert it as {name}"},
+    {"fixHelp", "for the options, run: {command}"},
+    {"fixToPc", "this file is a calculator variable, which -ip reads: {command}"},
+    {"fixConvertFile", "to convert {name}, run: {command}"},
+    {"fixWithout", "without {name}, it converts: {command}"},
+    {"fixUtf8", "this text is UTF-8, which -u reads: {command}"},
+    {"fixUtf16", "this text is UTF-16, which -u reads: {command}"},
+    {"fixUtf8Names", "-u reads the names typed as UTF-8: {command}"},
+    {"fixWindows1252", "this text is Windows-1252, which -w reads: {command}"},
+    {"fixLineEnds", "-l keeps the lines that end in LF alone: {command}"},
+    {"fixNearestUtf8",
+     "this text is UTF-8, which -u reads, and -t replaces what the calculator lacks by its "
+     "nearest characters: {command}"},
+    {"fixNearestUtf16",
+     "this text is UTF-16, which -u reads, and -t replaces what the calculator lacks by its "
+     "nearest characters: {command}"},
+    {"fixNearestWindows1252",
+     "this text is Windows-1252, which -w reads, and -t replaces what the calculator lacks by its "
+     "nearest characters: {command}"},
+    {"fixNearestCommand", "-t replaces them by their nearest characters: {command}"},
+    {"fixVariableName", "the calculator takes the variable name '{name}': {command}"},
+    {"fixFolderName", "the calculator takes the folder name '{name}': {command}"},
+    {"fixFits", "a file spec of 78 characters fits: {command}"},
+    {"fixConverts", "this one converts it: {command}"},
+    {"fixTakes", "with one it takes: {command}"},
 };
 
 // What only the native program says, which no record of the page holds,
@@ -259,8 +288,22 @@ inline constexpr Row fixes[] = {
 // PowerShell cannot type, and the file layer's faults in replacing a file.
 // Keys and placeholders as in their families; for the desktop's run,
 // {command} the command that ran, where it could not be typed {options}
-// and the file's {name}, {ran} that line and {directory} where it ran.
+// and the file's {name}, {ran} that line and {directory} where it ran,
+// {replaced} the characters -t replaced (desk_replaced, made of their
+// pairs and of desk_dropped and desk_and_more). The next steps of a
+// command line refused for a reason of its own (note_second_encoding,
+// note_wrong_direction), and of a text no fix converts (note_no_fix,
+// note_not_a_text), are lines of the command line: the page has the
+// failure and the fixes as records.
 inline constexpr Row command_line[] = {
+    {"note_second_encoding", "-u and -w both name the text's encoding: give one of them"},
+    {"note_wrong_direction", "-w is for -ic alone"},
+    {"note_no_fix", "no fix was found that converts this text"},
+    {"note_not_a_text",
+     "this file does not look like a text: its first bytes hold NUL or control characters"},
+    {"desk_replaced", "-t replaced {replaced}"},
+    {"desk_dropped", "{character} dropped"},
+    {"desk_and_more", "and more"},
     {"note_lost_capabilities", "'{name}' is written without its file capabilities: {suggestion}"},
     {"note_lost_special_bits",
      "'{name}' is written without its set-user-ID, set-group-ID or sticky bit: {suggestion}"},

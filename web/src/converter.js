@@ -12,12 +12,16 @@
 //     keys:  optional Uint8Array (or null), read as keys piped on standard input
 //   stdout and stderr are decoded as new TextDecoder("utf-8") decodes them;
 //   files is the directory after the run.
-//   mirvex.convert(args, files, keys) -> the same, and the run's outcome as
-//     data: failure (null, or {kind, and its fields}), notes ([{kind, count,
-//     line, column, name, suggestion, character, route: the key of the
-//     words of a {route}}]), output (null, or {name, bytes}), group (after
-//     -ip of a group: {written, kept, passedOver, texts: [{variable, file,
-//     kept, bytes}]}, else null) and variables (after a conversion to the
+//   mirvex.convert(args, files, keys, shell) -> the same, and the run's
+//     outcome as data: failure (null, or {kind, and its fields}), notes
+//     ([{kind, count, line, column, name, suggestion, character, route: the
+//     key of the words of a {route}, command}]), fixes ([{kind, args,
+//     command, changes, answers}]: each tried, best first; command quoted
+//     for shell, "cmd" on Windows or "posix", the default, and null where it
+//     cannot be typed safely), text (false for a file that does not look
+//     like a text), output (null, or {name, bytes}), group (after -ip of a
+//     group: {written, kept, passedOver, texts: [{variable, file, kept,
+//     bytes}]}, else null) and variables (after a conversion to the
 //     calculator: [{file, folder, name, form}], the variable of each file,
 //     two of one form being one on the calculator; else null). The messages
 //     and notes printed are worded from these same records.
@@ -123,7 +127,7 @@ export function converter(module) {
     if (text.includes("\0")) throw new TypeError(`${what} holds a NUL character: ${JSON.stringify(text)}`);
   };
 
-  function started(args, files, keys) {
+  function started(args, files, keys, shell) {
     if (!Array.isArray(args) || args.some((arg) => typeof arg !== "string"))
       throw new TypeError("args must be an array of strings");
     for (const arg of args) noZero(arg, "an argument");
@@ -135,6 +139,7 @@ export function converter(module) {
       checkBytes(data, `the file ${name}`);
     }
     if (keys !== undefined && keys !== null) checkBytes(keys, "keys");
+    if (shell !== undefined && shell !== "posix" && shell !== "cmd") throw new TypeError('shell must be "posix" or "cmd"');
 
     const instance = instantiate();
     const { exports, lend } = instance;
@@ -145,6 +150,7 @@ export function converter(module) {
         lend(data, (dataPointer) => exports.mirvex_file(namePointer, encoded.length, dataPointer, data.length)));
     }
     if (keys !== undefined && keys !== null) lend(keys, exports.mirvex_keys);
+    exports.mirvex_shell(shell === "cmd" ? 1 : 0);
     const status = exports.mirvex_run();
     const after = {};
     const count = unsigned(exports.mirvex_files());
@@ -165,15 +171,16 @@ export function converter(module) {
     return started(args, files, keys).result;
   }
 
-  function convert(args, files, keys) {
-    const { instance, result } = started(args, files, keys);
+  function convert(args, files, keys, shell) {
+    const { instance, result } = started(args, files, keys, shell);
     const outcome = JSON.parse(instance.answer(instance.exports.mirvex_outcome()));
     const output = outcome.output === null ? null : { name: outcome.output, bytes: result.files[outcome.output] };
     const group = outcome.group && {
       ...outcome.group,
       texts: outcome.group.texts.map((text) => ({ ...text, bytes: text.kept ? null : result.files[text.file] })),
     };
-    return { ...result, failure: outcome.failure, notes: outcome.notes, output, group: group ?? null, variables: outcome.variables ?? null };
+    const { failure, notes, fixes, text, variables } = outcome;
+    return { ...result, failure, notes, fixes, text, output, group: group ?? null, variables: variables ?? null };
   }
 
   // The entries that read a command line have it handed over first.
@@ -218,11 +225,13 @@ export function converter(module) {
     const { exports, lend } = answering();
     const options = lend(data, exports.mirvex_text_options);
     const encodings = ["ascii", "utf8", "utf16", "windows1252"];
-    const encoding = encodings[options >> 4];
+    const encoding = encodings[(options >> 4) & 3];
     return {
       utf8: (options & 1) !== 0,
       lfLineEnds: (options & 2) !== 0,
       windows1252: (options & 4) !== 0,
+      text: (options & 8) === 0,
+      strayBytes: (options & 64) !== 0,
       encoding,
       ascii: encoding === "ascii",
       utf16: encoding === "utf16",

@@ -253,7 +253,7 @@ describe("mirvex.run gives what the native program gives", () => {
       const what = `mirvex ${JSON.stringify(args)}`;
       const run = await runInPage(session.page, args, files, keys);
       const outcome = await runInPage(session.page, args, files, keys, "convert");
-      const { failure, notes, output, group, variables, ...printed } = outcome;
+      const { failure, notes, output, fixes, text, group, variables, ...printed } = outcome;
       assert.deepEqual(comparable(printed), comparable(run), what);
       // A failure for every status but 0, and one line on standard output for each problem named.
       assert.equal(failure === null, run.status === 0, what);
@@ -271,8 +271,11 @@ describe("mirvex.run gives what the native program gives", () => {
         if (problem.kind === "no_equivalent")
           assert.ok(run.stdout.includes(`U+${problem.character.toString(16).toUpperCase().padStart(4, "0")}`), what);
       }
-      // One note a line of standard error that begins so.
-      assert.equal(notes.length, run.stderr.split("\n").filter((line) => line.startsWith("mirvex: note: ")).length, what);
+      // One note a line of standard error that begins so, and at most one
+      // more: the advisor's next step, worded from the fixes.
+      const noteLines = run.stderr.split("\n").filter((line) => line.startsWith("mirvex: note: ")).length;
+      assert.ok(noteLines - notes.length === 0 || noteLines - notes.length === 1, what);
+      assert.ok(Array.isArray(fixes) && typeof text === "boolean", what);
       // The output is the file the run made, under its name.
       if (output) assert.deepEqual(output.bytes, run.files[output.name], what);
       else assert.ok(run.status !== 0 || group || Object.keys(run.files).every((name) => name in files), what);

@@ -2,6 +2,7 @@
 // POSIX; the keys are bytes handed to the run, read as from a pipe;
 // standard output and standard error are collected by the page.
 #include <cstdio>
+#include <utility>
 
 #include "console.hpp"
 #include "machine_wasm.hpp"
@@ -64,5 +65,9 @@ void Keyboard::show(std::string_view screen) {
 // The page reads them when the run ends.
 void keep(const notes::Note& note) { machine::instance().notes.push_back(note); }
 void keep(const Result& result) { machine::instance().result = result; }
+void keep(advisor::Advice advice) { machine::instance().advice = std::move(advice); }
+
+// The page puts each file in the run's directory under a name of its choosing.
+bool input_names_chosen() { return true; }
 
 }  // namespace console

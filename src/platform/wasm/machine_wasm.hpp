@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "advisor.hpp"
 #include "notes.hpp"
 #include "status.hpp"
 
@@ -37,11 +38,13 @@ struct Machine {
   std::size_t next_key = 0;
   std::uint64_t next_inode = 1;
   int next_descriptor = 3;  // 0 to 2 are the standard streams
-  // What the run told, as data: its notes, its result, and the name its
-  // output was put in place under.
+  // What the run told, as data: its notes, its result, the name its
+  // output was put in place under, and the advisor's fixes.
   std::vector<notes::Note> notes;
   Result result;
   std::string output;
+  advisor::Advice advice;                    // the fixes the advisor found for the run
+  shell::Shell shell = shell::Shell::posix;  // what the fixes' commands are quoted for
 
   std::shared_ptr<File> new_file();
   int open(std::shared_ptr<File> file);

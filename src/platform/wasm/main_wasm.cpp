@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "advice.hpp"
+#include "advisor.hpp"
 #include "charset.hpp"
 #include "cmdline.hpp"
 #include "console.hpp"
@@ -67,7 +69,8 @@ class Json {
     out_ += text;
     return *this;
   }
-  Json& string(std::string_view text) {
+  // Out of line: called from many places, it would be copied into each.
+  [[gnu::noinline]] Json& string(std::string_view text) {
     out_ += '"';
     for (const char c : text) {
       const auto byte = static_cast<unsigned char>(c);
@@ -75,9 +78,9 @@ class Json {
         out_ += '\\';
         out_ += c;
       } else if (byte < 0x20 || byte == 0x7F) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-        out_ += escaped;
+        out_ += "\\u00";
+        out_ += "0123456789abcdef"[byte >> 4];
+        out_ += "0123456789abcdef"[byte & 15];
       } else {
         out_ += c;  // UTF-8 passes; other bytes are decoded as the page decodes output
       }
@@ -85,14 +88,19 @@ class Json {
     out_ += '"';
     return *this;
   }
-  Json& number(std::size_t value) { return raw(std::to_string(value)); }
-  Json& key(std::string_view name) {
+  [[gnu::noinline]] Json& number(std::size_t value) { return raw(std::to_string(value)); }
+  [[gnu::noinline]] Json& boolean(bool value) { return raw(value ? "true" : "false"); }
+  [[gnu::noinline]] Json& key(std::string_view name) {
     if (!out_.empty() && out_.back() != '{' && out_.back() != '[') out_ += ',';
     return string(name).raw(":");
   }
-  Json& item() {
+  [[gnu::noinline]] Json& item() {
     if (!out_.empty() && out_.back() != '[') out_ += ',';
     return *this;
+  }
+  // A string, or null where there is none.
+  [[gnu::noinline]] Json& maybe(std::optional<std::string_view> text) {
+    return text ? string(*text) : raw("null");
   }
   std::string& text() { return out_; }
 
@@ -149,6 +157,23 @@ void failure_fields(Json& json, const Result& result) {
       result.detail);
 }
 
+std::string_view fix_kind_name(advisor::Kind kind) {
+  using advisor::Kind;
+  switch (kind) {
+    case Kind::help: return "help";
+    case Kind::direction: return "direction";
+    case Kind::without: return "without";
+    case Kind::utf8: return "utf8";
+    case Kind::windows1252: return "windows1252";
+    case Kind::line_ends: return "line_ends";
+    case Kind::nearest: return "nearest";
+    case Kind::variable_name: return "variable_name";
+    case Kind::folder_name: return "folder_name";
+    case Kind::fits: return "fits";
+  }
+  return "";
+}
+
 std::string_view group_name(cmdline::Group group) {
   switch (group) {
     case cmdline::Group::none: return "";
@@ -157,6 +182,50 @@ std::string_view group_name(cmdline::Group group) {
     case cmdline::Group::encoding: return "encoding";
   }
   return "";
+}
+
+std::string_view encoding_name(encodings::PcEncoding encoding) {
+  switch (encoding) {
+    case encodings::PcEncoding::utf8: return "utf8";
+    case encodings::PcEncoding::utf16le: return "utf16le";
+    case encodings::PcEncoding::utf16be: return "utf16be";
+    case encodings::PcEncoding::windows1252: return "windows1252";
+  }
+  return "";
+}
+
+// A fix the advisor tried: its arguments, its command for the shell the
+// page names (null where it cannot be typed safely), what it changes, and
+// the note it answers.
+void fix_fields(Json& json, const advisor::Fix& fix, shell::Shell shell) {
+  json.raw("{").key("kind").string(fix_kind_name(fix.kind)).key("args").raw("[");
+  for (const std::string& arg : fix.args) json.item().string(arg);
+  const shell::Typed command = shell::command(fix.args, shell);
+  json.raw("]").key("command").maybe(
+      command.typable() ? std::optional<std::string_view>(command.text) : std::nullopt);
+  const advisor::Change& change = fix.change;
+  json.key("changes").raw("{").key("readAs");
+  json.maybe(change.read_as ? std::optional(encoding_name(*change.read_as)) : std::nullopt);
+  json.key("linesKept").boolean(change.lines_kept);
+  json.key("replaced").number(change.replaced).key("replacements").raw("[");
+  for (const charset::Replacement& one : change.replacements)
+    json.item()
+        .raw("{")
+        .key("character")
+        .string(one.character)
+        .key("nearest")
+        .string(one.nearest)
+        .raw("}");
+  json.raw("]").key("name").string(change.name).key("spec").string(change.spec);
+  json.key("renamesInput").boolean(change.renames_input).key("direction");
+  json.maybe(change.direction ? std::optional<std::string_view>(
+                                    *change.direction == Direction::to_pc ? "to_pc" : "to_calc")
+                              : std::nullopt);
+  json.key("without").raw("[");
+  for (const std::string& option : change.without) json.item().string(option);
+  json.raw("]}").key("answers").raw("[");
+  for (const notes::Topic topic : fix.answers) json.item().string(notes::name_of(topic));
+  json.raw("]}");
 }
 
 // The options of the command line, from its table, as JSON.
@@ -290,9 +359,12 @@ std::string outcome() {
     json.key("count").number(note.count).key("line").number(note.line);
     json.key("column").number(note.column).key("name").string(note.name);
     json.key("suggestion").string(note.suggestion).key("character").number(note.character);
-    json.key("route").string(console::windows_route_key()).raw("}");
+    json.key("route").string(console::windows_route_key());
+    json.key("command").string(note.command).raw("}");
   }
-  json.raw("]");
+  json.raw("]").key("fixes").raw("[");
+  for (const advisor::Fix& fix : machine.advice.fixes) fix_fields(json.item(), fix, machine.shell);
+  json.raw("]").key("text").boolean(machine.advice.text);
   // What -ip of a group did, kept files and all: it has no one output.
   const auto* done = std::get_if<GroupDone>(&machine.result.detail);
   if (done != nullptr) {
@@ -301,7 +373,7 @@ std::string outcome() {
     json.key("texts").raw("[");
     for (const GroupText& text : done->texts) {
       json.item().raw("{").key("variable").string(text.variable).key("file").string(text.file);
-      json.key("kept").raw(text.kept ? "true" : "false").raw("}");
+      json.key("kept").boolean(text.kept).raw("}");
     }
     json.raw("]}");
   }
@@ -343,6 +415,12 @@ __attribute__((export_name("mirvex_file"))) void mirvex_file(const char* name,
   auto file = machine.new_file();
   file->bytes.assign(data, data + size);
   machine.directory.insert_or_assign(std::string(name, name_size), std::move(file));
+}
+
+// The shell the commands of the fixes are quoted for: 1 for cmd on
+// Windows, 0 for a POSIX shell.
+__attribute__((export_name("mirvex_shell"))) void mirvex_shell(int cmd) {
+  machine::instance().shell = cmd != 0 ? shell::Shell::cmd : shell::Shell::posix;
 }
 
 // The bytes the run reads as keys, as from a pipe on standard input.
@@ -394,13 +472,15 @@ __attribute__((export_name("mirvex_kind"))) int mirvex_kind(const std::uint8_t* 
 }
 
 // The -u (1), -l (2) and -w (4) that a run's notes would suggest for a PC
-// text, and from bit 4 on what its bytes show it to be: 0 ASCII, 1 UTF-8,
-// 2 UTF-16, 3 Windows-1252.
+// text, 8 for a file that does not look like a text, from bit 4 on what its
+// bytes show it to be (0 ASCII, 1 UTF-8, 2 UTF-16, 3 Windows-1252), and 64
+// for UTF-8 with stray bytes.
 __attribute__((export_name("mirvex_text_options"))) int mirvex_text_options(
     const std::uint8_t* data, std::size_t size) {
   const advice::TextOptions options = advice::text_options(bytes_at(data, size));
   return (options.utf8 ? 1 : 0) | (options.lf_line_ends ? 2 : 0) | (options.windows1252 ? 4 : 0) |
-         static_cast<int>(options.encoding) << 4;
+         (options.text ? 0 : 8) | static_cast<int>(options.encoding) << 4 |
+         (options.stray_bytes ? 64 : 0);
 }
 
 // The 40 characters that -d stores for the keys, as UTF-8 (read with
@@ -514,8 +594,10 @@ __attribute__((export_name("mirvex_options"))) std::size_t mirvex_options() {
 // {status, failure: null or {kind, its fields; for a text's problems,
 // count, atLeast (the count stopped at the input's bound: there may be
 // more) and problems}, notes: [{kind, fields, route: the key of the row
-// that words a {route}}], group: {written, kept, passedOver} after -ip of
-// a group, output: the name the output was put in place under, or null}.
+// that words a {route}, command}], fixes: [{kind, args, command, changes,
+// answers}], text: whether the input looks like a text, group: {written,
+// kept, passedOver} after -ip of a group, output: the name the output was
+// put in place under, or null}.
 __attribute__((export_name("mirvex_outcome"))) std::size_t mirvex_outcome() {
   answer() = outcome();
   return answer().size();

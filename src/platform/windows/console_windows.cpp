@@ -233,5 +233,8 @@ std::optional<std::uint8_t> Keyboard::getch() {
 // Nothing is kept: the lines printed are all a command line gives.
 void keep(const notes::Note& /*note*/) {}
 void keep(const Result& /*result*/) {}
+void keep(advisor::Advice /*advice*/) {}
+
+bool input_names_chosen() { return false; }
 
 }  // namespace console
