@@ -194,11 +194,26 @@ std::string_view encoding_name(encodings::PcEncoding encoding) {
   return "";
 }
 
-// A fix the advisor tried: its arguments, its command for the shell the
-// page names (null where it cannot be typed safely), what it changes, and
-// the note it answers.
+std::string_view action_name(advisor::Edit::Action action) {
+  switch (action) {
+    case advisor::Edit::Action::add: return "add";
+    case advisor::Edit::Action::remove: return "remove";
+    case advisor::Edit::Action::replace: return "replace";
+  }
+  return "";
+}
+
+// A fix the advisor tried: its edits of the command line and the arguments
+// they make, its command for the shell the page names (null where it cannot
+// be typed safely), what it changes, and the note it answers.
 void fix_fields(Json& json, const advisor::Fix& fix, shell::Shell shell) {
-  json.raw("{").key("kind").string(fix_kind_name(fix.kind)).key("args").raw("[");
+  json.raw("{").key("kind").string(fix_kind_name(fix.kind)).key("edits").raw("[");
+  for (const advisor::Edit& edit : fix.edits) {
+    json.item().raw("{").key("action").string(action_name(edit.action));
+    json.key("option").string(edit.option).key("value").string(edit.value);
+    json.key("was").string(edit.was).raw("}");
+  }
+  json.raw("]").key("args").raw("[");
   for (const std::string& arg : fix.args) json.item().string(arg);
   const shell::Typed command = shell::command(fix.args, shell);
   json.raw("]").key("command").maybe(
@@ -564,12 +579,9 @@ __attribute__((export_name("mirvex_text_length"))) std::size_t mirvex_text_lengt
                                                            : plan.text_length;
 }
 
-// A file name that fits a file spec, the part before its extension cut
-// (read with mirvex_answer); under -u (utf8 1) characters are counted.
-__attribute__((export_name("mirvex_name_that_fits"))) std::size_t mirvex_name_that_fits(
-    const char* name, std::size_t size, int utf8) {
-  answer() = names::name_that_fits(std::string_view(name, size), utf8 != 0);
-  return answer().size();
+// The most calculator characters a text may hold.
+__attribute__((export_name("mirvex_most_text"))) std::size_t mirvex_most_text() {
+  return varfile::max_text;
 }
 
 // A name the calculator takes, made by the program's rule from a name it
