@@ -1,6 +1,6 @@
 // The command line that mirvex would be given for one file: the page's
 // controls, the boxes as the user set them or as the core's advice chose
-// them for the file, and the fix the user took.
+// them for the file, and the fixes of the core the user took.
 import { state } from "./state.js";
 import { t } from "./words.js";
 
@@ -41,7 +41,7 @@ export function showChoices() {
   }
 }
 
-export const beyondAscii = (text) => /[^\x00-\x7f]/.test(text);
+const beyondAscii = (text) => /[^\x00-\x7f]/.test(text);
 
 // The options the controls give a text besides how it is read: the model,
 // the names and the position.
@@ -63,15 +63,16 @@ function typedKeys(args) {
   return { keys: encoder.encode(description) };
 }
 
-// The command line for one file, the keys it reads, and why -u is on or off.
-export function commandFor(entry) {
+// The command line of the controls for one file, under the name it runs
+// with, the keys it reads, and why -u is on or off.
+function controlsCommand(entry) {
   const ui = state.ui;
   const utf8 = choice(entry, "utf8");
   const lf = choice(entry, "lf");
   const runName = entry.fix.runName ?? entry.name;
   const args = [entry.kind === "variable" ? "-ip" : "-ic", runName];
-  const folder = entry.fix.folder ?? ui.folder.value;
-  const variable = entry.fix.variable ?? ui.variable.value;
+  const folder = ui.folder.value;
+  const variable = ui.variable.value;
   const description = ui.description.value;
   let readUtf8 = utf8;
   // A Windows-1252 text reads with -w, until the UTF-8 box is set; -w
@@ -95,8 +96,45 @@ export function commandFor(entry) {
   if (lf.on) args.push("-l");
   if (entry.kind === "variable") return { args, runName, keys: null, utf8: readUtf8, lf };
   args.push(...controlArgs(folder, variable));
-  if (ui.nearest.checked || entry.fix.nearest) args.push("-t");
+  if (ui.nearest.checked) args.push("-t");
   return { args, runName, utf8: readUtf8, lf, ...typedKeys(args) };
+}
+
+// The edits of the fixes taken, made again on a command line of other
+// controls: each add, remove or replace of an option (and its value).
+function replayed(given, edits) {
+  const args = [...given];
+  for (const { action, option, value, was } of edits) {
+    const at = args.indexOf(action === "replace" && value === "" ? was : option);
+    if (action === "remove") {
+      if (at >= 0) args.splice(at, value === "" ? 1 : 2);
+    } else if (at < 0) {
+      args.push(option, ...(value === "" ? [] : [value]));
+    } else if (value !== "") {
+      args[at + 1] = value;
+    } else if (action === "replace") {
+      args[at] = option;
+    }
+  }
+  return args;
+}
+
+// The command line for one file: the controls', or the fix taken. A fix
+// runs the command the core tried while the controls stand as they were
+// when it was taken; after, its edits are made on theirs.
+export function commandFor(entry) {
+  const own = controlsCommand(entry);
+  const { args, base, edits } = entry.fix;
+  if (!args) return own;
+  const same = base.length === own.args.length && base.every((arg, index) => arg === own.args[index]);
+  const fixed = same ? args : replayed(own.args, edits);
+  const on = (...flags) => flags.some((flag) => fixed.includes(flag));
+  return {
+    ...own,
+    args: fixed,
+    utf8: { on: on("-u", "-t"), windows1252: on("-w"), why: "whyFix" },
+    lf: { on: on("-l"), why: "whyFix" },
+  };
 }
 
 // The command line that writes texts as one group, each under the name it

@@ -15,7 +15,8 @@
 //   mirvex.convert(args, files, keys, shell) -> the same, and the run's
 //     outcome as data: failure (null, or {kind, and its fields}), notes
 //     ([{kind, count, line, column, name, suggestion, character, route: the
-//     key of the words of a {route}, command}]), fixes ([{kind, args,
+//     key of the words of a {route}, command}]), fixes ([{kind, edits
+//     ([{action: "add", "remove" or "replace", option, value, was}]), args,
 //     command, changes, answers}]: each tried, best first; command quoted
 //     for shell, "cmd" on Windows or "posix", the default, and null where it
 //     cannot be typed safely), text (false for a file that does not look
@@ -27,6 +28,7 @@
 //     and notes printed are worded from these same records.
 //   mirvex.groupExtension(args) -> the extension of a group file for the
 //     model of the command line (".89g", ".92g", ".9xg" or ".v2g").
+//   mirvex.mostText() -> the most calculator characters a text may hold.
 //   mirvex.typed(args, keys) -> {text} (the command line as typed at a
 //     POSIX shell, the keys piped in by printf, quoted by the program's
 //     rules), or {untypable, name}: the note's kind, and the argument that
@@ -246,18 +248,16 @@ export function converter(module) {
   }
 
   // The calculator characters of a UTF-8 text with LF line ends, as -u -l
-  // (and -t with nearest) count them; above 65509 only says it is longer.
+  // (and -t with nearest) count them; above mostText() only says it is longer.
   function textLength(data, nearest) {
     checkBytes(data, "data");
     const { exports, lend } = answering();
     return unsigned(lend(data, (pointer, length) => exports.mirvex_text_length(pointer, length, nearest ? 1 : 0)));
   }
 
-  // A file name that fits the 78 characters of a file spec, cut before
-  // its extension.
-  function nameThatFits(name, utf8) {
-    const { exports, lend, answer } = answering();
-    return answer(lend(encoder.encode(name), (pointer, length) => exports.mirvex_name_that_fits(pointer, length, utf8 ? 1 : 0)));
+  // The most calculator characters a text may hold.
+  function mostText() {
+    return unsigned(answering().exports.mirvex_most_text());
   }
 
   // A name the calculator takes, by the program's rule: with utf8 (-u)
@@ -296,7 +296,7 @@ export function converter(module) {
     textOptions,
     description,
     textLength,
-    nameThatFits,
+    mostText,
     nameTheCalculatorTakes,
     fileNameOf,
     options,

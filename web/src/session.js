@@ -10,11 +10,16 @@ import { convertible, idle, shownEntries, state } from "./state.js";
 import { number, t } from "./words.js";
 
 const encoder = new TextEncoder();
-const maxText = 65509; // calculator characters a text may hold
 
-// A fix the user took holds for its file from now on.
+// A fix the user took holds for its file from now on, with those taken
+// before it: its command line, the controls' one it was made from (under
+// the name it gives the file, if it renames it), and every edit.
 function apply(entry, fix) {
-  Object.assign(entry.fix, fix);
+  const taken = entry.fix;
+  entry.fix = { runName: fix.changes.renamesInput ? fix.changes.spec : taken.runName };
+  entry.fix.base = commandFor(entry).args;
+  entry.fix.args = fix.args;
+  entry.fix.edits = [...(taken.edits ?? []), ...fix.edits];
   state.focusAfter = true;
   convertAll();
 }
@@ -81,6 +86,7 @@ export function showCount() {
     return;
   }
   const count = window.mirvex.textLength(encoder.encode(ui.paste.value), ui.nearest.checked);
+  const maxText = window.mirvex.mostText();
   ui.pasteCount.textContent =
     count > maxText ? t("countOver", { max: number(maxText) }) : t("count", { count: number(count), max: number(maxText) }, count);
 }

@@ -41,7 +41,7 @@ export function serve(scope) {
     } catch (error) {
       console.error(error);
       const preview = job.members ? null : mirvex.preview(files.get(job.id) ?? new Uint8Array(0), job.args);
-      return { done: { id: job.id, status: null, failure: { kind: "page" }, notes: [], output: null, preview }, buffers: [] };
+      return { done: { id: job.id, status: null, failure: { kind: "page" }, notes: [], fixes: [], output: null, preview }, buffers: [] };
     }
   }
 
@@ -50,8 +50,8 @@ export function serve(scope) {
     const given = Object.fromEntries(job.members.map(({ id, runName }) => [runName, files.get(id)]));
     const result = mirvex.convert(job.args, given, job.keys ?? undefined);
     const output = result.output && { name: result.output.name, bytes: result.output.bytes };
-    const { status, failure, notes, variables } = result;
-    return { done: { id: job.id, status, failure, notes, output, variables }, buffers: output ? [output.bytes.buffer] : [] };
+    const { status, failure, notes, fixes, variables } = result;
+    return { done: { id: job.id, status, failure, notes, fixes, output, variables }, buffers: output ? [output.bytes.buffer] : [] };
   }
 
   function run(job) {
@@ -65,8 +65,8 @@ export function serve(scope) {
     else if (result.output) preview = calculatorText(result.output.bytes);
     else preview = mirvex.preview(bytes, job.args, result.failure?.problems ?? []);
     const output = result.output && { name: result.output.name, bytes: result.output.bytes };
-    const { status, failure, notes, variables } = result;
-    const done = { id: job.id, status, failure, notes, output, preview, texts, variables };
+    const { status, failure, notes, fixes, variables } = result;
+    const done = { id: job.id, status, failure, notes, fixes, output, preview, texts, variables };
     const buffers = [output, ...(texts ?? [])].filter(Boolean).map((made) => made.bytes.buffer);
     return { done, buffers };
   }
