@@ -2,7 +2,7 @@
 // the same status, standard output, standard error and files, byte for byte.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { comparable, groupOf, launch, openPage, runInPage, runNative, utf8 } from "./harness.mjs";
+import { argsOf, comparable, groupOf, launch, openPage, runInPage, runNative, utf8 } from "./harness.mjs";
 
 const ascii = utf8("Notes\nline two\n"); // LF line ends
 const crlf = utf8("A\r\nB\r\nC\r\n");
@@ -28,6 +28,18 @@ function utf16(text, bigEndian) {
 const utf16le = utf16("Café ≤ 3\r\n\u{1D5A4} and x\u0305\r\n", false);
 const utf16be = utf16("Caf\u00e9\nline two\n", true);
 const loneSurrogate = utf16("ab\r\n\udc00", false);
+// Texts whose runs get fixes: as Notepad's "ANSI" writes them (short, and
+// more than ten accented bytes), UTF-8 with one stray byte, a picture
+// renamed .txt, and bytes that Windows-1252 does not define after ten it does.
+const ansi = (text) =>
+  new Uint8Array([...text].map((c) => ({ "\u201c": 0x93, "\u201d": 0x94, "\u20ac": 0x80, "\u2014": 0x97 })[c] ?? c.charCodeAt(0)));
+const ansiShort = ansi("Caf\u00e9 \u201cquoted\u201d 5\u20ac\r\n");
+const ansiLong = ansi("\u00c9l\u00e8ve \u00e0 \u00e7a \u00f4t\u00e9 \u00ee \u00f9 \u2014 \u201cx\u201d\r\n".repeat(3));
+const stray = new Uint8Array([...utf8("caf\u00e9 r\u00e9sum\u00e9 na\u00efve "), 0xff, 0x0a]);
+const strayPower = new Uint8Array([...utf8("x\u00b2 \u2264 4, 30\u00b0 "), 0xe9, 0x0a]);
+const picture = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52, 0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0]);
+const undefinedLast = new Uint8Array([...new Array(10).fill(0x80), 0x81, 0x0d, 0x0a]);
+const euro = utf8("Caf\u00e9 : 5 \u20ac\n");
 
 // Calculator files are made by the native program from texts above.
 function variable(text, ...options) {
@@ -221,6 +233,28 @@ const cases = () => {
     { args: ["-ip", "g.89g"], files: { "g.89g": group.cut } },
     { args: ["-ip", "g.89g"], files: { "g.89g": group.noMarker } },
     { args: ["-ip", "g.89g"], files: { "g.89g": group.overlap } },
+    // What the advisor fixes, and where no fix converts (the kinds of the
+    // fixes offered, best first).
+    { args: ["-ic", "w.txt", "-u"], files: { "w.txt": ansiShort }, fixes: ["nearest"] },
+    { args: ["-ic", "w.txt", "-t"], files: { "w.txt": ansiShort }, fixes: ["windows1252"] },
+    { args: ["-ic", "w.txt", "-u"], files: { "w.txt": ansiLong }, fixes: ["nearest"] },
+    { args: ["-ic", "w.txt", "-w", "-v", "my text"], files: { "w.txt": ansiLong }, fixes: ["nearest"] },
+    { args: ["-ic", "s.txt", "-u"], files: { "s.txt": stray }, fixes: [] },
+    { args: ["-ic", "s.txt", "-w"], files: { "s.txt": stray }, fixes: [] },
+    { args: ["-ic", "x.txt", "-w"], files: { "x.txt": strayPower }, fixes: [] },
+    { args: ["-ic", "e.txt", "-w"], files: { "e.txt": undefinedLast }, fixes: [] },
+    { args: ["-ic", "p.txt", "-u"], files: { "p.txt": picture }, fixes: [] },
+    { args: ["-ic", "p.txt", "-t"], files: { "p.txt": picture }, fixes: [] },
+    { args: ["-ic", "c.txt", "-w"], files: { "c.txt": euro }, fixes: ["nearest"] },
+    { args: ["-ic", "c.txt", "-w", "-t"], files: { "c.txt": euro }, fixes: ["utf8"] },
+    { args: ["-ic", "\u201cquotes\u201d.txt", "-u"], files: { "\u201cquotes\u201d.txt": crlf }, fixes: ["variable_name"] },
+    { args: ["-ic", "\u2014 notes.txt", "-u", "-l"], files: { "\u2014 notes.txt": crlf }, fixes: ["variable_name"] },
+    { args: ["-ic", "\u{1F600} fun.txt"], files: { "\u{1F600} fun.txt": crlf }, fixes: ["variable_name"] },
+    { args: ["-ic", "my notes.txt", "-d"], files: { "my notes.txt": crlf }, keys: utf8("Unit 4\n"), fixes: ["variable_name"] },
+    { args: ["-ic", "crlf.txt", "-f", "my work"], files: { "crlf.txt": crlf }, fixes: ["folder_name"] },
+    { args: ["-ip", "v.89t", "-w", "-l"], files: { "v.89t": variable(crlf) }, fixes: ["without"] },
+    { args: ["-ic", name79, "-l"], files: { [name79]: ascii }, fixes: ["fits"] },
+    { args: ["-ic", name79], files: { [name79]: mixed }, fixes: ["fits"] },
   ];
 };
 
@@ -310,6 +344,29 @@ describe("mirvex.run gives what the native program gives", () => {
       }
     }
     assert.equal(kinds.size, 14); // every failure has its record
+  });
+
+  it("converts with every fix its outcome hands over, as the native program does with the fix's arguments", async () => {
+    const kinds = new Set();
+    for (const { args, files, keys, fixes: expected } of cases()) {
+      const { fixes } = await runInPage(session.page, args, files, keys, "convert");
+      const what = `mirvex ${JSON.stringify(args)}`;
+      if (expected) assert.deepEqual(fixes.map((fix) => fix.kind), expected, what);
+      for (const fix of fixes) {
+        kinds.add(fix.kind);
+        const fixed = `${what} fixed: ${JSON.stringify(fix.args)}`;
+        // A fix that puts the input under a name that fits finds it there.
+        const renamed = fix.changes.renamesInput ? fix.edits.find((edit) => edit.was in files) : null;
+        const given = renamed ? { [renamed.value]: files[renamed.was] } : files;
+        const native = runNative(fix.args, given, keys);
+        assert.equal(native.status, 0, `${fixed}: ${native.stdout}`);
+        assert.deepEqual(comparable(await runInPage(session.page, fix.args, given, keys)), comparable(native), fixed);
+        if (fix.command !== null) assert.deepEqual(argsOf(fix.command), fix.args, fixed);
+        // What -t replaces is what the run tells.
+        if (fix.kind === "nearest") assert.ok(fix.changes.replaced > 0 && fix.changes.replacements.length > 0, fixed);
+      }
+    }
+    assert.deepEqual([...kinds].sort(), ["direction", "fits", "folder_name", "help", "line_ends", "nearest", "utf8", "variable_name", "windows1252", "without"]);
   });
 
   it("fails a name in any other directory as a missing directory", async () => {
