@@ -1,5 +1,5 @@
-// mirvex: converts PC text files to TI-89, TI-92 and TI-92 Plus text
-// variable files and back.
+// mirvex: converts PC text files to TI-89, TI-92, TI-92 Plus and Voyage 200
+// text variable files and back.
 #include <cstdint>
 #include <optional>
 #include <span>
