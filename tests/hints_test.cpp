@@ -142,6 +142,23 @@ TEST(Hints, HelpAndVersionAmongOthersAreBadOptions) {
        "mirvex: note: -u and -w both name the text's encoding: give one of them\n"},
       {{"-w", "-ip", "notes.txt"}, "-w", "mirvex: note: -w is for -ic alone\n"},
       {{"-ip", "notes.txt", "-w"}, "-w", "mirvex: note: -w is for -ic alone\n"},
+      {{"-ic", "notes.txt", "-u", "-u"}, "-u", "mirvex: note: -u is given twice: give it once\n"},
+      {{"-ic", "notes.txt", "/l", "-l"}, "-l", "mirvex: note: -l is given twice: give it once\n"},
+      {{"-ic", "notes.txt", "-o", "a.89t", "-o", "b.89t"},
+       "-o",
+       "mirvex: note: -o is given twice: give it once\n"},
+      {{"-8", "-9", "-ic", "notes.txt"},
+       "-9",
+       "mirvex: note: -8 and -9 both name the model: give one of them\n"},
+      {{"-ic", "notes.txt", "/V", "-P"},
+       "-P",
+       "mirvex: note: /V and -P both name the model: give one of them\n"},
+      {{"-ic", "notes.txt", "-ip", "notes.txt"},
+       "-ip",
+       "mirvex: note: -ic and -ip both name the file to convert: give one of them\n"},
+      {{"-ic", "notes.txt", "-ic", "notes.txt"},
+       "-ic",
+       "mirvex: note: -ic is given twice: give it once\n"},
   };
   // /? asks for the help in cmd alone; elsewhere it is an option like any other.
   if (testing_support::testing_windows())

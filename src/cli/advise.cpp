@@ -191,7 +191,7 @@ void Adviser::tell(const Result& result, std::optional<files::InputFile>& input,
     if (notes::asks_alone(bad->argument)) return;
     // A refused option whose reason says what to do needs nothing more;
     // nor one whose line of why has said it.
-    if (const auto why = notes::reason(*bad)) {
+    if (const auto why = notes::reason(*bad, args_)) {
       voice.err("mirvex: note: " + *why + "\n");
       return;
     }

@@ -301,17 +301,26 @@ std::string fix_text(const advisor::Fix& fix, const std::string& command) {
   return words::format(key, {{"name", name}, {"command", command}});
 }
 
-std::optional<std::string> reason(const OptionProblem& refused) {
+std::optional<std::string> reason(const OptionProblem& refused,
+                                  std::span<const std::string_view> args) {
+  using Cause = OptionProblem::Cause;
   switch (refused.kind) {
-    case OptionProblem::Cause::second_encoding: return words::format("note_second_encoding", {});
-    case OptionProblem::Cause::wrong_direction: return words::format("note_wrong_direction", {});
-    case OptionProblem::Cause::no_such_option:
-    case OptionProblem::Cause::wrong_length:
-    case OptionProblem::Cause::given_twice:
-    case OptionProblem::Cause::against_group_output:
-    case OptionProblem::Cause::one_variable:
-    case OptionProblem::Cause::second_model:
-    case OptionProblem::Cause::second_input: break;
+    case Cause::given_twice:
+    case Cause::second_model:
+    case Cause::second_input:
+    case Cause::second_encoding:
+    case Cause::wrong_direction: {
+      // The option it clashes with, as it stands: the one given first.
+      const std::string other = refused.with && *refused.with < args.size()
+                                    ? shown::safely(args[*refused.with])
+                                    : std::string();
+      return words::format("note_" + std::string(::name_of(refused.kind)),
+                           {{"argument", shown::safely(refused.argument)}, {"other", other}});
+    }
+    case Cause::no_such_option:
+    case Cause::wrong_length:
+    case Cause::against_group_output:
+    case Cause::one_variable: break;
   }
   return std::nullopt;
 }

@@ -291,11 +291,15 @@ inline constexpr Row fixes[] = {
 // and the file's {name}, {ran} that line and {directory} where it ran,
 // {replaced} the characters -t replaced (desk_replaced, made of their
 // pairs and of desk_dropped and desk_and_more). The next steps of a
-// command line refused for a reason of its own (note_second_encoding,
-// note_wrong_direction), and of a text no fix converts (note_no_fix,
-// note_not_a_text), are lines of the command line: the page has the
-// failure and the fixes as records.
+// command line refused for a reason of its own (note_<cause> of the
+// option's refusal, with {argument} the option refused and {other} the one
+// given before it that it clashes with), and of a text no fix converts
+// (note_no_fix, note_not_a_text), are lines of the command line: the page
+// has the failure and the fixes as records.
 inline constexpr Row command_line[] = {
+    {"note_given_twice", "{argument} is given twice: give it once"},
+    {"note_second_model", "{other} and {argument} both name the model: give one of them"},
+    {"note_second_input", "{other} and {argument} both name the file to convert: give one of them"},
     {"note_second_encoding", "-u and -w both name the text's encoding: give one of them"},
     {"note_wrong_direction", "-w is for -ic alone"},
     {"note_no_fix", "no fix was found that converts this text"},
