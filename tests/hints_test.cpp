@@ -662,6 +662,48 @@ TEST(Hints, AZeroByteEndsTheTextWithANote) {
   }
 }
 
+// A file that is no text (a picture named .txt) converts byte for byte as
+// before, up to its first zero; it is told so, and where it stops, and no
+// note guesses at its encoding or its line ends. Refused under -u, it is
+// told the same.
+TEST(Hints, AFileThatIsNoTextIsToldSo) {
+  const std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\x80\x90\n\r\n", 21);
+  const std::string no_text =
+      "mirvex: note: this file does not look like a text: its first bytes hold NUL or control "
+      "characters\n";
+  const std::string stops =
+      "mirvex: note: the text stops at a zero byte at line 3, column 1; 12 bytes after it are not "
+      "converted\n";
+  struct Case {
+    const char* why;
+    std::string pc;
+    std::vector<std::string> options;
+    int status;
+    std::string err;
+    std::string text;  // the calculator text written
+  };
+  const Case cases[] = {
+      {"a picture", png, {}, 0, stops + no_text, " \x89PNG\r \x1A "},
+      {"and under -l", png, {"-l"}, 0, stops + no_text, " \x89PNG\r \x1A\r "},
+      {"refused under -u", png, {"-u"}, 13, stops + no_text, ""},
+      {"an escape in a text of UTF-8 and LF lines",
+       "caf\xC3\xA9\n\x1B[1mx\n",
+       {},
+       0,
+       no_text,
+       " caf\xC3\xA9 \x1B[1mx "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const testing_support::Converted run = testing_support::to_calc(c.pc, c.options);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(text_of(run.file), c.text);
+    }
+  }
+}
+
 // A regular file tells its size, however much of it is read; a pipe read up
 // to the bound is not waited for, and says "more than".
 TEST(Hints, AZeroByteCountsTheRestOfAFileOrAPipe) {

@@ -105,9 +105,9 @@ void Adviser::decided(conversion::ToCalc& decided, std::span<const std::uint8_t>
   const bool wanted = !decided.result.ok() || any_answerable(names) ||
                       any_answerable(decided.while_read) || any_answerable(decided.notes);
   text_ = advice::looks_like_text(pc);
-  // A text that stops at a zero byte is told so, and where: that note says
-  // more of it than that it looks like no text.
-  stopped_told_ = decided.stopped_at_zero;
+  // Of a text that stops at a zero byte, that note says more than that it
+  // looks like no text: the line is for what holds other control bytes.
+  no_text_ = decided.no_text;
   if (wanted) {
     std::vector<notes::Topic> noted;
     for (const notes::Found* found : {&names, &decided.while_read, &decided.notes})
@@ -138,7 +138,7 @@ void Adviser::tell_names(const Voice& voice) {
 }
 
 void Adviser::tell_converted(const Voice& voice) const {
-  if (!text_ && !stopped_told_) voice.err("mirvex: note: " + notes::not_a_text() + "\n");
+  if (no_text_) voice.err("mirvex: note: " + notes::not_a_text() + "\n");
 }
 
 void Adviser::converted(notes::Found& found) {

@@ -73,15 +73,16 @@ Beyond beyond_ascii(std::span<const std::uint8_t> text) {
   return beyond;
 }
 
-bool looks_like_text(std::span<const std::uint8_t> file) {
+Unlike unlike_text(std::span<const std::uint8_t> file) {
   if (const auto mark = encodings::starting_mark(file);
       mark && mark->encoding != encodings::PcEncoding::utf8)
-    return true;
+    return Unlike::nothing;
   constexpr std::uint8_t tab = 0x09;
   constexpr std::uint8_t form_feed = 0x0C;
   constexpr std::uint8_t end_of_file = 0x1A;  // what DOS editors put last
   constexpr std::uint8_t del = 0x7F;
   const std::span<const std::uint8_t> first = file.first(std::min(file.size(), text_test_size));
+  Unlike found = Unlike::nothing;
   for (std::size_t at = 0; at < first.size(); ++at) {
     const std::uint8_t byte = first[at];
     if (byte >= 0x20 && byte != del) continue;
@@ -89,9 +90,10 @@ bool looks_like_text(std::span<const std::uint8_t> file) {
         byte == varfile::carriage_return)
       continue;
     if (byte == end_of_file && at + 1 == file.size()) continue;
-    return false;
+    if (byte != 0) return Unlike::controls;
+    found = Unlike::zeros;
   }
-  return true;
+  return found;
 }
 
 }  // namespace advice
