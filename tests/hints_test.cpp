@@ -354,11 +354,34 @@ TEST(Hints, NamesTheCalculatorRefusesAreNoted) {
        refused("variable", "x\xC2\xB2", "-u -v x"),
        true},
       // Without -u the bytes are the name: the UTF-8 of é is two other
-      // characters, and the name offered keeps its ASCII.
+      // characters, which -u stores as the one it is.
       {{"-v", "caf\xC3\xA9"},
        "caf\xC3\xA9",
        "main",
-       refused("variable", "caf\xC3\xA9", "-v caf"),
+       "mirvex: note: the calculator may refuse the variable name 'caf\xC3\xA9': it takes "
+       "letters, digits and _, and no digit first; stored as given; -u stores it in the "
+       "calculator's own letters: mirvex -ic notes.txt -u -o out.89t -v 'caf\xC3\xA9'\n",
+       true},
+      {{"-f", "\xCE\xB4"},
+       "notes",
+       "\xCE\xB4",
+       "mirvex: note: the calculator may refuse the folder name '\xCE\xB4': it takes letters, "
+       "digits and _, and no digit first; stored as given; -u stores it in the calculator's own "
+       "letters: mirvex -ic notes.txt -u -o out.89t -f '\xCE\xB4'\n",
+       true},
+      // Where -u keeps no name the calculator takes, the letters it keeps,
+      // with -u where they are beyond ASCII.
+      {{"-v", "\xCE\xB4 x"},
+       "\xCE\xB4 x",
+       "main",
+       "mirvex: note: the calculator may refuse the variable name '\xCE\xB4 x': it takes "
+       "letters, digits and _, and no digit first; stored as given; with one it takes: mirvex "
+       "-ic notes.txt -u -o out.89t -v '\xCE\xB4x'\n",
+       true},
+      {{"-v", "\xF0\x9F\x98\x80x"},
+       "\xF0\x9F\x98\x80x",
+       "main",
+       refused("variable", "\xF0\x9F\x98\x80x", "-v x"),
        true},
   };
   for (const Case& c : cases) {

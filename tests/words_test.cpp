@@ -173,6 +173,7 @@ TEST(Words, EveryRecordHasItsRow) {
                           "note_given_twice",
                           "note_second_model",
                           "note_second_input",
+                          "note_name_spelled",
                           "note_second_encoding",
                           "note_wrong_direction",
                           "note_no_fix",

@@ -93,10 +93,18 @@ void Adviser::answer(notes::Found& found, const advisor::Advice& advice) {
     }
     if (answering == nullptr) continue;
     // A command that cannot be typed is not given: the note keeps its words.
-    if (const shell::Typed command = typed(*answering); command.typable()) {
-      note.command = command.text;
-      told_.push_back(command.text);
-    }
+    const shell::Typed command = typed(*answering);
+    if (!command.typable()) continue;
+    note.command = command.text;
+    told_.push_back(command.text);
+    // A name kept as typed, in the calculator's letters, by the option that
+    // reads it so.
+    if ((note.kind == Topic::variable_name || note.kind == Topic::folder_name) &&
+        answering->change.name.empty())
+      for (const advisor::Edit& edit : answering->edits)
+        if (edit.action == advisor::Edit::Action::add && edit.option.size() == 2 &&
+            (edit.option[1] == 'u' || edit.option[1] == 'w'))
+          note.spelled_by = edit.option;
   }
 }
 

@@ -79,6 +79,10 @@ std::string text(const Note& note) {
       return line + "; " + words::format("fixConverts", {{"command", note.command}});
     case Topic::variable_name:
     case Topic::folder_name:
+      if (!note.spelled_by.empty())
+        return line + "; " +
+               words::format("note_name_spelled",
+                             {{"name", note.spelled_by}, {"command", note.command}});
       return line + "; " + words::format("fixTakes", {{"command", note.command}});
     default: return line + ": " + note.command;
   }

@@ -75,6 +75,9 @@ struct Note {
   std::string suggestion;  // a name or a command to use instead
   char32_t character = 0;  // a character of the text
   std::string command;     // the command of the fix that answers the note, tried; empty when none
+  // Of a name note whose command gives no name: the option in it that
+  // stores the name in the calculator's own letters (-u or -w).
+  std::string spelled_by;
 };
 
 // A note of numbers, and a note of names.

@@ -295,12 +295,15 @@ inline constexpr Row fixes[] = {
 // option's refusal, with {argument} the option refused and {other} the one
 // given before it that it clashes with), and of a text no fix converts
 // (note_no_fix, note_not_a_text), are lines of the command line: the page
-// has the failure and the fixes as records.
+// has the failure and the fixes as records; so is the end of a name's note
+// whose command keeps the name (note_name_spelled, {name} the option that
+// stores it so).
 inline constexpr Row command_line[] = {
     {"note_given_twice", "{argument} is given twice: give it once"},
     {"note_second_model", "{other} and {argument} both name the model: give one of them"},
     {"note_second_input", "{other} and {argument} both name the file to convert: give one of them"},
     {"note_second_encoding", "-u and -w both name the text's encoding: give one of them"},
+    {"note_name_spelled", "{name} stores it in the calculator's own letters: {command}"},
     {"note_wrong_direction", "-w is for -ic alone"},
     {"note_no_fix", "no fix was found that converts this text"},
     {"note_not_a_text",
