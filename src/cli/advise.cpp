@@ -48,8 +48,11 @@ std::optional<files::InputFile> first_file(const cmdline::Parsed& parsed, std::s
 }  // namespace
 
 Adviser::Adviser(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
-                 cmdline::LocalCodePage local)
-    : args_(args.begin(), args.end()), parsed_(parsed), local_(std::move(local)) {}
+                 cmdline::LocalCodePage local, shell::Printable printed)
+    : args_(args.begin(), args.end()),
+      parsed_(parsed),
+      local_(std::move(local)),
+      printed_(std::move(printed)) {}
 
 advisor::Advice Adviser::advise(const Result& result, std::vector<notes::Topic> noted,
                                 std::optional<std::span<const std::uint8_t>> bytes,
@@ -70,7 +73,7 @@ advisor::Advice Adviser::advise(const Result& result, std::vector<notes::Topic> 
 }
 
 shell::Typed Adviser::typed(const advisor::Fix& fix) const {
-  return shell::command(fix.args, console::shell());
+  return shell::command(fix.args, console::shell(), printed_);
 }
 
 void Adviser::answer(notes::Found& found, const advisor::Advice& advice) {

@@ -23,8 +23,10 @@ class Voice;
 
 class Adviser {
  public:
+  // printed: which characters the notes show as themselves, where a
+  // command holding another cannot be given.
   Adviser(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
-          cmdline::LocalCodePage local);
+          cmdline::LocalCodePage local, shell::Printable printed);
 
   // A conversion to the calculator, decided, while its input's bytes are
   // at hand: the notes on the names the calculator may refuse go first,
@@ -60,6 +62,7 @@ class Adviser {
   std::vector<std::string_view> args_;
   const cmdline::Parsed& parsed_;
   cmdline::LocalCodePage local_;
+  shell::Printable printed_;
   std::optional<advisor::Advice> failed_;  // the advice on a conversion that failed
   std::vector<std::string> told_;          // the commands the notes gave
   bool text_ = true;                       // the input's bytes look like a text

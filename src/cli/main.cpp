@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
   }
   Given given = read_command_line(args, local);
   const Voice voice(given.parsed.reading.utf8_at.has_value(), local);
-  Adviser adviser(args, given.parsed, local);
+  Adviser adviser(args, given.parsed, local, voice.printed(stderr));
   const Result result = Run(args, given, local, voice, adviser, standard_output_closed).result();
   adviser.tell_names(voice);
   const Status status = report(result, voice);

@@ -28,6 +28,7 @@ Topic untypable_topic(shell::Hazard hazard) {
     case shell::Hazard::powershell_expands: return Topic::untypable_powershell_expands;
     case shell::Hazard::powershell_double_quote: return Topic::untypable_powershell_double_quote;
     case shell::Hazard::powershell_empty: return Topic::untypable_powershell_empty;
+    case shell::Hazard::code_page: return Topic::untypable_code_page;
   }
   return Topic::untypable_control;
 }
@@ -115,9 +116,9 @@ std::string as_typed(std::string_view name, bool utf8) {
 }
 
 // What a dropped file's run ran: its command, or where the file's name
-// cannot be typed, the options and the name, and why it cannot.
-std::string ran(std::span<const std::string> args) {
-  const shell::Typed typed = shell::command(args, console::shell());
+// cannot be typed (or printed as it is), the options and the name, and why.
+std::string ran(std::span<const std::string> args, const Voice& voice) {
+  const shell::Typed typed = shell::command(args, console::shell(), voice.printed(stderr));
   if (typed.typable()) return words::format("desk_ran", {{"command", typed.text}});
   const std::size_t name = typed.untypable->argument;
   std::string options;
@@ -210,9 +211,10 @@ void tell_desk(desk::Start start, const std::string& directory, std::span<const 
   else if (start == desk::Start::several)
     line = words::format("desk_several", {});
   else if (directory.empty())
-    line = ran(args);
+    line = ran(args, voice);
   else
-    line = words::format("desk_in", {{"directory", shown::safely(directory)}, {"ran", ran(args)}});
+    line = words::format("desk_in",
+                         {{"directory", shown::safely(directory)}, {"ran", ran(args, voice)}});
   voice.err("mirvex: note: " + line + "\n");
   voice.err("mirvex: " + words::format("desk_close", {}) + "\n");
 }

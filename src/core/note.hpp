@@ -64,6 +64,7 @@ enum class Topic : std::uint8_t {
   untypable_powershell_expands,       // it holds '$' or '`', which PowerShell expands
   untypable_powershell_double_quote,  // it holds a curly quote, PowerShell's '"'
   untypable_powershell_empty,         // it is empty, and PowerShell drops it
+  untypable_code_page,  // it holds a character that the code page the note is printed in lacks
 };
 
 struct Note {

@@ -284,8 +284,9 @@ inline constexpr Row fixes[] = {
 // and so no catalogue of the page words: the lines of a run started from
 // the Windows desktop (desk_<start>, on standard error, a note but the
 // last), the Windows way to convert a Windows text (route_notepad), the
-// notes on what a replaced file could not keep and on what cmd and
-// PowerShell cannot type, and the file layer's faults in replacing a file.
+// notes on what a replaced file could not keep, on what cmd and PowerShell
+// cannot type and on what a code page cannot print, and the file layer's
+// faults in replacing a file.
 // Keys and placeholders as in their families; for the desktop's run,
 // {command} the command that ran, where it could not be typed {options}
 // and the file's {name}, {ran} that line and {directory} where it ran,
@@ -328,6 +329,9 @@ inline constexpr Row command_line[] = {
     {"note_untypable_powershell_double_quote",
      "the argument '{name}' cannot be typed safely into PowerShell, which takes a curly quote for "
      "\": no command is suggested"},
+    {"note_untypable_code_page",
+     "the argument '{name}' cannot be printed here, where the ANSI code page shows a character it "
+     "lacks as ?: no command is suggested"},
     {"note_untypable_powershell_empty",
      "the argument '{name}' cannot be typed into PowerShell, which drops an empty argument: no "
      "command is suggested"},
@@ -367,6 +371,9 @@ inline constexpr Row command_line[] = {
     {"desk_ran_untypable_powershell_empty",
      "this ran mirvex{options} on '{name}', a name that cannot be typed into PowerShell, which "
      "drops an empty argument"},
+    {"desk_ran_untypable_code_page",
+     "this ran mirvex{options} on '{name}', a name that cannot be printed here, where the ANSI "
+     "code page shows a character it lacks as ?"},
     {"desk_in", "in {directory}, {ran}"},
     {"desk_close", "press a key to close this window"},
     {"route_notepad",
