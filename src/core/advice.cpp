@@ -44,8 +44,10 @@ TextOptions text_options(std::span<const std::uint8_t> text) {
   }
   TextOptions options;
   options.text = looks_like_text(text);
-  text =
-      text.first(static_cast<std::size_t>(std::find(text.begin(), text.end(), 0) - text.begin()));
+  // Up to its first zero, found at memchr's pace.
+  if (const void* zero = text.empty() ? nullptr : std::memchr(text.data(), 0, text.size()))
+    text =
+        text.first(static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - text.data()));
   options.lf_line_ends = has_lone_line_feed(text);
   Beyond beyond = beyond_ascii(text);
   // A UTF-8 mark says UTF-8 whatever follows it; -u then names what does
