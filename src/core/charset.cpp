@@ -381,9 +381,10 @@ class Converter {
 
   // Puts in the nearest calculator text of a character at offset, written
   // so in the text (its UTF-8 with its marks), whose marks are those of
-  // in_ from marks_begin to end.
-  void replace(char32_t base, std::string_view written, std::size_t offset, std::size_t marks_begin,
-               std::size_t end) {
+  // in_ from marks_begin to end. Rare beside the walk over the text, as
+  // are the two below: made small and kept out of its way.
+  [[gnu::cold]] void replace(char32_t base, std::string_view written, std::size_t offset,
+                             std::size_t marks_begin, std::size_t end) {
     nearest::Text replacement;
     bool found = true;
     if (const auto byte = calculator_byte(base)) {
@@ -449,7 +450,7 @@ class Converter {
   }
 
   // Keeps a replacement not met before, while there is room for it.
-  void remember(std::string_view character, const nearest::Text& replacement) {
+  [[gnu::cold]] void remember(std::string_view character, const nearest::Text& replacement) {
     std::vector<Replacement>& kept = result_.replacements;
     if (kept.size() == Converted::max_replacements) return;
     for (const Replacement& known : kept)
@@ -461,7 +462,7 @@ class Converter {
   }
 
   // Counts a problem, and names the first ones with their places.
-  void problem(Problem::Cause kind, char32_t character, std::size_t at) {
+  [[gnu::cold]] void problem(Problem::Cause kind, char32_t character, std::size_t at) {
     Problems& problems = result_.problems;
     ++problems.count;
     stopped_ = reach_ == Reach::first_problem;
