@@ -138,7 +138,8 @@ done
 # brings in, shows the build was fortified all the same.
 grep -Eq "^ Fortify Source functions: (yes|no, only unprotected functions found!)" "$scratch/hardening" ||
   fail "packaged mirvex: hardening-check finds no fortification"
-readelf --dyn-syms -W "$scratch/deb/usr/bin/mirvex" | grep -Eq ' (__open_2|__[a-z0-9_]+_chk)(@|$)' ||
+readelf --dyn-syms -W "$scratch/deb/usr/bin/mirvex" > "$scratch/dynamic-symbols"
+grep -Eq ' (__open_2|__[a-z0-9_]+_chk)(@|$)' "$scratch/dynamic-symbols" ||
   fail "packaged mirvex lacks: Fortify Source functions (no glibc fortified entry)"
 readelf -d "$scratch/deb/usr/bin/mirvex" | grep 'NEEDED.*libstdc++' > /dev/null ||
   fail "packaged mirvex does not link libstdc++ dynamically"
