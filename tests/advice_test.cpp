@@ -106,30 +106,34 @@ TEST(Advice, TextOptionsFromTheBytes) {
 // A file no one writes as a text (a picture, an archive) is told by its
 // first bytes: NUL or a control byte other than those of texts.
 TEST(Advice, WhatDoesNotLookLikeAText) {
+  using advice::Unlike;
   struct Case {
     const char* why;
     std::string_view file;
-    bool text;
+    Unlike unlike;
   };
   const Case cases[] = {
-      {"a text", "Hello\tworld\r\n\fpage two\n", true},
-      {"an empty file", "", true},
-      {"a DOS text's end-of-file mark, last", "Hello\r\n\x1A", true},
-      {"the same mark inside", "Hello\x1A\r\n", false},
-      {"a PNG", std::string_view("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), false},
-      {"a zero byte", std::string_view("ab\0cd", 5), false},
-      {"an escape", "\x1B[2Jhello", false},
-      {"a backspace", "ab\bc", false},
-      {"DEL", "ab\x7F", false},
-      {"bytes 0x80 to 0x9F are a Windows text's", "\x93Hi\x94 \x80", true},
-      {"UTF-16, whose zero bytes are its own", std::string_view("\xFF\xFEH\0i\0", 6), true},
-      {"UTF-16 big-endian", std::string_view("\xFE\xFF\0H", 4), true},
-      {"a UTF-8 mark is no exception", std::string_view("\xEF\xBB\xBF\0", 4), false},
+      {"a text", "Hello\tworld\r\n\fpage two\n", Unlike::nothing},
+      {"an empty file", "", Unlike::nothing},
+      {"a DOS text's end-of-file mark, last", "Hello\r\n\x1A", Unlike::nothing},
+      {"the same mark inside", "Hello\x1A\r\n", Unlike::controls},
+      {"a PNG", std::string_view("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), Unlike::controls},
+      {"a zero byte", std::string_view("ab\0cd", 5), Unlike::zeros},
+      {"zeros, then a control byte", std::string_view("ab\0\0c\x01", 6), Unlike::controls},
+      {"an escape", "\x1B[2Jhello", Unlike::controls},
+      {"a backspace", "ab\bc", Unlike::controls},
+      {"DEL", "ab\x7F", Unlike::controls},
+      {"bytes 0x80 to 0x9F are a Windows text's", "\x93Hi\x94 \x80", Unlike::nothing},
+      {"UTF-16, whose zero bytes are its own", std::string_view("\xFF\xFEH\0i\0", 6),
+       Unlike::nothing},
+      {"UTF-16 big-endian", std::string_view("\xFE\xFF\0H", 4), Unlike::nothing},
+      {"a UTF-8 mark is no exception", std::string_view("\xEF\xBB\xBF\0", 4), Unlike::zeros},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(advice::looks_like_text(bytes(c.file)), c.text);
-    EXPECT_EQ(advice::text_options(bytes(c.file)).text, c.text);
+    EXPECT_EQ(advice::unlike_text(bytes(c.file)), c.unlike);
+    EXPECT_EQ(advice::looks_like_text(bytes(c.file)), c.unlike == Unlike::nothing);
+    EXPECT_EQ(advice::text_options(bytes(c.file)).text, c.unlike == Unlike::nothing);
   }
   // Only the first 512 bytes are looked at.
   std::string late(advice::text_test_size, 'a');

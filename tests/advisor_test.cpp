@@ -80,6 +80,7 @@ const std::string cafe = "Caf\xC3\xA9";       // UTF-8
 const std::string euro = "\xE2\x82\xAC";      // a character the calculator lacks
 const std::string quotes = "\x93quoted\x94";  // Windows-1252 curly quotes
 const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+const std::string delta_txt = "\xCE\xB4\xCE\xB5\xCE\xBB\xCF\x84\xCE\xB1.txt";  // δελτα.txt
 
 // Each row one run, as students and teachers make them; the fixes are
 // those the advisor gives, best first, each of them tried. Where none
@@ -199,6 +200,53 @@ TEST(Advisor, FixesForWhatPeopleRun) {
        "x\r\n",
        {"-ic", "\xF0\x9F\x98\x80 fun.txt", "-u"},
        {{"-ic", "\xF0\x9F\x98\x80 fun.txt", "-u", "-v", "fun"}}},
+      // Where names are their bytes, one beyond ASCII is stored as its own
+      // letters by -u (-w for a Windows text); where -u keeps no name the
+      // calculator takes, the letters it keeps, with -u where they need it.
+      {"a Greek name of an ASCII text: -u",
+       delta_txt,
+       "plain\r\n",
+       {"-ic", delta_txt},
+       {{"-ic", delta_txt, "-u"}}},
+      {"and of a Windows text: -w",
+       delta_txt,
+       "caf\xE9\r\n",
+       {"-ic", delta_txt},
+       {{"-ic", delta_txt, "-w"}}},
+      {"a -v value beyond ASCII",
+       "notes.txt",
+       "plain\r\n",
+       {"-ic", "notes.txt", "-v", "\xCE\xB4\xCE\xB5"},
+       {{"-ic", "notes.txt", "-u", "-v", "\xCE\xB4\xCE\xB5"}}},
+      {"a -f value beyond ASCII, too long in bytes",
+       "notes.txt",
+       "plain\r\n",
+       {"-ic", "notes.txt", "-f", "\xCE\xB4\xCE\xB5\xCE\xBB\xCF\x84\xCE\xB1"},
+       {{"-ic", "notes.txt", "-u", "-f", "\xCE\xB4\xCE\xB5\xCE\xBB\xCF\x84\xCE\xB1"}}},
+      {"a name -u keeps no whole name of: the letters it keeps",
+       "caf\xC3\xA9 au lait.txt",
+       "plain\r\n",
+       {"-ic", "caf\xC3\xA9 au lait.txt"},
+       {{"-ic", "caf\xC3\xA9 au lait.txt", "-u", "-v",
+         "caf\xC3\xA9"
+         "aula"}}},
+      {"and without -u where they are ASCII",
+       "\xF0\x9F\x98\x80 fun.txt",
+       "plain\r\n",
+       {"-ic", "\xF0\x9F\x98\x80 fun.txt"},
+       {{"-ic", "\xF0\x9F\x98\x80 fun.txt", "-v", "fun"}}},
+      {"a UTF-8 text whose name, read as bytes, was cut inside a letter: the whole name",
+       "a\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4 x.txt",
+       cafe + "\r\n",
+       {"-ic", "a\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4 x.txt"},
+       {{"-ic", "a\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4 x.txt", "-u"},
+        {"-ic", "a\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4 x.txt", "-u", "-v",
+         "a\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4x"}}},
+      {"a picture, which no -u reads: an ASCII name",
+       delta_txt,
+       png,
+       {"-ic", delta_txt},
+       {{"-ic", delta_txt, "-v", "notes"}}},
       {"no arguments at all", "", "", {}, {{"--help"}}},
       {"-help", "", "", {"-help"}, {{"--help"}}},
       {"-?", "", "", {"-?"}, {{"--help"}}},
@@ -339,8 +387,7 @@ TEST(Advisor, NamesBeyondTheCodePage) {
   };
   const std::string delta = "\xCE\xB4\xCE\xB5\xCE\xBB\xCF\x84\xCE\xB1.txt";  // δελτα.txt
   const Ran greek = run(delta, "plain\r\n", {"-ic", delta}, {}, latin1);
-  EXPECT_EQ(fixes_of(greek.advice),
-            (std::vector<Args>{{"-ic", delta, "-u"}, {"-ic", delta, "-v", "notes"}}));
+  EXPECT_EQ(fixes_of(greek.advice), (std::vector<Args>{{"-ic", delta, "-u"}}));
   const Ran accented = run("caf\xC3\xA9.txt", "plain\r\n",
                            {"-ic", "caf\xC3\xA9.txt", "-v", "caf\xC3\xA9 noir"}, {}, latin1);
   EXPECT_EQ(fixes_of(accented.advice),

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "encodings.hpp"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -241,6 +243,75 @@ TEST(Charset, TenProblemsAreListedAndAllCounted) {
   // Problems are looked for in what fits: nothing after a full output.
   EXPECT_EQ(convert("abc\xFF", 3).converted.problems.count, 0u);
   EXPECT_EQ(convert("ab\xFF\xFF", 3).converted.problems.count, 2u);
+}
+
+// A Windows-1252 text converts as the UTF-8 it stands for: the same
+// calculator bytes, the same problems at the same places (of its own
+// encoding where the twin holds what is not UTF-8), the same replacements
+// and counts, and the same end.
+TEST(Charset, Windows1252ConvertsAsItsUtf8Twin) {
+  using charset::Lacking;
+  using charset::Reach;
+  using encodings::PcEncoding;
+  std::string every_byte;
+  for (unsigned value = 1; value < 256; ++value) every_byte += static_cast<char>(value);
+  const std::string texts[] = {
+      "Caf\xE9 \x93quoted\x94 5\x80\r\nline two \x96 x\x97y \x93"
+      "again\x94",
+      "a\x81"
+      "b\r\n\x8D"
+      "c\rd\n\x9D",
+      // Bytes that would be one UTF-8 character each are two and three columns.
+      "\xC3\xA9\x81\xE2\x82\xAC\x81\x93",
+      // More characters to replace than the last ones replaced, again and again.
+      "\x93\x94\x91\x92\x96\x97\x85\x89\x93\x94\x91\x92\x99\x93\x85",
+      std::string("ab\x93\r\n\x94\0\x93", 7),
+      every_byte + "\r\n" + every_byte,
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const Bytes in = bytes(text);
+    const Bytes twin_text = encodings::utf8_twin(in, PcEncoding::windows1252);
+    for (const Lacking lacking : {Lacking::refuse, Lacking::nearest})
+      for (const Reach reach : {Reach::every_problem, Reach::first_problem})
+        for (const std::size_t room : {std::size_t{4096}, std::size_t{5}}) {
+          SCOPED_TRACE(testing::Message()
+                       << (lacking == Lacking::nearest ? "-t" : "") << " reach "
+                       << (reach == Reach::first_problem ? 1 : 0) << " room " << room);
+          Bytes ours(room);
+          Bytes theirs(room);
+          const auto direct = charset::from_text(in, PcEncoding::windows1252, ours, lacking, reach);
+          const auto twin = charset::from_utf8(twin_text, theirs, lacking, reach);
+          ours.resize(direct.written);
+          theirs.resize(twin.written);
+          EXPECT_EQ(ours, theirs);
+          EXPECT_EQ(direct.problems.count, twin.problems.count);
+          EXPECT_EQ(direct.problems.undecodable, twin.problems.undecodable);
+          ASSERT_EQ(direct.problems.listed.size(), twin.problems.listed.size());
+          for (std::size_t k = 0; k < direct.problems.listed.size(); ++k) {
+            const Problem& a = direct.problems.listed[k];
+            const Problem& b = twin.problems.listed[k];
+            EXPECT_EQ(a.kind, b.kind == Problem::Cause::not_utf8 ? Problem::Cause::not_windows1252
+                                                                 : b.kind);
+            EXPECT_EQ(a.character, b.character);
+            EXPECT_EQ(a.byte, b.byte);
+            EXPECT_EQ(a.line, b.line);
+            EXPECT_EQ(a.column, b.column);
+          }
+          EXPECT_EQ(direct.replaced, twin.replaced);
+          EXPECT_EQ(direct.first_replaced.line, twin.first_replaced.line);
+          EXPECT_EQ(direct.first_replaced.column, twin.first_replaced.column);
+          EXPECT_EQ(direct.no_near_form, twin.no_near_form);
+          EXPECT_EQ(direct.first_no_near_form.line, twin.first_no_near_form.line);
+          EXPECT_EQ(direct.first_no_near_form.column, twin.first_no_near_form.column);
+          EXPECT_EQ(direct.first_no_near_form.character, twin.first_no_near_form.character);
+          EXPECT_EQ(direct.replacements, twin.replacements);
+          EXPECT_EQ(direct.ended, twin.ended);
+          EXPECT_EQ(direct.end.line, twin.end.line);
+          EXPECT_EQ(direct.end.column, twin.end.column);
+          EXPECT_EQ(direct.filled, twin.filled);
+        }
+  }
 }
 
 TEST(Charset, TextEndsAtZeroAndLosesItsByteOrderMark) {

@@ -166,6 +166,52 @@ TEST(Conversion, FailuresAndTheirNotes) {
   }
 }
 
+// A file whose first bytes hold control characters no text holds (a
+// picture) is converted as any other, and its notes say where it stops,
+// never how a text's encoding or line ends would read; zero bytes alone
+// are a text's that stops at them.
+TEST(Conversion, WhatIsNoTextGetsNoTextsHints) {
+  using notes::Topic;
+  struct Case {
+    const char* why;
+    std::string pc;
+    std::initializer_list<char> options;
+    bool no_text;
+    std::vector<Topic> told;  // while read, then after
+  };
+  const std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\x80\x90\n\r\n", 21);
+  const std::string escape = "caf\xC3\xA9\n\x1B[1mx\n";
+  const Case cases[] = {
+      {"a picture: where it stops, and nothing of its line ends or bytes 0x80 to 0x9F",
+       png,
+       {},
+       true,
+       {Topic::zero_byte}},
+      {"UTF-8 and LF lines with an escape", escape, {}, true, {}},
+      {"and the same text without it",
+       "caf\xC3\xA9\n[1mx\n",
+       {},
+       false,
+       {Topic::lone_line_feeds, Topic::utf8_copied}},
+      {"zero bytes alone are a text's",
+       std::string("Line\r\nab\nc\0de", 14),
+       {},
+       false,
+       {Topic::zero_byte, Topic::mixed_line_ends}},
+      {"refused under -u: no word of -w", std::string(11, '\x93') + "\x01", {'u'}, true, {}},
+      {"nor, under -w, of UTF-8", "\xE2\x82\xAC\x01", {'w'}, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const conversion::ToCalc decided = conversion::decide(settings_for(c.options), bytes(c.pc));
+    EXPECT_EQ(decided.no_text, c.no_text);
+    std::vector<Topic> told;
+    for (const notes::Found* found : {&decided.while_read, &decided.notes})
+      for (const notes::Note& note : *found) told.push_back(note.kind);
+    EXPECT_EQ(told, c.told);
+  }
+}
+
 // No more of a text is looked at than its encoding's bound: beyond it a
 // text is too long whatever follows, and bytes there are never read.
 TEST(Conversion, ReadsNoMoreThanTheBound) {

@@ -142,6 +142,23 @@ TEST(Hints, HelpAndVersionAmongOthersAreBadOptions) {
        "mirvex: note: -u and -w both name the text's encoding: give one of them\n"},
       {{"-w", "-ip", "notes.txt"}, "-w", "mirvex: note: -w is for -ic alone\n"},
       {{"-ip", "notes.txt", "-w"}, "-w", "mirvex: note: -w is for -ic alone\n"},
+      {{"-ic", "notes.txt", "-u", "-u"}, "-u", "mirvex: note: -u is given twice: give it once\n"},
+      {{"-ic", "notes.txt", "/l", "-l"}, "-l", "mirvex: note: -l is given twice: give it once\n"},
+      {{"-ic", "notes.txt", "-o", "a.89t", "-o", "b.89t"},
+       "-o",
+       "mirvex: note: -o is given twice: give it once\n"},
+      {{"-8", "-9", "-ic", "notes.txt"},
+       "-9",
+       "mirvex: note: -8 and -9 both name the model: give one of them\n"},
+      {{"-ic", "notes.txt", "/V", "-P"},
+       "-P",
+       "mirvex: note: /V and -P both name the model: give one of them\n"},
+      {{"-ic", "notes.txt", "-ip", "notes.txt"},
+       "-ip",
+       "mirvex: note: -ic and -ip both name the file to convert: give one of them\n"},
+      {{"-ic", "notes.txt", "-ic", "notes.txt"},
+       "-ic",
+       "mirvex: note: -ic is given twice: give it once\n"},
   };
   // /? asks for the help in cmd alone; elsewhere it is an option like any other.
   if (testing_support::testing_windows())
@@ -337,11 +354,34 @@ TEST(Hints, NamesTheCalculatorRefusesAreNoted) {
        refused("variable", "x\xC2\xB2", "-u -v x"),
        true},
       // Without -u the bytes are the name: the UTF-8 of é is two other
-      // characters, and the name offered keeps its ASCII.
+      // characters, which -u stores as the one it is.
       {{"-v", "caf\xC3\xA9"},
        "caf\xC3\xA9",
        "main",
-       refused("variable", "caf\xC3\xA9", "-v caf"),
+       "mirvex: note: the calculator may refuse the variable name 'caf\xC3\xA9': it takes "
+       "letters, digits and _, and no digit first; stored as given; -u stores it in the "
+       "calculator's own letters: mirvex -ic notes.txt -u -o out.89t -v 'caf\xC3\xA9'\n",
+       true},
+      {{"-f", "\xCE\xB4"},
+       "notes",
+       "\xCE\xB4",
+       "mirvex: note: the calculator may refuse the folder name '\xCE\xB4': it takes letters, "
+       "digits and _, and no digit first; stored as given; -u stores it in the calculator's own "
+       "letters: mirvex -ic notes.txt -u -o out.89t -f '\xCE\xB4'\n",
+       true},
+      // Where -u keeps no name the calculator takes, the letters it keeps,
+      // with -u where they are beyond ASCII.
+      {{"-v", "\xCE\xB4 x"},
+       "\xCE\xB4 x",
+       "main",
+       "mirvex: note: the calculator may refuse the variable name '\xCE\xB4 x': it takes "
+       "letters, digits and _, and no digit first; stored as given; with one it takes: mirvex "
+       "-ic notes.txt -u -o out.89t -v '\xCE\xB4x'\n",
+       true},
+      {{"-v", "\xF0\x9F\x98\x80x"},
+       "\xF0\x9F\x98\x80x",
+       "main",
+       refused("variable", "\xF0\x9F\x98\x80x", "-v x"),
        true},
   };
   for (const Case& c : cases) {
@@ -642,6 +682,48 @@ TEST(Hints, AZeroByteEndsTheTextWithANote) {
     EXPECT_EQ(run.out, converting("t.txt", "t.89t") + to_calc_progress);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(text_of(run.file), c.text);
+  }
+}
+
+// A file that is no text (a picture named .txt) converts byte for byte as
+// before, up to its first zero; it is told so, and where it stops, and no
+// note guesses at its encoding or its line ends. Refused under -u, it is
+// told the same.
+TEST(Hints, AFileThatIsNoTextIsToldSo) {
+  const std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\x80\x90\n\r\n", 21);
+  const std::string no_text =
+      "mirvex: note: this file does not look like a text: its first bytes hold NUL or control "
+      "characters\n";
+  const std::string stops =
+      "mirvex: note: the text stops at a zero byte at line 3, column 1; 12 bytes after it are not "
+      "converted\n";
+  struct Case {
+    const char* why;
+    std::string pc;
+    std::vector<std::string> options;
+    int status;
+    std::string err;
+    std::string text;  // the calculator text written
+  };
+  const Case cases[] = {
+      {"a picture", png, {}, 0, stops + no_text, " \x89PNG\r \x1A "},
+      {"and under -l", png, {"-l"}, 0, stops + no_text, " \x89PNG\r \x1A\r "},
+      {"refused under -u", png, {"-u"}, 13, stops + no_text, ""},
+      {"an escape in a text of UTF-8 and LF lines",
+       "caf\xC3\xA9\n\x1B[1mx\n",
+       {},
+       0,
+       no_text,
+       " caf\xC3\xA9 \x1B[1mx "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const testing_support::Converted run = testing_support::to_calc(c.pc, c.options);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(text_of(run.file), c.text);
+    }
   }
 }
 

@@ -125,6 +125,14 @@ TEST(Nearest, EachLackingCharacterInAText) {
        "a",
        "a", 1},
       {"a calculator character keeps its byte, its marks dropped", "\xC2\xB5\xCC\x81", "\xB5", 1},
+      {"the same characters again, more of them than are kept at hand",
+       "\xE2\x80\x9C"
+       "a\xE2\x80\x9D \xE2\x80\x98"
+       "b\xE2\x80\x99 \xE2\x80\x93 \xE2\x98\x83 "
+       "\xE2\x80\x9C"
+       "c\xE2\x80\x9D \xE2\x98\x83 \xE2\x80\x98\xE2\x80\x93",
+       "\"a\" 'b' - ? \"c\" ? '-", 9, 2},
+      {"a character with its mark, then alone", "\xEF\xBD\x85\xCC\x81 \xEF\xBD\x85", "\xE9 e", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -399,12 +399,13 @@ TEST(PipesByName, StandardOutputCarriesTheDataAlone) {
        11},
       {{"-o", "/dev/stdout", "-8", "-9", "-ic", "notes.txt"},
        "",
-       banner + bad_option("-9") + help,
+       banner + bad_option("-9") +
+           "mirvex: note: -8 and -9 both name the model: give one of them\n",
        5},
       // A repeated -o is a bad option; the first one names the output.
       {{"-ic", "notes.txt", "-o", "/dev/stdout", "-o", "elsewhere.89t"},
        "",
-       banner + bad_option("-o") + help,
+       banner + bad_option("-o") + "mirvex: note: -o is given twice: give it once\n",
        5},
       // An -o that is the value of another option names nothing.
       {{"-ic", "notes.txt", "-v", "-o", "-x", "/dev/stdout"}, banner + bad_option("-x"), help, 5},

@@ -126,11 +126,21 @@ lintian --fail-on error,warning "$deb"
 # is asked of the compiler (-fcf-protection) but cannot show: Debian 12's
 # start files carry no IBT or SHSTK property, so the linker drops it.
 dpkg-deb -x "$deb" "$scratch/deb"
-hardening-check --nocfprotection "$scratch/deb/usr/bin/mirvex" | tee "$scratch/hardening"
-for feature in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
+hardening-check --nocfprotection "$scratch/deb/usr/bin/mirvex" | tee "$scratch/hardening" || true
+for feature in "Position Independent Executable" "Stack protected" \
   "Read-only relocations" "Immediate binding"; do
   grep -q "^ $feature: yes" "$scratch/hardening" || fail "packaged mirvex lacks: $feature"
 done
+# Fortification: hardening-check counts only glibc's __*_chk calls, which
+# the compiler emits where it sees a buffer's size and cannot prove a copy
+# fits. Every copy of ours goes to the heap or is proven in bounds, so it may
+# find none; the fortified open (__open_2), which only _FORTIFY_SOURCE
+# brings in, shows the build was fortified all the same.
+grep -Eq "^ Fortify Source functions: (yes|no, only unprotected functions found!)" "$scratch/hardening" ||
+  fail "packaged mirvex: hardening-check finds no fortification"
+readelf --dyn-syms -W "$scratch/deb/usr/bin/mirvex" > "$scratch/dynamic-symbols"
+grep -Eq ' (__open_2|__[a-z0-9_]+_chk)(@|$)' "$scratch/dynamic-symbols" ||
+  fail "packaged mirvex lacks: Fortify Source functions (no glibc fortified entry)"
 readelf -d "$scratch/deb/usr/bin/mirvex" | grep 'NEEDED.*libstdc++' > /dev/null ||
   fail "packaged mirvex does not link libstdc++ dynamically"
 # The black-box tests, run against the packaged binary.

@@ -159,4 +159,35 @@ TEST(ShellCommand, TheWholeLineOrTheArgumentThatCannotBeTyped) {
   }
 }
 
+// Printed where characters beyond a code page are shown as '?' (a note
+// written to a file or a pipe without -u, on Windows), a command is
+// untypable at the first argument that holds one, as what is typed from
+// the '?' names another file; those the code page holds are as typed.
+TEST(ShellCommand, WhatTheCodePageCannotPrint) {
+  // Latin-1 for the test: every character below U+0100 prints as itself.
+  const shell::Printable latin1 = [](char32_t c) { return c < 0x100; };
+  struct Case {
+    std::vector<std::string> args;
+    Expected cmd;
+    std::size_t at;
+  };
+  const Case cases[] = {
+      {{"-ic", "caf\xC3\xA9.txt", "-u"}, typed("mirvex -ic \"caf\xC3\xA9.txt\" -u"), 0},
+      {{"-ic", "n.txt", "-v", "\xCE\xB4\xCE\xB5", "-o", "\xCF\x80.89t"},
+       refused(Hazard::code_page),
+       3},
+      {{"-ic", "\xCE\xB4.txt", "-o", "50%.89t"}, refused(Hazard::code_page), 1},
+      // What cannot be typed at all is named first, where it comes first.
+      {{"-ic", "a\x1B.txt", "-v", "\xCE\xB4"}, refused(Hazard::control), 1},
+      {{"-ic", "\"\xCE\xB4.txt"}, refused(Hazard::cmd_double_quote), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    expect(shell::command(c.args, Shell::cmd, latin1), c.cmd, c.at);
+    // Printed as its characters, every one is as typed.
+    const shell::Typed anywhere = shell::command(c.args, Shell::cmd);
+    EXPECT_EQ(anywhere.typable(), c.cmd.hazard == Hazard::code_page || !c.cmd.hazard);
+  }
+}
+
 }  // namespace

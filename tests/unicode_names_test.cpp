@@ -193,27 +193,32 @@ TEST(UnicodeNames, AnsiBytesWithoutUtf8OnWindows) {
   }
 
   // Why a name is refused: one without an ANSI form that -u stores says so;
-  // one that -u cannot store either says why -u refuses it.
+  // one that -u cannot store either says why -u refuses it. The command
+  // that -u stores it with holds what the ANSI code page lacks, which these
+  // lines show as ?: typed so, it would give another name, and it is not
+  // given.
+  const auto unprinted = [](const std::string& argument) {
+    return "mirvex: note: the argument '" + argument +
+           "' cannot be printed here, where the ANSI code page shows a character it lacks as ?: "
+           "no command is suggested\n";
+  };
   const struct {
     std::vector<std::string> args;
     std::string err;
   } reasons[] = {
-      // The command that -u stores it with is shown in ANSI bytes too, its
-      // lines kept with -l.
       {{"-ic", "n.txt", "-v", greek},
-       "mirvex: the variable name '??\?' has no form in the ANSI code page; -u stores it\n"
-       "mirvex: note: -u reads the names typed as UTF-8: mirvex -ic n.txt -u -l -v \"??\?\"\n"},
+       "mirvex: the variable name '??\?' has no form in the ANSI code page; -u stores it\n" +
+           unprinted("??\?")},
       {{"-ic", "n.txt", "-f", greek},
-       "mirvex: the folder name '??\?' has no form in the ANSI code page; -u stores it\n"
-       "mirvex: note: -u reads the names typed as UTF-8: mirvex -ic n.txt -u -l -f \"??\?\"\n"},
+       "mirvex: the folder name '??\?' has no form in the ANSI code page; -u stores it\n" +
+           unprinted("??\?")},
+      // The letters -u keeps of it, with -u.
       {{"-ic", "n.txt", "-v", theorem},
-       "mirvex: the variable name '??????\?' holds a character the calculator lacks\n"
-       "mirvex: note: the calculator takes the variable name 'notes': mirvex -ic n.txt -l -v "
-       "notes\n"},
+       "mirvex: the variable name '??????\?' holds a character the calculator lacks\n" +
+           unprinted("??\?")},
       {{"-ic", "n.txt", "-v", "caf\xC3\xA9" + greek},
-       "mirvex: the variable name 'caf\xE9??\?' has no form in the ANSI code page; -u stores it\n"
-       "mirvex: note: -u reads the names typed as UTF-8: mirvex -ic n.txt -u -l -v "
-       "\"caf\xE9??\?\"\n"},
+       "mirvex: the variable name 'caf\xE9??\?' has no form in the ANSI code page; -u stores it\n" +
+           unprinted("caf\xE9??\?")},
   };
   for (const auto& c : reasons) {
     SCOPED_TRACE(c.err);
@@ -259,8 +264,10 @@ TEST(UnicodeNames, AnsiBytesWithoutUtf8OnWindows) {
     std::vector<std::string> args;
     std::string err;
   } redirected[] = {
+      // A command that holds what they show as ? is not given.
       {{cafe + " " + greek + ".txt", "-v", "t"},
-       "mirvex: note: to convert caf\xE9 ???.txt, run: mirvex -ic \"caf\xE9 ???.txt\" -l -v t\n"},
+       "mirvex: note: the argument 'caf\xE9 ???.txt' cannot be printed here, where the ANSI code "
+       "page shows a character it lacks as ?: no command is suggested\n"},
       {{cafe + " " + greek + ".txt", "-v", "t", "-u"},
        "mirvex: note: to convert " + cafe + " " + greek + ".txt, run: mirvex -ic \"" + cafe + " " +
            greek + ".txt\" -v t -u -l\n"},

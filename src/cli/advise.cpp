@@ -48,8 +48,11 @@ std::optional<files::InputFile> first_file(const cmdline::Parsed& parsed, std::s
 }  // namespace
 
 Adviser::Adviser(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
-                 cmdline::LocalCodePage local)
-    : args_(args.begin(), args.end()), parsed_(parsed), local_(std::move(local)) {}
+                 cmdline::LocalCodePage local, shell::Printable printed)
+    : args_(args.begin(), args.end()),
+      parsed_(parsed),
+      local_(std::move(local)),
+      printed_(std::move(printed)) {}
 
 advisor::Advice Adviser::advise(const Result& result, std::vector<notes::Topic> noted,
                                 std::optional<std::span<const std::uint8_t>> bytes,
@@ -70,7 +73,7 @@ advisor::Advice Adviser::advise(const Result& result, std::vector<notes::Topic> 
 }
 
 shell::Typed Adviser::typed(const advisor::Fix& fix) const {
-  return shell::command(fix.args, console::shell());
+  return shell::command(fix.args, console::shell(), printed_);
 }
 
 void Adviser::answer(notes::Found& found, const advisor::Advice& advice) {
@@ -93,10 +96,18 @@ void Adviser::answer(notes::Found& found, const advisor::Advice& advice) {
     }
     if (answering == nullptr) continue;
     // A command that cannot be typed is not given: the note keeps its words.
-    if (const shell::Typed command = typed(*answering); command.typable()) {
-      note.command = command.text;
-      told_.push_back(command.text);
-    }
+    const shell::Typed command = typed(*answering);
+    if (!command.typable()) continue;
+    note.command = command.text;
+    told_.push_back(command.text);
+    // A name kept as typed, in the calculator's letters, by the option that
+    // reads it so.
+    if ((note.kind == Topic::variable_name || note.kind == Topic::folder_name) &&
+        answering->change.name.empty())
+      for (const advisor::Edit& edit : answering->edits)
+        if (edit.action == advisor::Edit::Action::add && edit.option.size() == 2 &&
+            (edit.option[1] == 'u' || edit.option[1] == 'w'))
+          note.spelled_by = edit.option;
   }
 }
 
@@ -105,9 +116,9 @@ void Adviser::decided(conversion::ToCalc& decided, std::span<const std::uint8_t>
   const bool wanted = !decided.result.ok() || any_answerable(names) ||
                       any_answerable(decided.while_read) || any_answerable(decided.notes);
   text_ = advice::looks_like_text(pc);
-  // A text that stops at a zero byte is told so, and where: that note says
-  // more of it than that it looks like no text.
-  stopped_told_ = decided.stopped_at_zero;
+  // Of a text that stops at a zero byte, that note says more than that it
+  // looks like no text: the line is for what holds other control bytes.
+  no_text_ = decided.no_text;
   if (wanted) {
     std::vector<notes::Topic> noted;
     for (const notes::Found* found : {&names, &decided.while_read, &decided.notes})
@@ -138,7 +149,7 @@ void Adviser::tell_names(const Voice& voice) {
 }
 
 void Adviser::tell_converted(const Voice& voice) const {
-  if (!text_ && !stopped_told_) voice.err("mirvex: note: " + notes::not_a_text() + "\n");
+  if (no_text_) voice.err("mirvex: note: " + notes::not_a_text() + "\n");
 }
 
 void Adviser::converted(notes::Found& found) {
@@ -196,7 +207,7 @@ void Adviser::tell(const Result& result, std::optional<files::InputFile>& input,
     if (notes::asks_alone(bad->argument)) return;
     // A refused option whose reason says what to do needs nothing more;
     // nor one whose line of why has said it.
-    if (const auto why = notes::reason(*bad)) {
+    if (const auto why = notes::reason(*bad, args_)) {
       voice.err("mirvex: note: " + *why + "\n");
       return;
     }

@@ -23,8 +23,10 @@ class Voice;
 
 class Adviser {
  public:
+  // printed: which characters the notes show as themselves, where a
+  // command holding another cannot be given.
   Adviser(std::span<const std::string_view> args, const cmdline::Parsed& parsed,
-          cmdline::LocalCodePage local);
+          cmdline::LocalCodePage local, shell::Printable printed);
 
   // A conversion to the calculator, decided, while its input's bytes are
   // at hand: the notes on the names the calculator may refuse go first,
@@ -36,8 +38,8 @@ class Adviser {
   // conversion proved a fix for.
   void tell_names(const Voice& voice);
   // After the notes of a conversion to the calculator that converted: the
-  // line for an input that does not look like a text, where no note said
-  // that it stops at a zero byte.
+  // line for an input that does not look like a text for more than the
+  // zero bytes it stops at.
   void tell_converted(const Voice& voice) const;
   // The notes of a conversion to PC text, which are found once it is written.
   void converted(notes::Found& found);
@@ -60,9 +62,10 @@ class Adviser {
   std::vector<std::string_view> args_;
   const cmdline::Parsed& parsed_;
   cmdline::LocalCodePage local_;
+  shell::Printable printed_;
   std::optional<advisor::Advice> failed_;  // the advice on a conversion that failed
   std::vector<std::string> told_;          // the commands the notes gave
   bool text_ = true;                       // the input's bytes look like a text
-  bool stopped_told_ = false;              // a note told that the text stops at a zero byte
+  bool no_text_ = false;                   // its first bytes hold control bytes that no text holds
   bool names_told_ = false;                // the notes on the names were told
 };

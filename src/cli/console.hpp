@@ -39,6 +39,11 @@ std::function<std::string(std::string_view)> local_spelling();
 // written, anywhere else.
 bool write_console(std::FILE* stream, std::string_view utf8);
 
+// Whether what is written on standard output or standard error reaches a
+// Windows console as its characters (as write_console writes it): false
+// anywhere else.
+bool writes_characters(std::FILE* stream);
+
 // The shell people type commands into here.
 shell::Shell shell();
 

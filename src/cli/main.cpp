@@ -1,5 +1,5 @@
-// mirvex: converts PC text files to TI-89, TI-92 and TI-92 Plus text
-// variable files and back.
+// mirvex: converts PC text files to TI-89, TI-92, TI-92 Plus and Voyage 200
+// text variable files and back.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
   }
   Given given = read_command_line(args, local);
   const Voice voice(given.parsed.reading.utf8_at.has_value(), local);
-  Adviser adviser(args, given.parsed, local);
+  Adviser adviser(args, given.parsed, local, voice.printed(stderr));
   const Result result = Run(args, given, local, voice, adviser, standard_output_closed).result();
   adviser.tell_names(voice);
   const Status status = report(result, voice);

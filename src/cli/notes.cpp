@@ -28,6 +28,7 @@ Topic untypable_topic(shell::Hazard hazard) {
     case shell::Hazard::powershell_expands: return Topic::untypable_powershell_expands;
     case shell::Hazard::powershell_double_quote: return Topic::untypable_powershell_double_quote;
     case shell::Hazard::powershell_empty: return Topic::untypable_powershell_empty;
+    case shell::Hazard::code_page: return Topic::untypable_code_page;
   }
   return Topic::untypable_control;
 }
@@ -79,6 +80,10 @@ std::string text(const Note& note) {
       return line + "; " + words::format("fixConverts", {{"command", note.command}});
     case Topic::variable_name:
     case Topic::folder_name:
+      if (!note.spelled_by.empty())
+        return line + "; " +
+               words::format("note_name_spelled",
+                             {{"name", note.spelled_by}, {"command", note.command}});
       return line + "; " + words::format("fixTakes", {{"command", note.command}});
     default: return line + ": " + note.command;
   }
@@ -111,9 +116,9 @@ std::string as_typed(std::string_view name, bool utf8) {
 }
 
 // What a dropped file's run ran: its command, or where the file's name
-// cannot be typed, the options and the name, and why it cannot.
-std::string ran(std::span<const std::string> args) {
-  const shell::Typed typed = shell::command(args, console::shell());
+// cannot be typed (or printed as it is), the options and the name, and why.
+std::string ran(std::span<const std::string> args, const Voice& voice) {
+  const shell::Typed typed = shell::command(args, console::shell(), voice.printed(stderr));
   if (typed.typable()) return words::format("desk_ran", {{"command", typed.text}});
   const std::size_t name = typed.untypable->argument;
   std::string options;
@@ -206,9 +211,10 @@ void tell_desk(desk::Start start, const std::string& directory, std::span<const 
   else if (start == desk::Start::several)
     line = words::format("desk_several", {});
   else if (directory.empty())
-    line = ran(args);
+    line = ran(args, voice);
   else
-    line = words::format("desk_in", {{"directory", shown::safely(directory)}, {"ran", ran(args)}});
+    line = words::format("desk_in",
+                         {{"directory", shown::safely(directory)}, {"ran", ran(args, voice)}});
   voice.err("mirvex: note: " + line + "\n");
   voice.err("mirvex: " + words::format("desk_close", {}) + "\n");
 }
@@ -301,17 +307,26 @@ std::string fix_text(const advisor::Fix& fix, const std::string& command) {
   return words::format(key, {{"name", name}, {"command", command}});
 }
 
-std::optional<std::string> reason(const OptionProblem& refused) {
+std::optional<std::string> reason(const OptionProblem& refused,
+                                  std::span<const std::string_view> args) {
+  using Cause = OptionProblem::Cause;
   switch (refused.kind) {
-    case OptionProblem::Cause::second_encoding: return words::format("note_second_encoding", {});
-    case OptionProblem::Cause::wrong_direction: return words::format("note_wrong_direction", {});
-    case OptionProblem::Cause::no_such_option:
-    case OptionProblem::Cause::wrong_length:
-    case OptionProblem::Cause::given_twice:
-    case OptionProblem::Cause::against_group_output:
-    case OptionProblem::Cause::one_variable:
-    case OptionProblem::Cause::second_model:
-    case OptionProblem::Cause::second_input: break;
+    case Cause::given_twice:
+    case Cause::second_model:
+    case Cause::second_input:
+    case Cause::second_encoding:
+    case Cause::wrong_direction: {
+      // The option it clashes with, as it stands: the one given first.
+      const std::string other = refused.with && *refused.with < args.size()
+                                    ? shown::safely(args[*refused.with])
+                                    : std::string();
+      return words::format("note_" + std::string(::name_of(refused.kind)),
+                           {{"argument", shown::safely(refused.argument)}, {"other", other}});
+    }
+    case Cause::no_such_option:
+    case Cause::wrong_length:
+    case Cause::against_group_output:
+    case Cause::one_variable: break;
   }
   return std::nullopt;
 }

@@ -77,10 +77,12 @@ std::optional<Note> untypable(const shell::Typed& typed, std::span<const std::st
 // The line of a fix that the advisor found, after a failure, with its
 // command as people type it.
 std::string fix_text(const advisor::Fix& fix, const std::string& command);
-// Why an option was refused, where the reason is the next step: two that
-// name the text's encoding, -w with -ip. Nothing for the others, whose next
-// step is the help.
-std::optional<std::string> reason(const OptionProblem& refused);
+// Why an option was refused, where the reason is the next step: an option
+// given twice, two that name the model, the file or the text's encoding,
+// -w with -ip (args: the command line it was refused in). Nothing for the
+// others, whose next step is the help.
+std::optional<std::string> reason(const OptionProblem& refused,
+                                  std::span<const std::string_view> args);
 
 // The line for a failure that no fix mends, and for an input that does not
 // look like a text.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "cmdline.hpp"
+#include "shell.hpp"
 
 class Voice {
  public:
@@ -19,6 +20,10 @@ class Voice {
   void out(std::string_view text) const { say(stdout, text); }
   void err(std::string_view text) const { say(stderr, text); }
   void say(std::FILE* stream, std::string_view text) const;
+
+  // Which characters a line written on the stream shows as themselves:
+  // nothing where every one is (a console, UTF-8, bytes on POSIX).
+  [[nodiscard]] shell::Printable printed(std::FILE* stream) const;
 
  private:
   bool utf8_;

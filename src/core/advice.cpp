@@ -44,8 +44,10 @@ TextOptions text_options(std::span<const std::uint8_t> text) {
   }
   TextOptions options;
   options.text = looks_like_text(text);
-  text =
-      text.first(static_cast<std::size_t>(std::find(text.begin(), text.end(), 0) - text.begin()));
+  // Up to its first zero, found at memchr's pace.
+  if (const void* zero = text.empty() ? nullptr : std::memchr(text.data(), 0, text.size()))
+    text =
+        text.first(static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - text.data()));
   options.lf_line_ends = has_lone_line_feed(text);
   Beyond beyond = beyond_ascii(text);
   // A UTF-8 mark says UTF-8 whatever follows it; -u then names what does
@@ -73,15 +75,16 @@ Beyond beyond_ascii(std::span<const std::uint8_t> text) {
   return beyond;
 }
 
-bool looks_like_text(std::span<const std::uint8_t> file) {
+Unlike unlike_text(std::span<const std::uint8_t> file) {
   if (const auto mark = encodings::starting_mark(file);
       mark && mark->encoding != encodings::PcEncoding::utf8)
-    return true;
+    return Unlike::nothing;
   constexpr std::uint8_t tab = 0x09;
   constexpr std::uint8_t form_feed = 0x0C;
   constexpr std::uint8_t end_of_file = 0x1A;  // what DOS editors put last
   constexpr std::uint8_t del = 0x7F;
   const std::span<const std::uint8_t> first = file.first(std::min(file.size(), text_test_size));
+  Unlike found = Unlike::nothing;
   for (std::size_t at = 0; at < first.size(); ++at) {
     const std::uint8_t byte = first[at];
     if (byte >= 0x20 && byte != del) continue;
@@ -89,9 +92,10 @@ bool looks_like_text(std::span<const std::uint8_t> file) {
         byte == varfile::carriage_return)
       continue;
     if (byte == end_of_file && at + 1 == file.size()) continue;
-    return false;
+    if (byte != 0) return Unlike::controls;
+    found = Unlike::zeros;
   }
-  return true;
+  return found;
 }
 
 }  // namespace advice

@@ -57,9 +57,17 @@ Beyond beyond_ascii(std::span<const std::uint8_t> text);
 // How far into a file looks_like_text looks.
 inline constexpr std::size_t text_test_size = 512;
 
-// Whether a file's bytes look like a text: one that starts with a UTF-16
-// mark does; any other whose first bytes hold NUL, or a control byte other
-// than tab, LF, FF, CR or a 0x1A that ends the file, does not.
-bool looks_like_text(std::span<const std::uint8_t> file);
+// What a file's first bytes hold that no text does: nothing (and so for
+// any file that starts with a UTF-16 mark); NUL alone, where a text may
+// stop (some programs end one with zeros); or a control byte other than
+// tab, LF, FF, CR or a 0x1A that ends the file, with NUL or without (a
+// picture, say).
+enum class Unlike : std::uint8_t { nothing, zeros, controls };
+Unlike unlike_text(std::span<const std::uint8_t> file);
+
+// Whether a file's bytes look like a text: nothing unlike one.
+inline bool looks_like_text(std::span<const std::uint8_t> file) {
+  return unlike_text(file) == Unlike::nothing;
+}
 
 }  // namespace advice

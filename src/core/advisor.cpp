@@ -57,8 +57,6 @@ Tried tried_from(const Result& result, std::size_t replaced,
   return tried;
 }
 
-// The name a variable gets from its input's spec: its base name up to the
-// first '.'.
 // A name the calculator takes, from one it may refuse, that people can
 // type: where a name is its bytes (without -u, and no code page to spell it
 // in), those beyond ASCII, which no keyboard types, are left out first.
@@ -70,6 +68,8 @@ std::string name_to_give(std::string_view typed, bool utf8, const cmdline::Local
   return names::name_the_calculator_takes(ascii);
 }
 
+// The name a variable gets from its input's spec: its base name up to the
+// first '.'.
 std::string_view derived_name(std::string_view spec) {
   spec = names::base_name(spec);
   return spec.substr(0, spec.find('.'));
@@ -134,7 +134,7 @@ class Advisor {
   // What each argument of a command line is.
   [[nodiscard]] cmdline::Reading reading(const Args& args) const {
     const auto seen = views(args);
-    return cmdline::read(seen, [this](const std::string& name) { return readable(name); });
+    return cmdline::read(seen, readable_);
   }
   [[nodiscard]] bool readable(const std::string& name) const {
     // The file the run read, and the name the page would give it.
@@ -280,8 +280,7 @@ class Advisor {
   // bytes as mirvex converts them.
   Tried trial(const Fix& c) {
     const auto seen = views(c.args);
-    const cmdline::Parsed parsed = cmdline::parse(
-        seen, [this](const std::string& name) { return readable(name); }, run_.local);
+    const cmdline::Parsed parsed = cmdline::parse(seen, readable_, run_.local);
     if (!parsed.result.ok()) return {};
     const std::string& input = parsed.settings.filename1;
     if (input != run_.bytes_of && (fitted_.empty() || input != fitted_)) return {};
@@ -336,16 +335,13 @@ class Advisor {
   // Tries the candidate, with the options its text calls for, and, where it
   // fails only for characters the calculator lacks, the same with -t;
   // keeps the first that converts. Where the lines it keeps make the text
-  // too long, the same without them.
-  void offer(Fix& c) {
-    if (!to_calc(c)) {
-      attempt(c);
-      return;
-    }
+  // too long, the same without them. True when one was kept.
+  bool offer(Fix& c) {
+    if (!to_calc(c)) return attempt(c);
     read_in_its_encoding(c);
     Fix joined = c;
     const bool lines = keep_lines(c);
-    if (!attempt(c) && lines) attempt(joined);
+    return attempt(c) || (lines && attempt(joined));
   }
   // Whether the candidate reads the bytes in an encoding they are not: one
   // that a command line gave, kept by a fix for a file that is no text,
@@ -410,6 +406,21 @@ class Advisor {
   void no_input();
   void spec_too_long();
   void bad_name(char letter);
+  // The name typed with -v or -f, or for the variable the input's base
+  // name up to its first '.'; empty when there is none.
+  [[nodiscard]] std::string given_name(char letter) const;
+  // The fixes of a variable (v) or folder (f) name that the calculator
+  // refuses or may refuse, typed (as the run read it), answering those notes.
+  void name_fixes(char letter, const std::string& typed, std::vector<notes::Topic> answers);
+  // Whether the candidate converts with a name of that letter that the
+  // calculator takes.
+  [[nodiscard]] bool takes_name(const Fix& c, char letter) const {
+    const auto seen = views(c.args);
+    const cmdline::Parsed parsed = cmdline::parse(seen, readable_, run_.local);
+    return parsed.result.ok() &&
+           names::calculator_takes_name(letter == 'f' ? parsed.settings.folname
+                                                      : parsed.settings.varname);
+  }
   void conversion_failed();
   void converted();
 
@@ -420,6 +431,10 @@ class Advisor {
   // text, the one its fixes read it in.
   Target bytes_in_ = Target::none;
   Target target_ = Target::none;
+  // Whether a file of that name opens, for the command line's reading.
+  const std::function<bool(const std::string&)> readable_ = [this](const std::string& name) {
+    return readable(name);
+  };
   bool given_nearest_ = false;  // the command line gave -t
   std::string fitted_;          // a spec cut to fit that names the input, which the page renames
   std::vector<std::pair<Key, Tried>> tried_;
@@ -528,30 +543,56 @@ void Advisor::spec_too_long() {
   }
 }
 
-void Advisor::bad_name(char letter) {
-  const Fix given = from_given(letter == 'v' ? Kind::variable_name : Kind::folder_name);
+void Advisor::bad_name(char letter) { name_fixes(letter, given_name(letter), {}); }
+
+std::string Advisor::given_name(char letter) const {
+  const Args given(run_.args.begin(), run_.args.end());
+  const cmdline::Reading read = reading(given);
+  for (std::size_t at = 0; at + 1 < given.size(); ++at)
+    if (read.arguments[at].role == cmdline::Role::option && is_option(given[at], letter))
+      return given[at + 1];
+  if (letter == 'v')
+    if (const auto input = input_at(read)) return std::string(derived_name(given[*input]));
+  return {};
+}
+
+void Advisor::name_fixes(char letter, const std::string& typed, std::vector<notes::Topic> answers) {
+  Fix given = from_given(letter == 'v' ? Kind::variable_name : Kind::folder_name);
+  given.answers = std::move(answers);
   const cmdline::Reading read = reading(given.args);
-  // A name beyond the code page: -u (-w for a Windows text) reads names as UTF-8.
-  if (!option_at(given.args, read, 'u') && !option_at(given.args, read, 'w') &&
-      !option_at(given.args, read, 't') && options_.text) {
+  // Where names are read as typed (the bytes of POSIX or of a code page),
+  // -u, or -w for a Windows text, reads them as UTF-8 and stores them in
+  // the calculator's own letters, Greek and accented ones among them.
+  std::optional<char> as_utf8;
+  const bool beyond_ascii = std::any_of(
+      typed.begin(), typed.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (!read.utf8_at && options_.text && beyond_ascii)
+    as_utf8 = target_ == Target::windows1252 ? 'w' : 'u';
+  if (as_utf8) {
     Fix c = given;
-    c.kind = target_ == Target::windows1252 ? Kind::windows1252 : Kind::utf8;
-    const char encoding = target_ == Target::windows1252 ? 'w' : 'u';
-    add(c, insertion(c.args, read), std::string{lead(c.args, read), encoding});
-    offer(c);
+    c.kind = *as_utf8 == 'w' ? Kind::windows1252 : Kind::utf8;
+    add(c, insertion(c.args, read), std::string{lead(c.args, read), *as_utf8});
+    // That is the fix where the calculator takes the name so.
+    if (takes_name(c, letter) && offer(c)) return;
   }
-  // The name given, or the input's.
-  std::string typed;
-  for (std::size_t at = 0; at + 1 < given.args.size(); ++at)
-    if (read.arguments[at].role == cmdline::Role::option && is_option(given.args[at], letter)) {
-      typed = given.args[at + 1];
-      break;
-    }
-  if (typed.empty() && letter == 'v')
-    if (const auto input = input_at(read)) typed = derived_name(given.args[*input]);
+  // Else a name it takes: the one that -u keeps of the name, where the
+  // fix reads names as UTF-8 or may (with -u where names read as typed
+  // would store it otherwise); else one that the command line spells.
   Fix c = given;
   complete(c);
-  const std::string name = name_to_give(typed, reading(c.args).utf8_at.has_value(), run_.local);
+  std::string name;
+  if (reading(c.args).utf8_at) {
+    // A name the run read as typed may be cut inside a character: the whole one.
+    name = names::name_the_calculator_takes(read.utf8_at ? typed : given_name(letter), true);
+  } else if (as_utf8) {
+    name = names::name_the_calculator_takes(given_name(letter), true);
+    if (names::stored(name, false, run_.local).bytes != names::stored(name, true).bytes) {
+      const cmdline::Reading now = reading(c.args);
+      add(c, insertion(c.args, now), std::string{lead(c.args, now), *as_utf8});
+    }
+  } else {
+    name = name_to_give(typed, false, run_.local);
+  }
   give_value(c, letter, name);
   c.change.name = name;
   offer(c);
@@ -612,16 +653,9 @@ void Advisor::converted() {
       case Topic::variable_name:
       case Topic::folder_name: {
         const bool folder = topic == Topic::folder_name;
-        Fix c = from_given(folder ? Kind::folder_name : Kind::variable_name);
-        c.answers = {topic};
-        complete(c);
-        const bool utf8 = reading(c.args).utf8_at.has_value();
         const cmdline::Parsed& parsed = *run_.parsed;
-        const std::string& typed = folder ? parsed.typed_folname : parsed.typed_varname;
-        const std::string name = name_to_give(typed, utf8, run_.local);
-        give_value(c, folder ? 'f' : 'v', name);
-        c.change.name = name;
-        offer(c);
+        name_fixes(folder ? 'f' : 'v', folder ? parsed.typed_folname : parsed.typed_varname,
+                   {topic});
         break;
       }
       default: break;

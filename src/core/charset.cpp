@@ -202,18 +202,22 @@ class Places {
 };
 
 // UTF-8 to calculator bytes, one combining character sequence at a time:
-// a character and the marks after it.
+// a character and the marks after it. Or Windows-1252, whose every byte is
+// a character and none a mark: read byte for byte as its UTF-8 twin reads.
 class Converter {
  public:
+  enum class Source : std::uint8_t { utf8, windows1252 };
+
   Converter(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, bool drop_mark,
-            Lacking lacking, Reach reach)
+            Lacking lacking, Reach reach, Source source = Source::utf8)
       : in_(in),
         out_(out),
         lacking_(lacking),
         reach_(reach),
+        windows1252_(source == Source::windows1252),
         start_(drop_mark && starts_with_byte_order_mark(in) ? 3 : 0),
         i_(start_),
-        places_(in, i_) {}
+        places_(in, i_, windows1252_ ? Columns::per_byte : Columns::per_character) {}
 
   Converted run() {
     const kernels::Table& kernel = kernels::active();
@@ -225,7 +229,7 @@ class Converter {
       if (i_ == in_.size()) break;
       if (w_ == out_.size()) {
         // The last character takes the marks after it along.
-        if (!mark_at(i_) || !follows_base()) break;
+        if (windows1252_ || !mark_at(i_) || !follows_base()) break;
         --i_;
         --w_;
       }
@@ -234,6 +238,10 @@ class Converter {
         result_.ended = true;
         result_.end = places_.at(i_);
         break;
+      }
+      if (windows1252_) {
+        windows_character();
+        continue;
       }
       if (byte >= 0xC2 && byte <= 0xDF && i_ + 1 < in_.size() && is_continuation(in_[i_ + 1]) &&
           (i_ + 2 == in_.size() || in_[i_ + 2] < first_mark_lead)) {
@@ -276,6 +284,27 @@ class Converter {
     return i_ > start_ && in_[i_ - 1] >= 0x20 && in_[i_ - 1] < 0x7F;
   }
 
+  // Converts the Windows-1252 character at i_, which no mark follows: as
+  // sequence() converts its UTF-8.
+  void windows_character() {
+    const std::size_t at = i_++;
+    const char32_t character = encodings::windows1252_character(in_[at]);
+    if (character == 0) {
+      problem(Problem::Cause::not_utf8, 0, at);  // from_text names it not_windows1252
+      return;
+    }
+    if (lacking_ == Lacking::nearest && replaced_again(character)) return;
+    if (const auto byte = calculator_byte(character)) {
+      out_[w_++] = *byte;
+      return;
+    }
+    if (lacking_ == Lacking::nearest) {
+      replace(character, utf8::encode(character).view(), at, i_, i_);
+      return;
+    }
+    problem(Problem::Cause::no_equivalent, character, at);
+  }
+
   // Converts the character at i_ together with the marks after it.
   void sequence() {
     Decoded decoded = decode_one(in_.subspan(i_));
@@ -310,6 +339,7 @@ class Converter {
     }
     const std::size_t begin = i_;
     i_ = end;
+    if (marks == 0 && lacking_ == Lacking::nearest && replaced_again(base)) return;
     if (marks <= 1) {
       if (const auto byte = composed(base, marks == 1 ? first[0] : 0)) {
         out_[w_++] = *byte;
@@ -317,7 +347,8 @@ class Converter {
       }
     }
     if (lacking_ == Lacking::nearest) {
-      replace(base, begin, marks_begin, end);
+      const std::string_view written(reinterpret_cast<const char*>(&in_[begin]), end - begin);
+      replace(base, written, begin, marks_begin, end);
       return;
     }
     // Taken as written: the first code point without a byte is named, an x
@@ -348,9 +379,12 @@ class Converter {
     return std::nullopt;
   }
 
-  // Puts in the nearest calculator text of the sequence [begin, end), whose
-  // base is followed by marks from marks_begin.
-  void replace(char32_t base, std::size_t begin, std::size_t marks_begin, std::size_t end) {
+  // Puts in the nearest calculator text of a character at offset, written
+  // so in the text (its UTF-8 with its marks), whose marks are those of
+  // in_ from marks_begin to end. Rare beside the walk over the text, as
+  // are the two below: made small and kept out of its way.
+  [[gnu::cold]] void replace(char32_t base, std::string_view written, std::size_t offset,
+                             std::size_t marks_begin, std::size_t end) {
     nearest::Text replacement;
     bool found = true;
     if (const auto byte = calculator_byte(base)) {
@@ -382,22 +416,43 @@ class Converter {
       replacement.size = 1;
     }
     if (found) {
-      if (result_.replaced++ == 0) result_.first_replaced = places_.at(begin);
+      if (result_.replaced++ == 0) result_.first_replaced = places_.at(offset);
     } else if (result_.no_near_form++ == 0) {
-      result_.first_no_near_form = places_.at(begin);
+      result_.first_no_near_form = places_.at(offset);
       result_.first_no_near_form.character = base;
     }
-    remember(begin, end, replacement);
+    remember(written, replacement);
+    // A character alone, as most are, is replaced the same way when it
+    // comes again.
+    if (marks_begin == end) {
+      known_[next_known_] = {base, replacement, found};
+      next_known_ = (next_known_ + 1) % known_.size();
+    }
+    put(replacement);
+  }
+
+  // The replacement of a character alone that was replaced before, put in
+  // again: false where it was not.
+  bool replaced_again(char32_t base) {
+    for (const Known& known : known_) {
+      if (known.character != base) continue;
+      ++(known.found ? result_.replaced : result_.no_near_form);
+      put(known.text);
+      return true;
+    }
+    return false;
+  }
+
+  void put(const nearest::Text& replacement) {
     const std::size_t fits = std::min(replacement.size, out_.size() - w_);
     std::copy_n(replacement.bytes.begin(), fits, &out_[w_]);
     w_ += fits;
   }
 
   // Keeps a replacement not met before, while there is room for it.
-  void remember(std::size_t begin, std::size_t end, const nearest::Text& replacement) {
+  [[gnu::cold]] void remember(std::string_view character, const nearest::Text& replacement) {
     std::vector<Replacement>& kept = result_.replacements;
     if (kept.size() == Converted::max_replacements) return;
-    const std::string_view character(reinterpret_cast<const char*>(&in_[begin]), end - begin);
     for (const Replacement& known : kept)
       if (known.character == character) return;
     std::string nearest_text;
@@ -407,7 +462,7 @@ class Converter {
   }
 
   // Counts a problem, and names the first ones with their places.
-  void problem(Problem::Cause kind, char32_t character, std::size_t at) {
+  [[gnu::cold]] void problem(Problem::Cause kind, char32_t character, std::size_t at) {
     Problems& problems = result_.problems;
     ++problems.count;
     stopped_ = reach_ == Reach::first_problem;
@@ -428,12 +483,22 @@ class Converter {
   std::span<std::uint8_t> out_;
   Lacking lacking_;
   Reach reach_;
+  bool windows1252_;
   bool stopped_ = false;  // at the first problem, for a reach of one
   std::size_t start_;     // where the text begins, after a byte-order mark
   std::size_t i_;
   std::size_t w_ = 0;
   Places places_;
   Converted result_;
+  // The last characters alone replaced, and what they became: a text holds
+  // its quotation marks and dashes again and again.
+  struct Known {
+    char32_t character = 0;  // none: a zero ends the text before any is replaced
+    nearest::Text text;
+    bool found = false;
+  };
+  std::array<Known, 4> known_{};
+  std::size_t next_known_ = 0;
 };
 
 Converted convert(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, bool drop_mark,
@@ -501,8 +566,10 @@ Converted from_text(std::span<const std::uint8_t> in, encodings::PcEncoding enco
       return refused;
     }
   }
-  const std::vector<std::uint8_t> twin = encodings::utf8_twin(in, encoding);
-  Converted converted = convert(twin, out, false, lacking, reach);
+  Converted converted =
+      encoding == encodings::PcEncoding::windows1252
+          ? Converter(in, out, false, lacking, reach, Converter::Source::windows1252).run()
+          : convert(encodings::utf8_twin(in, encoding), out, false, lacking, reach);
   // What is not UTF-8 in the twin is what is not of the text's encoding.
   for (Problem& problem : converted.problems.listed) {
     if (problem.kind == Problem::Cause::not_utf8)

@@ -1,7 +1,7 @@
-// The character set of the TI-89, TI-92 and TI-92 Plus, and the UTF-8 text
-// of PCs: each calculator byte stands for one Unicode character. Here are
-// the table, the composition of a character and its marks, and the
-// conversions with the places of their problems; UTF-8 itself is in
+// The character set of the TI-89, TI-92, TI-92 Plus and Voyage 200, and the
+// UTF-8 text of PCs: each calculator byte stands for one Unicode character.
+// Here are the table, the composition of a character and its marks, and
+// the conversions with the places of their problems; UTF-8 itself is in
 // utf8.hpp, the other encodings of PC texts in encodings.hpp, and what -t
 // puts in for a character the calculator lacks in nearest.hpp. Pure
 // functions over memory; no I/O.

@@ -103,7 +103,6 @@ notes::Found read_as_windows1252(std::span<const std::uint8_t> pc, const Setting
 // its first character, is told that instead.
 void stopped_at_zero(ToCalc& outcome, std::span<const std::uint8_t> pc,
                      const charset::Problem& place, std::size_t after) {
-  outcome.stopped_at_zero = true;
   if (!encodings::starting_mark(pc) && encodings::looks_like_utf16(pc)) {
     outcome.while_read.push_back(counted(notes::Topic::utf16_without_mark));
     return;
@@ -142,6 +141,12 @@ std::size_t input_needed(const Settings& settings) {
 
 ToCalc decide(const Settings& settings, std::span<const std::uint8_t> pc, charset::Reach reach) {
   ToCalc outcome;
+  // A trial that only asks whether it converts needs no note.
+  const bool noted = reach == charset::Reach::every_problem;
+  // What is no text is read as a text's bytes still, but no note guesses
+  // at the encoding or the line ends of a picture.
+  outcome.no_text = noted && advice::unlike_text(pc) == advice::Unlike::controls;
+  const bool hinted = noted && !outcome.no_text;
   std::span<const std::uint8_t> text = pc.first(std::min(pc.size(), input_needed(settings)));
   if (settings.utf8) {
     // Under -u a UTF-16 text is known by its mark.
@@ -163,10 +168,7 @@ ToCalc decide(const Settings& settings, std::span<const std::uint8_t> pc, charse
     charset::Converted read = charset::from_text(
         text, encoding, {converted.bytes.get() + text_margin, converted.capacity - 2 * text_margin},
         settings.nearest ? charset::Lacking::nearest : charset::Lacking::refuse, reach);
-    // Whether it converts or not; a trial that only asks whether it does
-    // needs no note.
-    const bool noted = reach == charset::Reach::every_problem;
-    if (noted) outcome.while_read = read_as_windows1252(text, settings);
+    if (hinted) outcome.while_read = read_as_windows1252(text, settings);
     if (noted && read.ended) {
       // Its place counts characters; its rest, bytes of the input.
       const std::span<const std::uint8_t> given =
@@ -176,7 +178,7 @@ ToCalc decide(const Settings& settings, std::span<const std::uint8_t> pc, charse
     }
     if (!read.problems.empty()) {
       read.problems.at_least = !read.ended && (cut || read.filled);
-      const notes::Found many = noted ? not_utf8(read.problems) : notes::Found{};
+      const notes::Found many = hinted ? not_utf8(read.problems) : notes::Found{};
       outcome.while_read.insert(outcome.while_read.end(), many.begin(), many.end());
       outcome.result = error14(std::move(read.problems));
       return outcome;
@@ -201,8 +203,7 @@ ToCalc decide(const Settings& settings, std::span<const std::uint8_t> pc, charse
   // Read byte for byte, a text stops at its first zero byte, whose place
   // counts bytes. A UTF-16 mark tells of its own (surprises).
   if (const auto mark = encodings::starting_mark(text);
-      reach == charset::Reach::every_problem && !settings.utf8 &&
-      outcome.plan.pc_size < text.size() &&
+      noted && !settings.utf8 && outcome.plan.pc_size < text.size() &&
       (!mark || mark->encoding == encodings::PcEncoding::utf8))
     stopped_at_zero(outcome, text,
                     charset::place_of(text, outcome.plan.pc_size, charset::Columns::per_byte),
@@ -218,7 +219,7 @@ ToCalc decide(const Settings& settings, std::span<const std::uint8_t> pc, charse
     outcome.notes.clear();
     return outcome;
   }
-  if (reach == charset::Reach::first_problem) return outcome;
+  if (!hinted) return outcome;
   notes::Found found = surprises(text.first(outcome.plan.pc_size), outcome.plan.survey, settings);
   found.insert(found.end(), outcome.notes.begin(), outcome.notes.end());
   outcome.notes = std::move(found);

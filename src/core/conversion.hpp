@@ -61,9 +61,10 @@ struct ToCalc {
     notes::Note note;  // the note with its place; its count is the rest's
   };
   std::optional<Zero> zero;
-  // The text stopped at a zero byte within the bytes given, which a note
-  // told (a note of UTF-16 without its mark tells it so).
-  bool stopped_at_zero = false;
+  // The input's first bytes hold control characters that no text holds,
+  // more than the zero bytes a text may stop at (advice::unlike_text): a
+  // picture, say, whose notes say nothing of an encoding or of line ends.
+  bool no_text = false;
   // Once built: the variable file, as file.data().
   storage::Buffer file;
 

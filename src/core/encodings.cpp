@@ -12,16 +12,6 @@
 namespace encodings {
 namespace {
 
-// The characters of Windows-1252 at 0x80 to 0x9F, where it differs from
-// Latin-1; 0 for the five bytes it leaves undefined.
-constexpr std::uint8_t first_c1 = 0x80;
-constexpr std::array<char32_t, 32> windows1252_c1 = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98
-};
-
 // What a twin holds for what is no character of a UTF-16 text: a byte
 // that UTF-8 never holds.
 constexpr std::uint8_t not_a_character = 0xFF;
@@ -84,13 +74,10 @@ std::vector<std::uint8_t> utf8_twin(std::span<const std::uint8_t> text, PcEncodi
       at += run;
       if (at == text.size()) break;
       const std::uint8_t byte = text[at++];
-      if (byte >= first_c1 + windows1252_c1.size()) {
-        put(byte);
-      } else if (const char32_t character = windows1252_c1[byte - first_c1]) {
+      if (const char32_t character = windows1252_character(byte))
         put(character);
-      } else {
+      else
         *o++ = byte;  // a continuation byte standing alone
-      }
     }
     if (ended) *o++ = 0;
     return done();

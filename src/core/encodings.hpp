@@ -3,6 +3,7 @@
 // memory; no I/O.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -24,6 +25,20 @@ std::optional<ByteOrderMark> starting_mark(std::span<const std::uint8_t> text);
 
 // The bytes of an encoding's mark, as people read them: "FF FE".
 std::string_view mark_bytes(PcEncoding encoding);
+
+// The character a byte of Windows-1252 stands for: itself, as in Latin-1,
+// but at 0x80 to 0x9F; 0 for the five bytes it leaves undefined (0x81,
+// 0x8D, 0x8F, 0x90, 0x9D). No character of it is a combining mark.
+constexpr char32_t windows1252_character(std::uint8_t byte) {
+  constexpr std::uint8_t first_c1 = 0x80;
+  constexpr std::array<char32_t, 32> c1 = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88
+      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98
+  };
+  return byte >= first_c1 && byte < first_c1 + c1.size() ? c1[byte - first_c1] : byte;
+}
 
 // A UTF-16 or Windows-1252 text in UTF-8, up to its first zero character
 // (which it keeps, so that a conversion of it ends there too), a UTF-16

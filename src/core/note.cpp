@@ -47,6 +47,7 @@ std::string_view name_of(Topic kind) {
     case Topic::untypable_powershell_expands: return "untypable_powershell_expands";
     case Topic::untypable_powershell_double_quote: return "untypable_powershell_double_quote";
     case Topic::untypable_powershell_empty: return "untypable_powershell_empty";
+    case Topic::untypable_code_page: return "untypable_code_page";
   }
   return "";
 }

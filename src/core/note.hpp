@@ -64,6 +64,7 @@ enum class Topic : std::uint8_t {
   untypable_powershell_expands,       // it holds '$' or '`', which PowerShell expands
   untypable_powershell_double_quote,  // it holds a curly quote, PowerShell's '"'
   untypable_powershell_empty,         // it is empty, and PowerShell drops it
+  untypable_code_page,  // it holds a character that the code page the note is printed in lacks
 };
 
 struct Note {
@@ -75,6 +76,9 @@ struct Note {
   std::string suggestion;  // a name or a command to use instead
   char32_t character = 0;  // a character of the text
   std::string command;     // the command of the fix that answers the note, tried; empty when none
+  // Of a name note whose command gives no name: the option in it that
+  // stores the name in the calculator's own letters (-u or -w).
+  std::string spelled_by;
 };
 
 // A note of numbers, and a note of names.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shown.hpp"
+#include "utf8.hpp"
 
 namespace shell {
 namespace {
@@ -62,6 +63,22 @@ std::string quoted_for_cmd(std::string_view arg) {
 
 Typed untypable(std::size_t argument, Hazard hazard) { return {{}, Untypable{argument, hazard}}; }
 
+// Whether each character of the argument beyond ASCII is printed as itself.
+bool printed_as_itself(std::string_view arg, const Printable& printed) {
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(arg.data()),
+                                            arg.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (bytes[at] < 0x80) {
+      ++at;
+      continue;
+    }
+    const utf8::Decoded one = utf8::decode_one(bytes.subspan(at));
+    if (one.kind != utf8::Decoded::Outcome::character || !printed(one.character)) return false;
+    at += one.length;
+  }
+  return true;
+}
+
 std::size_t percents_in(std::string_view arg) {
   return static_cast<std::size_t>(std::count(arg.begin(), arg.end(), '%'));
 }
@@ -76,12 +93,14 @@ Typed quoted(std::string_view arg, Shell shell) {
   return {quoted_for_cmd(arg), std::nullopt};
 }
 
-Typed command(std::span<const std::string> args, Shell shell) {
+Typed command(std::span<const std::string> args, Shell shell, const Printable& printed) {
   std::string line = "mirvex";
   std::size_t percents = 0;
   for (std::size_t index = 0; index < args.size(); ++index) {
     Typed one = quoted(args[index], shell);
     if (!one.typable()) return untypable(index, one.untypable->hazard);
+    if (printed && !printed_as_itself(args[index], printed))
+      return untypable(index, Hazard::code_page);
     // A lone '%' stays as typed; a second one anywhere on the line may
     // close a %NAME% with it.
     if (shell == Shell::cmd && (percents += percents_in(args[index])) >= 2)

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,7 +58,15 @@ enum class Hazard : std::uint8_t {
   powershell_double_quote,
   // cmd: an empty argument, which PowerShell 5 drops, quoted or not.
   powershell_empty,
+  // A character that the command is not printed as, where it is printed in
+  // a code page that lacks it (Windows, to a file or a pipe without -u):
+  // shown as '?', it would be typed as another argument.
+  code_page,
 };
+
+// Whether a character beyond ASCII is printed as itself where a command
+// goes; where none is given, every one is.
+using Printable = std::function<bool(char32_t)>;
 
 // The argument that keeps a command from being typed, and why.
 struct Untypable {
@@ -81,7 +90,8 @@ Typed quoted(std::string_view arg, Shell shell);
 // The command that runs mirvex with these arguments: "mirvex" and each
 // argument quoted, separated by blanks. Untypable at the first argument
 // that cannot be typed; for cmd, that is also the argument whose '%' pairs
-// with one before it, in it or in an argument before.
-Typed command(std::span<const std::string> args, Shell shell);
+// with one before it, in it or in an argument before; where the command is
+// printed, one that holds a character not printed as itself.
+Typed command(std::span<const std::string> args, Shell shell, const Printable& printed = {});
 
 }  // namespace shell

@@ -1,5 +1,6 @@
-// The single-variable text file of the TI-89, TI-92 and TI-92 Plus:
-// PC text to file bytes and back. Pure functions over memory; no I/O.
+// The single-variable text file of the TI-89, TI-92, TI-92 Plus and
+// Voyage 200: PC text to file bytes and back. Pure functions over memory;
+// no I/O.
 #pragma once
 
 #include <cstddef>

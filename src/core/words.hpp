@@ -293,19 +293,27 @@ inline constexpr Row fixes[] = {
 // and so no catalogue of the page words: the lines of a run started from
 // the Windows desktop (desk_<start>, on standard error, a note but the
 // last), the Windows way to convert a Windows text (route_notepad), the
-// notes on what a replaced file could not keep and on what cmd and
-// PowerShell cannot type, and the file layer's faults in replacing a file.
+// notes on what a replaced file could not keep, on what cmd and PowerShell
+// cannot type and on what a code page cannot print, and the file layer's
+// faults in replacing a file.
 // Keys and placeholders as in their families; for the desktop's run,
 // {command} the command that ran, where it could not be typed {options}
 // and the file's {name}, {ran} that line and {directory} where it ran,
 // {replaced} the characters -t replaced (desk_replaced, made of their
 // pairs and of desk_dropped and desk_and_more). The next steps of a
-// command line refused for a reason of its own (note_second_encoding,
-// note_wrong_direction), and of a text no fix converts (note_no_fix,
-// note_not_a_text), are lines of the command line: the page has the
-// failure and the fixes as records.
+// command line refused for a reason of its own (note_<cause> of the
+// option's refusal, with {argument} the option refused and {other} the one
+// given before it that it clashes with), and of a text no fix converts
+// (note_no_fix, note_not_a_text), are lines of the command line: the page
+// has the failure and the fixes as records; so is the end of a name's note
+// whose command keeps the name (note_name_spelled, {name} the option that
+// stores it so).
 inline constexpr Row command_line[] = {
+    {"note_given_twice", "{argument} is given twice: give it once"},
+    {"note_second_model", "{other} and {argument} both name the model: give one of them"},
+    {"note_second_input", "{other} and {argument} both name the file to convert: give one of them"},
     {"note_second_encoding", "-u and -w both name the text's encoding: give one of them"},
+    {"note_name_spelled", "{name} stores it in the calculator's own letters: {command}"},
     {"note_wrong_direction", "-w is for -ic alone"},
     {"note_no_fix", "no fix was found that converts this text"},
     {"note_not_a_text",
@@ -330,6 +338,9 @@ inline constexpr Row command_line[] = {
     {"note_untypable_powershell_double_quote",
      "the argument '{name}' cannot be typed safely into PowerShell, which takes a curly quote for "
      "\": no command is suggested"},
+    {"note_untypable_code_page",
+     "the argument '{name}' cannot be printed here, where the ANSI code page shows a character it "
+     "lacks as ?: no command is suggested"},
     {"note_untypable_powershell_empty",
      "the argument '{name}' cannot be typed into PowerShell, which drops an empty argument: no "
      "command is suggested"},
@@ -369,6 +380,9 @@ inline constexpr Row command_line[] = {
     {"desk_ran_untypable_powershell_empty",
      "this ran mirvex{options} on '{name}', a name that cannot be typed into PowerShell, which "
      "drops an empty argument"},
+    {"desk_ran_untypable_code_page",
+     "this ran mirvex{options} on '{name}', a name that cannot be printed here, where the ANSI "
+     "code page shows a character it lacks as ?"},
     {"desk_in", "in {directory}, {ran}"},
     {"desk_close", "press a key to close this window"},
     {"route_notepad",

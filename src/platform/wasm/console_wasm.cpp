@@ -23,6 +23,8 @@ std::function<std::string(std::string_view)> local_spelling() { return {}; }
 
 bool write_console(std::FILE* /*stream*/, std::string_view /*utf8*/) { return false; }
 
+bool writes_characters(std::FILE* /*stream*/) { return false; }
+
 shell::Shell shell() { return shell::Shell::posix; }
 
 std::string_view windows_route_key() { return "route_iconv"; }

@@ -52,6 +52,10 @@ bool is_console(HANDLE handle) {
 
 }  // namespace
 
+bool writes_characters(std::FILE* stream) {
+  return is_console(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+}
+
 bool write_console(std::FILE* stream, std::string_view utf8) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   if (!is_console(handle)) return false;
