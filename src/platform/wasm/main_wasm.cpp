@@ -308,6 +308,7 @@ std::string_view hazard_name(shell::Hazard hazard) {
     case shell::Hazard::powershell_expands: return "untypable_powershell_expands";
     case shell::Hazard::powershell_double_quote: return "untypable_powershell_double_quote";
     case shell::Hazard::powershell_empty: return "untypable_powershell_empty";
+    case shell::Hazard::code_page: return "untypable_code_page";
   }
   return "";
 }
