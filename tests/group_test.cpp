@@ -472,6 +472,37 @@ TEST(GroupFile, OutputsAreToldByTheirExtension) {
   }
 }
 
+// Each model's group extension is the one that names it again.
+TEST(GroupFile, EachModelHasItsExtension) {
+  const std::pair<targets, std::string_view> cases[] = {
+      {targets::INVALID, ".89g"}, {targets::TI89, ".89g"}, {targets::TI92, ".92g"},
+      {targets::TI92P, ".9xg"},   {targets::V200, ".v2g"},
+  };
+  for (const auto& [model, extension] : cases) {
+    SCOPED_TRACE(extension);
+    EXPECT_EQ(group_file::group_extension(model), extension);
+    const targets named = model == targets::INVALID ? targets::TI89 : model;
+    EXPECT_EQ(group_file::group_extension_model("notes" + std::string(extension)), named);
+  }
+}
+
+// Names of one form are one name on the calculator: its Latin letters,
+// plain and accented, without regard to case; nothing else is folded.
+TEST(GroupFile, NamesOfOneFormAreOneName) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"Chapter", "chapter"},
+      {"NOTES_1", "notes_1"},
+      {"\xC9T\xC9", "\xE9t\xE9"},        // accented capitals
+      {"\xD7\xDE\xDF", "\xD7\xFE\xDF"},  // the multiplication sign stays, as does the last
+      {"\x84\x85", "\x84\x85"},          // Greek letters are no Latin ones
+      {"a b", "a b"},
+  };
+  for (const auto& [name, form] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(group_file::compared_form(name), form);
+  }
+}
+
 // The variables of a group written from files: the first of a name keeps
 // it, the others take the smallest number that makes them new.
 TEST(GroupFile, VariablesOfOneNameAreNumbered) {

@@ -63,7 +63,7 @@ const std::vector<Family>& families() {
        {"argument",  "length", "line",   "column", "character", "byte",  "mark",
         "markBytes", "count",  "what",   "name",   "path",      "other", "device",
         "problem",   "reason", "damage", "entry",  "written",   "kept",  "passed"}},
-      {"fixes", words::fixes, {"fix"}, {"count", "name", "command"}},
+      {"fixes", words::fixes, {"fix"}, {"count", "name", "command", "encoding", "character"}},
   };
   return all;
 }

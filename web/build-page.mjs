@@ -1,7 +1,7 @@
 // Builds the page: one HTML file holding its style, its one script (the
 // modules of src/ with fflate's zip, joined and minified by esbuild from
-// web/node_modules), the WebAssembly module (gzip, base64), the message
-// catalogues and the licences, with a Content-Security-Policy that lets only
+// web/node_modules), the WebAssembly module, the message catalogues and the
+// notices of the libraries in it (each gzip, base64), and the licences, with a Content-Security-Policy that lets only
 // that script and that style run, lets the page make its worker from itself
 // (a blob: URL), and forbids every connection.
 // Usage: node build-page.mjs MODULE.wasm LICENSE VERSION OUTPUT.html [NAME=COPYRIGHT...]
@@ -55,11 +55,14 @@ const policy = [
   "base-uri 'none'",
 ].join("; ");
 
-// The notices of the libraries the module is built with, each under its name.
-const notices = libraries.map((pair) => {
-  const [name, path] = pair.split("=");
-  return `<h3>${escapeHtml(name)}</h3>\n<pre>${escapeHtml(readFileSync(path, "utf8"))}</pre>`;
-});
+// The notices of the libraries the module is built with, by name, packed
+// too: the page shows each under its name.
+const notices = Object.fromEntries(
+  libraries.map((pair) => {
+    const [name, path] = pair.split("=");
+    return [name, readFileSync(path, "utf8")];
+  }),
+);
 
 const parts = {
   POLICY: escapeHtml(policy),
@@ -70,7 +73,7 @@ const parts = {
   SCRIPT: `<script>${script}</script>`,
   LICENSE: escapeHtml(readFileSync(licensePath, "utf8")),
   FFLATE_LICENSE: escapeHtml(read("node_modules/fflate/LICENSE")),
-  LIBRARY_NOTICES: notices.join("\n"),
+  NOTICES: packed(Buffer.from(JSON.stringify(notices), "utf8")),
 };
 const page = markup.replace(/\{\{([A-Z_]+)\}\}/g, (_, name) => {
   if (!(name in parts)) throw new Error(`page.html names no part ${name}`);

@@ -167,6 +167,11 @@ void Adviser::find(const Result& result, std::optional<files::InputFile>& input)
   if (failed_) return;
   // Refused before a conversion: the bytes it would have read.
   std::string name = parsed_.settings.filename1;
+  // A file spec too long is refused before it is taken: the file it names.
+  const auto& roles = parsed_.reading.arguments;
+  for (std::size_t at = 0;
+       name.empty() && result.status == Status::spec_too_long && at < roles.size(); ++at)
+    if (roles[at].role == cmdline::Role::file) name = args_[at];
   std::optional<files::InputFile> other;
   if (result.status == Status::no_input) {
     if (auto found = first_file(parsed_, name)) other.emplace(std::move(*found));
@@ -208,8 +213,14 @@ void Adviser::tell(const Result& result, std::optional<files::InputFile>& input,
     }
     if (notes::why(result)) return;
   }
-  if (!failed_->fixes.empty()) {
-    const advisor::Fix& best = failed_->fixes.front();
+  // A fix that puts the input under another name is the page's to take:
+  // typed, it names no file.
+  const auto& fixes = failed_->fixes;
+  const auto typable = std::find_if(fixes.begin(), fixes.end(), [](const advisor::Fix& fix) {
+    return !fix.change.renames_input;
+  });
+  if (typable != fixes.end()) {
+    const advisor::Fix& best = *typable;
     const shell::Typed command = typed(best);
     // What cannot be typed safely is not given, and the note says why; nor
     // is the command a note gave already.

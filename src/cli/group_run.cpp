@@ -171,6 +171,7 @@ std::optional<Result> to_pc(const Settings& settings, const std::optional<std::s
         write_text(variable, path, name, shown_file, settings, input, lent, voice);
     if (!written.failure.ok()) return written.failure;
     ++(written.kept ? done.kept : done.written);
+    done.texts.push_back({name, file_name, written.kept});
   }
   return Result{done.kept > 0 ? Status::output_error : Status::ok, done};
 }

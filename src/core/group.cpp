@@ -336,11 +336,18 @@ std::optional<targets> group_extension_model(std::string_view spec) {
   return std::nullopt;
 }
 
-namespace {
+std::string_view group_extension(targets model) {
+  switch (model) {
+    case targets::TI92: return ".92g";
+    case targets::TI92P: return ".9xg";
+    case targets::V200: return ".v2g";
+    case targets::INVALID:
+    case targets::TI89: break;
+  }
+  return ".89g";
+}
 
-// A calculator name as the calculator compares it: its Latin letters,
-// plain and accented, in lower case.
-std::string calculator_folded(std::string_view name) {
+std::string compared_form(std::string_view name) {
   std::string out(name);
   for (char& c : out) {
     const auto byte = static_cast<unsigned char>(c);
@@ -350,13 +357,11 @@ std::string calculator_folded(std::string_view name) {
   return out;
 }
 
-}  // namespace
-
 std::optional<std::vector<std::string>> variable_names(std::span<const std::string> wanted) {
   std::vector<std::string> names;
   std::vector<std::string> taken;
   const auto is_taken = [&taken](const std::string& name) {
-    return std::find(taken.begin(), taken.end(), calculator_folded(name)) != taken.end();
+    return std::find(taken.begin(), taken.end(), compared_form(name)) != taken.end();
   };
   for (const std::string& name : wanted) {
     std::string chosen = name;
@@ -365,7 +370,7 @@ std::optional<std::vector<std::string>> variable_names(std::span<const std::stri
       const std::string number = std::to_string(n);
       chosen = name.substr(0, varfile::name_field_size - number.size()) + number;
     }
-    taken.push_back(calculator_folded(chosen));
+    taken.push_back(compared_form(chosen));
     names.push_back(std::move(chosen));
   }
   return names;

@@ -182,6 +182,13 @@ std::vector<std::string> file_names(std::span<const Variable> texts, const Spell
 // .v2g, in any case); nothing for any other file spec.
 std::optional<targets> group_extension_model(std::string_view spec);
 
+// The extension of a group file for a model: .89g, .92g, .9xg or .v2g.
+std::string_view group_extension(targets model);
+
+// A calculator name as the calculator compares names: its Latin letters,
+// plain and accented, in lower case. Two names of one form are one name.
+std::string compared_form(std::string_view name);
+
 // The names of the variables of a group written from files, from the names
 // wanted for them (calculator bytes, each a name the calculator takes), in
 // their order. Names are compared as the calculator compares them, without

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "charset.hpp"
 #include "group.hpp"
@@ -103,12 +104,22 @@ struct OptionProblem {
   bool asks_help = false;
 };
 
+// A text of a group that -ip came to: its variable, as folder\name shown
+// safely, and the file it was written as, or kept as it was.
+struct GroupText {
+  std::string variable;
+  std::string file;
+  bool kept = false;
+};
+
 // What -ip of a group did: the texts written, those kept since the answer
-// was not y, and the variables that are no text.
+// was not y, and the variables that are no text; each text in the table's
+// order.
 struct GroupDone {
   std::size_t written = 0;
   std::size_t kept = 0;
   std::size_t passed_over = 0;
+  std::vector<GroupText> texts;
 };
 
 struct Result {

@@ -248,10 +248,19 @@ inline constexpr Row failures[] = {
 // -t with that encoding, fixNearestCommand for -t alone); fixConverts and
 // fixTakes end a note that a fix answers. Placeholders: {count} the
 // characters a fix replaces; {name} the name it gives, the file it converts
-// or the options it leaves out; {command} its command as typed.
+// or the options it leaves out; {command} its command as typed; {encoding}
+// the one it reads the text in (UTF-8, UTF-16, Windows-1252); {character}
+// one it replaces by nothing.
 inline constexpr Row fixes[] = {
     {"fixNearest", "Replace the {count} characters by their nearest"},
     {"fixNearest_one", "Replace the character by its nearest"},
+    {"fixNearestAs", "Read it as {encoding} and replace the {count} characters by their nearest"},
+    {"fixNearestAs_one", "Read it as {encoding} and replace the character by its nearest"},
+    {"fixReadAs", "Read it as {encoding}"},
+    {"fixNamesAsUtf8", "Read the names as UTF-8"},
+    {"fixKeepLines", "Keep the lines that end in LF alone"},
+    {"fixRun", "Run it so"},
+    {"fixDropped", "{character} dropped"},
     {"fixName", "Use the name {name}"},
     {"fixLongName", "Convert it as {name}"},
     {"fixHelp", "for the options, run: {command}"},

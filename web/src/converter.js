@@ -15,12 +15,29 @@
 //   mirvex.convert(args, files, keys, shell) -> the same, and the run's
 //     outcome as data: failure (null, or {kind, and its fields}), notes
 //     ([{kind, count, line, column, name, suggestion, character, route: the
-//     key of the words of a {route}, command}]), fixes ([{kind, args,
+//     key of the words of a {route}, command}]), fixes ([{kind, edits
+//     ([{action: "add", "remove" or "replace", option, value, was}]), args,
 //     command, changes, answers}]: each tried, best first; command quoted
 //     for shell, "cmd" on Windows or "posix", the default, and null where it
 //     cannot be typed safely), text (false for a file that does not look
-//     like a text) and output (null, or {name, bytes}).
-//     The messages and notes printed are worded from these same records.
+//     like a text), output (null, or {name, bytes}), group (after -ip of a
+//     group: {written, kept, passedOver, texts: [{variable, file, kept,
+//     bytes}]}, else null) and variables (after a conversion to the
+//     calculator: [{file, folder, name, form}], the variable of each file,
+//     two of one form being one on the calculator; else null). The messages
+//     and notes printed are worded from these same records.
+//   mirvex.groupExtension(args) -> the extension of a group file for the
+//     model of the command line (".89g", ".92g", ".9xg" or ".v2g").
+//   mirvex.mostText() -> the most calculator characters a text may hold.
+//   mirvex.typed(args, keys) -> {text} (the command line as typed at a
+//     POSIX shell, the keys piped in by printf, quoted by the program's
+//     rules), or {untypable, name}: the note's kind, and the argument that
+//     no quoting lets one type.
+//   mirvex.preview(text, args, places) -> what a page shows of a text, as
+//     the run of args reads it: {firstLine, from, shown, total, parts:
+//     [{text, and line and column where it is a place marked}]}, from two
+//     lines before the first of the places ([{line, column}]) and at most
+//     64 KB of it.
 //   mirvex.words() -> {key: English}, every row of the program's words
 //     (src/core/words.hpp), as the module's export mirvex_words gives it:
 //     the notes (note_<topic>), the failures (failure_<status>,
@@ -160,7 +177,38 @@ export function converter(module) {
     const { instance, result } = started(args, files, keys, shell);
     const outcome = JSON.parse(instance.answer(instance.exports.mirvex_outcome()));
     const output = outcome.output === null ? null : { name: outcome.output, bytes: result.files[outcome.output] };
-    return { ...result, failure: outcome.failure, notes: outcome.notes, fixes: outcome.fixes, text: outcome.text, output };
+    const group = outcome.group && {
+      ...outcome.group,
+      texts: outcome.group.texts.map((text) => ({ ...text, bytes: text.kept ? null : result.files[text.file] })),
+    };
+    const { failure, notes, fixes, text, variables } = outcome;
+    return { ...result, failure, notes, fixes, text, output, group: group ?? null, variables: variables ?? null };
+  }
+
+  // The entries that read a command line have it handed over first.
+  const withArgs = (args) => {
+    const instance = answering();
+    for (const arg of args) instance.lend(encoder.encode(arg), instance.exports.mirvex_argument);
+    return instance;
+  };
+
+  function groupExtension(args) {
+    const { exports, answer } = withArgs(args);
+    return answer(exports.mirvex_group_extension());
+  }
+
+  function typed(args, keys) {
+    const { exports, lend, answer } = withArgs(args);
+    return JSON.parse(answer(lend(keys ?? new Uint8Array(0), exports.mirvex_typed_command)));
+  }
+
+  function preview(text, args, places = []) {
+    checkBytes(text, "text");
+    const { exports, lend, answer } = withArgs(args);
+    const pairs = new Uint8Array(Uint32Array.from(places.flatMap(({ line, column }) => [line, column])).buffer);
+    return JSON.parse(
+      answer(lend(text, (at, size) => lend(pairs, (pointer) => exports.mirvex_preview(at, size, pointer, places.length)))),
+    );
   }
 
   // "variable" for a calculator variable file (it converts to the PC),
@@ -195,24 +243,21 @@ export function converter(module) {
   // The 40 characters -d stores when the text is typed, under the command
   // line given, as the program reads it (-u and -w read the keys as UTF-8).
   function description(typed, args) {
-    const { exports, lend, answer } = answering();
-    for (const arg of args) lend(encoder.encode(arg), exports.mirvex_argument);
+    const { exports, lend, answer } = withArgs(args);
     return answer(lend(encoder.encode(typed), exports.mirvex_stored_description));
   }
 
   // The calculator characters of a UTF-8 text with LF line ends, as -u -l
-  // (and -t with nearest) count them; above 65509 only says it is longer.
+  // (and -t with nearest) count them; above mostText() only says it is longer.
   function textLength(data, nearest) {
     checkBytes(data, "data");
     const { exports, lend } = answering();
     return unsigned(lend(data, (pointer, length) => exports.mirvex_text_length(pointer, length, nearest ? 1 : 0)));
   }
 
-  // A file name that fits the 78 characters of a file spec, cut before
-  // its extension.
-  function nameThatFits(name, utf8) {
-    const { exports, lend, answer } = answering();
-    return answer(lend(encoder.encode(name), (pointer, length) => exports.mirvex_name_that_fits(pointer, length, utf8 ? 1 : 0)));
+  // The most calculator characters a text may hold.
+  function mostText() {
+    return unsigned(answering().exports.mirvex_most_text());
   }
 
   // A name the calculator takes, by the program's rule: with utf8 (-u)
@@ -251,10 +296,13 @@ export function converter(module) {
     textOptions,
     description,
     textLength,
-    nameThatFits,
+    mostText,
     nameTheCalculatorTakes,
     fileNameOf,
     options,
+    groupExtension,
+    typed,
+    preview,
     words,
   });
 }

@@ -29,6 +29,8 @@ export function controls() {
     heading: "results-heading",
     results: "results",
     downloadAll: "download-all",
+    downloadGroup: "download-group",
+    groupAbout: "group-about",
     language: "language",
     forget: "forget",
   };

@@ -1,44 +1,52 @@
-// The one-click fixes of a result: each a button and the command line it
-// stands for; a click keeps the fix for the file and converts again.
-import { beyondAscii, commandFor, shown } from "./command.js";
+// The one-click fixes of a result: the advisor's, each of them tried by the
+// core and converting. Each is a button worded from its record, the command
+// line it runs, and for -t what it replaces; a click keeps it for the file
+// and converts again.
+import { typedCommand } from "./command.js";
 import { element } from "./dom.js";
-import { t } from "./words.js";
+import { currentLanguage, t } from "./words.js";
 
-function fixButton(entry, label, fix, apply) {
-  const wrap = element("div", "fix");
-  const button = element("button", "", label);
-  button.type = "button";
-  const command = commandFor({ ...entry, fix: { ...entry.fix, ...fix } });
-  const code = element("code", "", shown(command));
-  wrap.append(button, element("span", "", " "), code);
-  button.addEventListener("click", () => apply(entry, fix));
-  return wrap;
+const encodingNames = { utf8: "UTF-8", utf16le: "UTF-16", utf16be: "UTF-16", windows1252: "Windows-1252" };
+
+// What the button says, by the fix's kind and what it changes.
+function label(fix) {
+  const { readAs, replaced, name, spec } = fix.changes;
+  const encoding = encodingNames[readAs];
+  switch (fix.kind) {
+    case "nearest":
+      return encoding ? t("fixNearestAs", { encoding, count: replaced }) : t("fixNearest", { count: replaced });
+    case "utf8":
+    case "windows1252":
+      return encoding ? t("fixReadAs", { encoding }) : t("fixNamesAsUtf8");
+    case "line_ends":
+      return t("fixKeepLines");
+    case "variable_name":
+    case "folder_name":
+      return t("fixName", { name });
+    case "fits":
+      return t("fixLongName", { name: spec });
+    default:
+      return t("fixRun");
+  }
+}
+
+// Each character -t replaces, and what it becomes.
+function replacements(fix) {
+  const pairs = fix.changes.replacements.map(({ character, nearest }) =>
+    nearest === "" ? t("fixDropped", { character }) : `${character} → ${nearest}`,
+  );
+  return new Intl.ListFormat(currentLanguage(), { type: "conjunction" }).format(pairs);
 }
 
 export function fixes(entry, outcome, apply) {
-  const found = [];
-  const offer = (label, fix) => found.push(fixButton(entry, label, fix, apply));
-  const failure = outcome.failure;
-  const lacking = failure?.problems?.filter((problem) => problem.kind === "no_equivalent") ?? [];
-  if (failure?.kind === "not_calculator_text" && lacking.length === failure.problems.length && failure.count > 0)
-    offer(t("fixNearest", { count: failure.count }), { nearest: true });
-  if (failure?.kind === "spec_too_long") {
-    const command = commandFor(entry);
-    const fitted = window.mirvex.nameThatFits(command.runName, command.utf8.on);
-    if (fitted !== command.runName) offer(t("fixLongName", { name: fitted }), { runName: fitted });
-  }
-  // A name refused: the program's rule makes one it takes, from an ASCII name.
-  const refused = failure?.name;
-  if (refused && !beyondAscii(refused.name)) {
-    const key = failure.kind === "bad_folder" ? "folder" : "variable";
-    const taken = window.mirvex.nameTheCalculatorTakes(refused.derived ? "" : refused.name);
-    offer(t("fixName", { name: taken }), { [key]: taken });
-  }
-  for (const note of outcome.notes) {
-    if ((note.kind === "variable_name" || note.kind === "folder_name") && note.suggestion !== "") {
-      const key = note.kind === "variable_name" ? "variable" : "folder";
-      offer(t("fixName", { name: note.suggestion }), { [key]: note.suggestion });
-    }
-  }
-  return found;
+  return outcome.fixes.map((fix) => {
+    const wrap = element("div", "fix");
+    const button = element("button", "", label(fix));
+    button.type = "button";
+    button.addEventListener("click", () => apply(entry, fix));
+    const typed = typedCommand({ args: fix.args, keys: outcome.command.keys });
+    wrap.append(button, element("span", "", " "), element(typed.typable ? "code" : "span", "", typed.text));
+    if (fix.changes.replacements.length > 0) wrap.append(element("p", "changes", replacements(fix)));
+    return wrap;
+  });
 }

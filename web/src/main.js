@@ -2,7 +2,7 @@
 // window.mirvex and starts the page, whose worker is made of this same
 // script; in that worker, where there is no document, it serves the page.
 import { converter } from "./converter.js";
-import { unpacked } from "./packed.js";
+import { showNotices, unpacked } from "./packed.js";
 import { failed, start } from "./page.js";
 import { serve } from "./worker.js";
 import { readCatalogues } from "./words.js";
@@ -12,7 +12,7 @@ if (typeof document === "undefined") {
 } else {
   const source = document.currentScript.textContent;
   const byId = (id) => document.getElementById(id);
-  const words = readCatalogues(byId("mirvex-messages"));
+  const words = Promise.all([readCatalogues(byId("mirvex-messages")), showNotices(byId("mirvex-notices"), byId("library-notices"))]);
   unpacked(byId("mirvex-module"))
     .then((bytes) => WebAssembly.compile(bytes))
     .then(

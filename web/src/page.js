@@ -1,7 +1,7 @@
 // The page around the converter: its controls turned into the command line
 // that mirvex would be given, the files picked or dropped and the notes
 // typed, each change converting them again.
-import { downloadAll } from "./batch.js";
+import { downloadAll, downloadGroup } from "./batch.js";
 import { startWorker } from "./client.js";
 import { showChoices } from "./command.js";
 import { controls } from "./dom.js";
@@ -50,6 +50,7 @@ export function start(module, source) {
   });
   ui.pasteName.addEventListener("input", () => typed(false));
   ui.downloadAll.addEventListener("click", () => downloadAll(state.finished.values()));
+  ui.downloadGroup.addEventListener("click", downloadGroup);
   ui.language.addEventListener("change", () => {
     remember("language", ui.language.value);
     choose(ui.language.value);

@@ -1,16 +1,16 @@
 // The results: for each file its outcome worded from the run's records,
 // its download, its fixes, the command line it ran, the notes, and a
 // preview of the text with the places a failure names marked.
-import { shown } from "./command.js";
+import { typedCommand } from "./command.js";
 import { element } from "./dom.js";
 import { fixes } from "./fixes.js";
-import { state } from "./state.js";
-import { has, size, t } from "./words.js";
+import { nameInGroup } from "./group.js";
+import { shownEntries, state } from "./state.js";
+import { currentLanguage, has, size, t } from "./words.js";
 
-// The preview of a text, with the characters at the places a failure
-// names marked (lines end at LF, CR LF and a lone CR; columns count
-// characters).
-function preview(label, shownText, places = []) {
+// The preview of a text as the program shows it: its parts, the places a
+// failure names marked.
+function preview(label, shownText) {
   const box = element("div", "preview-box");
   if (shownText.total === 0) {
     box.append(element("p", "preview-empty", t("previewEmpty", { name: label })));
@@ -31,43 +31,25 @@ function preview(label, shownText, places = []) {
   pre.tabIndex = 0;
   pre.setAttribute("role", "region");
   pre.setAttribute("aria-label", t("previewLabel", { name: label }));
-  const lines = shownText.text.split(/(\r\n|\r|\n)/); // each line, then its end
-  const marked = new Map(places.map(({ line, column }) => [`${line}:${column}`, { line, column }]));
-  const placesOn = new Set(places.map(({ line }) => line));
-  let plain = "";
-  for (let index = 0; index < lines.length; ++index) {
-    if (index % 2 === 1) {
-      plain += lines[index];
+  for (const { text, line, column } of shownText.parts) {
+    if (line === undefined) {
+      pre.append(text);
       continue;
     }
-    const line = index / 2 + shownText.firstLine;
-    if (!marked.size || !placesOn.has(line)) {
-      plain += lines[index];
-      continue;
-    }
-    const characters = Array.from(lines[index]);
-    for (let column = 1; column <= characters.length + 1; ++column) {
-      const place = marked.get(`${line}:${column}`);
-      if (!place) {
-        plain += characters[column - 1] ?? "";
-        continue;
-      }
-      const mark = element("mark", "", characters[column - 1] ?? " ");
-      mark.title = t("place", { line, column });
-      pre.append(plain, mark);
-      plain = "";
-    }
+    const mark = element("mark", "", text);
+    mark.title = t("place", { line, column });
+    pre.append(mark);
   }
-  pre.append(plain);
   box.append(pre);
   return box;
 }
 
+const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, "0");
+
 // The failure's lines, worded from its record.
-function failureLines(failure, status) {
+export function failureLines(failure, status) {
   if (!failure) return [t("failedStatus", { status })];
   if (failure.kind === "not_calculator_text") {
-    const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, "0");
     const lines = failure.problems.map((problem) =>
       t(`problem_${problem.kind}`, {
         ...problem,
@@ -93,18 +75,99 @@ function failureWhy(failure) {
     return t(`name_${failure.name.derived ? "derived_" : ""}${failure.name.kind}`, { what, name: failure.name.name });
   }
   const file = failure?.file && `file_${failure.file.kind}`;
+  const option = failure?.option && `option_${failure.option.kind}`;
+  if (option && has(option)) return t(option, { argument: failure.argument });
   if (!file || !has(file)) return null;
   const problem = t(file, { path: failure.file.path });
   return failure.file.reason ? t("file_with_reason", { problem, reason: failure.file.reason }) : problem;
 }
 
 function noteText(note) {
-  const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, "0");
   const type = `0x${hex(note.count, 2)}`;
   // What a variable of a group is, by its type's name where it has one.
   const kind = `kind_${note.suggestion.replaceAll(" ", "_")}`;
   const what = note.suggestion !== "" && has(kind) ? t(kind) : t("kind_of_type", { type });
   return t(`note_${note.kind}`, { ...note, type, character: `U+${hex(note.character, 4)}`, route: t(note.route), what });
+}
+
+// The notes a result shows as hints: the offer of -t is the fix "Replace
+// the N characters" here, a variable of a group passed over has its own
+// line, and the names of a group are told on its texts.
+const shownAsHint = (note) => !["use_nearest", "not_text_variable", "group_names"].includes(note.kind);
+
+// Where the variable a result writes is also that of others of the batch:
+// on the calculator, the one sent later replaces the one before. And the
+// name it has in one group, where that is another.
+function clashes(entry, outcome) {
+  const lines = [];
+  const own = outcome.variables?.[0];
+  if (own) {
+    const others = shownEntries()
+      .filter((other) => other.id !== entry.id && state.finished.get(other.id)?.variables?.[0]?.form === own.form)
+      .map((other) => other.name);
+    if (others.length > 0) {
+      const list = new Intl.ListFormat(currentLanguage(), { type: "conjunction" }).format(others);
+      lines.push(element("p", "clash", t("clash", { variable: `${own.folder}\\${own.name}`, others: list })));
+    }
+  }
+  const grouped = nameInGroup(entry);
+  if (grouped) lines.push(element("p", "", t("inGroup", { variable: grouped })));
+  return lines;
+}
+
+function downloadLink(name, bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+  state.links.push(url);
+  const link = element("a", "", t("download", { name }));
+  link.href = url;
+  link.download = name;
+  const paragraph = element("p");
+  paragraph.append(link);
+  return paragraph;
+}
+
+// Each text of a group, as a result of its own.
+function groupTexts(texts) {
+  const list = element("ul", "texts");
+  for (const text of texts) {
+    const item = element("li");
+    item.append(element("h4", "", t("groupText", { variable: text.variable, output: text.name })));
+    item.append(downloadLink(text.name, text.bytes));
+    item.append(preview(text.name, text.preview));
+    list.append(item);
+  }
+  return list;
+}
+
+// What the group's run says below the buttons: its command line, or why
+// it made no group.
+export function drawGroup() {
+  const ui = state.ui;
+  const group = state.group;
+  const outcome = group?.outcome;
+  ui.downloadGroup.hidden = !outcome?.output;
+  const lines = [];
+  if (group?.problem) lines.push(element("p", "failure", group.problem));
+  if (outcome && !outcome.output) {
+    for (const line of failureLines(outcome.failure, outcome.status)) lines.push(element("p", "failure", line));
+    // Texts read in two encodings make a second one the program refuses.
+    const twice = outcome.failure?.option?.kind === "second_encoding";
+    const why = twice ? t("groupEncodings", { argument: outcome.failure.argument }) : failureWhy(outcome.failure);
+    if (why) lines.push(element("p", "why", why));
+  }
+  if (outcome) {
+    lines.push(commandLine(group.command));
+    for (const note of outcome.notes) if (shownAsHint(note)) lines.push(element("p", "hint", noteText(note)));
+  }
+  ui.groupAbout.replaceChildren(...lines);
+}
+
+// A command line as the program quotes it for a shell, or why none can be typed.
+function commandLine(command) {
+  const line = element("p", "command");
+  const typed = typedCommand(command);
+  line.append(t("commandLine"), " ", typed.typable ? element("code", "", typed.text) : typed.text);
+  return line;
 }
 
 // Why a file could not be read, by the name of the browser's error.
@@ -127,16 +190,19 @@ export function draw(entry, apply) {
   }
   const command = outcome.command;
   const output = outcome.output;
-  item.append(element("h3", "", output ? t("resultOk", { input: entry.name, output: output.name }) : t("resultFailed", { input: entry.name })));
+  const texts = outcome.texts;
+  const heading = output
+    ? t("resultOk", { input: entry.name, output: output.name })
+    : texts
+      ? t("resultGroup", { input: entry.name, count: texts.length })
+      : t("resultFailed", { input: entry.name });
+  item.append(element("h3", "", heading));
   if (output) {
-    const url = URL.createObjectURL(new Blob([output.bytes], { type: "application/octet-stream" }));
-    state.links.push(url);
-    const link = element("a", "", t("download", { name: output.name }));
-    link.href = url;
-    link.download = output.name;
-    const paragraph = element("p");
-    paragraph.append(link);
-    item.append(paragraph);
+    item.append(downloadLink(output.name, output.bytes), ...clashes(entry, outcome));
+  } else if (texts) {
+    item.append(groupTexts(texts));
+    // Each variable of it that is no text, and what it is.
+    for (const note of outcome.notes) if (note.kind === "not_text_variable") item.append(element("p", "other", noteText(note)));
   } else {
     item.className = "failed";
     for (const line of failureLines(outcome.failure, outcome.status)) item.append(element("p", "failure", line));
@@ -145,15 +211,11 @@ export function draw(entry, apply) {
   }
   item.append(...fixes(entry, outcome, apply));
   // The same conversion on the command line.
-  const line = element("p", "command");
-  line.append(t("commandLine"), " ", element("code", "", shown(command)));
-  item.append(line);
+  item.append(commandLine(command));
   const utf8 = t(command.utf8.windows1252 ? "windows1252On" : command.utf8.on ? "utf8On" : "utf8Off", { why: t(command.utf8.why) });
   item.append(element("p", "", `${utf8} ${t(command.lf.on ? "lfOn" : "lfOff", { why: t(command.lf.why) })}`));
-  // The note that offers -t is the fix "Replace the N characters" here.
-  for (const note of outcome.notes) if (note.kind !== "use_nearest") item.append(element("p", "hint", noteText(note)));
+  for (const note of outcome.notes) if (shownAsHint(note)) item.append(element("p", "hint", noteText(note)));
   const name = output && entry.kind !== "variable" ? output.name : entry.name;
-  const places = output || entry.kind === "variable" ? [] : (outcome.failure?.problems ?? []);
-  item.append(preview(name, outcome.preview, places));
+  if (outcome.preview) item.append(preview(name, outcome.preview));
   return item;
 }

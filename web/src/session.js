@@ -2,17 +2,24 @@
 // hands its files over unread, the typed notes their bytes; every change
 // of a control converts them all again, and the results of an older
 // request are dropped when they come.
+import { outputsOf } from "./batch.js";
 import { commandFor, defaultsFor, showChoices } from "./command.js";
-import { draw } from "./results.js";
+import { convertedTexts, groupFor } from "./group.js";
+import { draw, drawGroup } from "./results.js";
 import { convertible, idle, shownEntries, state } from "./state.js";
 import { number, t } from "./words.js";
 
 const encoder = new TextEncoder();
-const maxText = 65509; // calculator characters a text may hold
 
-// A fix the user took holds for its file from now on.
+// A fix the user took holds for its file from now on, with those taken
+// before it: its command line, the controls' one it was made from (under
+// the name it gives the file, if it renames it), and every edit.
 function apply(entry, fix) {
-  Object.assign(entry.fix, fix);
+  const taken = entry.fix;
+  entry.fix = { runName: fix.changes.renamesInput ? fix.changes.spec : taken.runName };
+  entry.fix.base = commandFor(entry).args;
+  entry.fix.args = fix.args;
+  entry.fix.edits = [...(taken.edits ?? []), ...fix.edits];
   state.focusAfter = true;
   convertAll();
 }
@@ -32,6 +39,7 @@ export function drawAll() {
   for (const url of state.links) URL.revokeObjectURL(url);
   state.links = [];
   state.ui.results.replaceChildren(...shownEntries().map((entry) => draw(entry, apply)));
+  drawGroup();
   finish();
 }
 
@@ -39,14 +47,13 @@ export function drawAll() {
 // a new pick.
 function finish() {
   const ui = state.ui;
-  const converted = [...state.finished.values()].filter((outcome) => outcome.output).length;
+  const converted = [...state.finished.values()].reduce((sum, outcome) => sum + outputsOf(outcome).length, 0);
   ui.downloadAll.hidden = converted === 0;
   if (!idle()) return;
   ui.results.setAttribute("aria-busy", "false");
   ui.busy.textContent = "";
-  const count = shownEntries().length;
-  const failed = count - converted;
-  say(count === 0 ? t("ready") : t("status", { converted: t("converted", { count: converted }), failed: t("failed", { count: failed }) }));
+  const failed = shownEntries().filter((entry) => outputsOf(state.finished.get(entry.id)).length === 0).length;
+  say(shownEntries().length === 0 ? t("ready") : t("status", { converted: t("converted", { count: converted }), failed: t("failed", { count: failed }) }));
   if (state.focusAfter) {
     state.focusAfter = false;
     ui.heading.focus();
@@ -79,6 +86,7 @@ export function showCount() {
     return;
   }
   const count = window.mirvex.textLength(encoder.encode(ui.paste.value), ui.nearest.checked);
+  const maxText = window.mirvex.mostText();
   ui.pasteCount.textContent =
     count > maxText ? t("countOver", { max: number(maxText) }) : t("count", { count: number(count), max: number(maxText) }, count);
 }
@@ -90,11 +98,11 @@ export function convertAll() {
   state.request += 1;
   state.waiting = new Map();
   state.finished = new Map();
+  state.group = null;
   const jobs = convertible().map((entry) => {
     const command = commandFor(entry);
     state.waiting.set(entry.id, command);
-    const encoding = command.utf8.windows1252 ? "windows1252" : entry.advice?.encoding === "utf16" ? "utf16" : "utf8";
-    return { id: entry.id, kind: entry.kind, args: command.args, runName: command.runName, keys: command.keys, encoding };
+    return { id: entry.id, kind: entry.kind, args: command.args, runName: command.runName, keys: command.keys };
   });
   if (jobs.length > 0) {
     busy("working");
@@ -125,6 +133,12 @@ export function received(message) {
   const drawn = [];
   for (const result of message.results) {
     if (!state.waiting.has(result.id)) continue;
+    if (result.id === "group") {
+      state.waiting.delete("group");
+      state.group.outcome = result;
+      drawAll();
+      return;
+    }
     state.finished.set(result.id, { ...result, command: state.waiting.get(result.id) });
     state.waiting.delete(result.id);
     drawn.push(result.id);
@@ -135,7 +149,25 @@ export function received(message) {
     const old = state.ui.results.querySelector(`li[data-id="${id}"]`);
     if (known.has(id) && old) old.replaceWith(draw(known.get(id), apply));
   }
+  if (state.waiting.size === 0 && !state.group) askGroup();
   finish();
+}
+
+// Once every text has its result: the batch as one group, run in the
+// worker; until its answer comes, the results are not complete. Where no
+// group can be made, they are drawn again with the reason.
+function askGroup() {
+  const group = groupFor(convertedTexts(convertible()));
+  if (!group) return;
+  state.group = group;
+  if (!group.command) {
+    drawAll();
+    return;
+  }
+  state.waiting.set("group", group.command);
+  const { args, keys } = group.command;
+  const job = { id: "group", members: group.members, args, keys };
+  state.worker.postMessage({ type: "convert", request: state.request, jobs: [job] });
 }
 
 // A new pick, or a drop, supersedes the files shown. The files go to the

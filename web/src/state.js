@@ -14,6 +14,7 @@ export const state = {
   focusAfter: false, // a new pick, drop or paste moves focus to the results
   waiting: new Map(), // commands of the current request still converting, by entry id
   finished: new Map(), // outcomes of the current request, by entry id
+  group: null, // the batch as one group: {command, members, outcome} or {problem}
 };
 
 // Nothing is being read or converted: the results shown are complete.

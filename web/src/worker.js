@@ -1,38 +1,9 @@
 // The page's worker (or, where no worker can be made, the same code beside
 // the page): it reads the files picked, keeps their bytes, and converts them
 // one at a time, newest request first. Only what the page shows crosses
-// back: each file's kind, the results, and previews of at most 64 KB.
+// back: each file's kind, the results, and previews of at most 64 KB, as
+// the program shows a text.
 import { converter } from "./converter.js";
-
-const previewLimit = 64 * 1024; // bytes of a text shown at most
-
-// A text is shown in the encoding it is read in: UTF-8, Windows-1252
-// under -w, UTF-16 by its mark.
-function decoderFor(bytes, encoding) {
-  if (encoding === "utf16") return new TextDecoder(bytes[0] === 0xfe ? "utf-16be" : "utf-16le");
-  return new TextDecoder(encoding === "windows1252" ? "windows-1252" : "utf-8");
-}
-
-// A text for the preview: at most previewLimit bytes of it, from a line.
-function head(bytes, firstLine = 1, from = 0, encoding = "utf8") {
-  const shown = bytes.subarray(from, Math.min(bytes.length, from + previewLimit));
-  const text = decoderFor(bytes, encoding).decode(shown, { stream: true });
-  return { text, firstLine, from, shown: shown.length, total: bytes.length };
-}
-
-// The lines around the places a failure names, from two lines before the
-// first (lines end at LF, CR LF and a lone CR, as the program counts them).
-function around(bytes, places, encoding) {
-  const first = Math.max(1, Math.min(...places.map((place) => place.line)) - 2);
-  let line = 1;
-  let start = first === 1 ? 0 : bytes.length;
-  for (let i = 0; i < bytes.length && line < first; ++i) {
-    if (bytes[i] !== 10 && bytes[i] !== 13) continue;
-    if (bytes[i] === 13 && bytes[i + 1] === 10) ++i;
-    if (++line === first) start = i + 1;
-  }
-  return head(bytes, first, start, encoding);
-}
 
 export function serve(scope) {
   let mirvex = null;
@@ -42,10 +13,23 @@ export function serve(scope) {
   let queue = [];
   let scheduled = false;
 
-  // The text of a variable file as the calculator holds it, in UTF-8.
+  // What the page shows of a text the calculator holds, in UTF-8.
+  const utf8Text = (text) => mirvex.preview(text, ["-ic", "t", "-u"]);
+
+  // The text of a variable file as the calculator holds it.
   const calculatorText = (variable) => {
     const back = mirvex.run(["-ip", "v", "-u", "-l", "-o", "t"], { v: variable });
-    return head(back.files.t ?? new Uint8Array(0));
+    return back.files.t ? utf8Text(back.files.t) : null;
+  };
+
+  // Each text of a group the run wrote, with its text as the calculator
+  // holds it: the texts of the group in UTF-8 come in the same order.
+  const groupTexts = (result, group) => {
+    const back = mirvex.convert(["-ip", "v", "-u", "-l"], { v: group }).group;
+    return result.group.texts
+      .map((text, index) => ({ ...text, preview: utf8Text(back?.texts[index]?.bytes ?? new Uint8Array(0)) }))
+      .filter((text) => !text.kept)
+      .map(({ variable, file, bytes, preview }) => ({ variable, name: file, bytes, preview }));
   };
 
   // One job's result, and the buffers it hands over. A run that throws is a
@@ -56,23 +40,35 @@ export function serve(scope) {
       return run(job);
     } catch (error) {
       console.error(error);
-      const preview = head(files.get(job.id) ?? new Uint8Array(0));
-      return { done: { id: job.id, status: null, failure: { kind: "page" }, notes: [], output: null, preview }, buffers: [] };
+      const preview = job.members ? null : mirvex.preview(files.get(job.id) ?? new Uint8Array(0), job.args);
+      return { done: { id: job.id, status: null, failure: { kind: "page" }, notes: [], fixes: [], output: null, preview }, buffers: [] };
     }
   }
 
+  // The texts of the batch as one group, under the names they ran with.
+  function runGroup(job) {
+    const given = Object.fromEntries(job.members.map(({ id, runName }) => [runName, files.get(id)]));
+    const result = mirvex.convert(job.args, given, job.keys ?? undefined);
+    const output = result.output && { name: result.output.name, bytes: result.output.bytes };
+    const { status, failure, notes, fixes, variables } = result;
+    return { done: { id: job.id, status, failure, notes, fixes, output, variables }, buffers: output ? [output.bytes.buffer] : [] };
+  }
+
   function run(job) {
+    if (job.members) return runGroup(job);
     const bytes = files.get(job.id);
     const result = mirvex.convert(job.args, { [job.runName]: bytes }, job.keys ?? undefined);
     let preview;
-    const places = result.failure?.problems ?? [];
-    if (job.kind === "variable") preview = calculatorText(bytes);
+    let texts = null;
+    if (result.group) texts = groupTexts(result, bytes);
+    if (job.kind === "variable") preview = texts ? null : calculatorText(bytes);
     else if (result.output) preview = calculatorText(result.output.bytes);
-    else if (places.length > 0 && job.encoding !== "utf16") preview = around(bytes, places, job.encoding);
-    else preview = head(bytes, 1, 0, job.encoding);
+    else preview = mirvex.preview(bytes, job.args, result.failure?.problems ?? []);
     const output = result.output && { name: result.output.name, bytes: result.output.bytes };
-    const done = { id: job.id, status: result.status, failure: result.failure, notes: result.notes, output, preview };
-    return { done, buffers: output ? [output.bytes.buffer] : [] };
+    const { status, failure, notes, fixes, variables } = result;
+    const done = { id: job.id, status, failure, notes, fixes, output, preview, texts, variables };
+    const buffers = [output, ...(texts ?? [])].filter(Boolean).map((made) => made.bytes.buffer);
+    return { done, buffers };
   }
 
   // Jobs run for a few milliseconds at a time, their results sent

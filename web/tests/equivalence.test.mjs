@@ -2,7 +2,7 @@
 // the same status, standard output, standard error and files, byte for byte.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { comparable, launch, openPage, runInPage, runNative, utf8 } from "./harness.mjs";
+import { argsOf, comparable, groupOf, launch, openPage, runInPage, runNative, utf8 } from "./harness.mjs";
 
 const ascii = utf8("Notes\nline two\n"); // LF line ends
 const crlf = utf8("A\r\nB\r\nC\r\n");
@@ -28,6 +28,18 @@ function utf16(text, bigEndian) {
 const utf16le = utf16("Café ≤ 3\r\n\u{1D5A4} and x\u0305\r\n", false);
 const utf16be = utf16("Caf\u00e9\nline two\n", true);
 const loneSurrogate = utf16("ab\r\n\udc00", false);
+// Texts whose runs get fixes: as Notepad's "ANSI" writes them (short, and
+// more than ten accented bytes), UTF-8 with one stray byte, a picture
+// renamed .txt, and bytes that Windows-1252 does not define after ten it does.
+const ansi = (text) =>
+  new Uint8Array([...text].map((c) => ({ "\u201c": 0x93, "\u201d": 0x94, "\u20ac": 0x80, "\u2014": 0x97 })[c] ?? c.charCodeAt(0)));
+const ansiShort = ansi("Caf\u00e9 \u201cquoted\u201d 5\u20ac\r\n");
+const ansiLong = ansi("\u00c9l\u00e8ve \u00e0 \u00e7a \u00f4t\u00e9 \u00ee \u00f9 \u2014 \u201cx\u201d\r\n".repeat(3));
+const stray = new Uint8Array([...utf8("caf\u00e9 r\u00e9sum\u00e9 na\u00efve "), 0xff, 0x0a]);
+const strayPower = new Uint8Array([...utf8("x\u00b2 \u2264 4, 30\u00b0 "), 0xe9, 0x0a]);
+const picture = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52, 0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0]);
+const undefinedLast = new Uint8Array([...new Array(10).fill(0x80), 0x81, 0x0d, 0x0a]);
+const euro = utf8("Caf\u00e9 : 5 \u20ac\n");
 
 // Calculator files are made by the native program from texts above.
 function variable(text, ...options) {
@@ -36,12 +48,41 @@ function variable(text, ...options) {
   return made.files["v.89t"];
 }
 
+// Group files: of texts in two folders, one named as in the other, with
+// a figure and a program among them; a text's checksum spoilt; damaged
+// tables; and one of no text.
+function groups() {
+  const school = variable(accents, "-u", "-l", "-f", "school", "-v", "notes");
+  const home = variable(crlf, "-f", "home", "-v", "notes");
+  const other = variable(ascii, "-f", "home", "-v", "fig");
+  const both = groupOf([{ bytes: school }, { bytes: home }, { bytes: other, type: 0x0e }, { bytes: variable(crlf, "-v", "Con"), type: 0x12 }]);
+  const spoilt = groupOf([{ bytes: school }, { bytes: variable(mixed, "-v", "Memo") }]);
+  spoilt[spoilt.length - 1] ^= 1;
+  const changed = (at, bytes) => {
+    const copy = both.slice();
+    copy.set(bytes, at);
+    return copy;
+  };
+  const entry = (index) => 60 + 16 * index; // folder school, notes, folder home, notes, fig, folder main, Con
+  return {
+    both,
+    spoilt,
+    noText: groupOf([{ bytes: school, type: 0x0e }, { bytes: home, type: 0x04 }]),
+    cut: both.subarray(0, 100),
+    noMarker: changed(entry(both[58]) + 4, [0xa5, 0xa5]),
+    overlap: changed(entry(3), both.subarray(entry(1), entry(1) + 4)),
+  };
+}
+
 const cases = () => {
   const notes89 = variable(accents, "-u", "-l");
   const crlf92 = variable(crlf, "-9");
   const raw89 = variable(accents); // UTF-8 bytes copied: high bytes for -ip
   const voyage = variable(crlf, "-V");
   const files = { "notes.txt": ascii };
+  const chapters = { "Chapter 1 notes.txt": crlf, "Chapter 2 notes.txt": ascii, "chapter 3 notes.txt": mixed };
+  const texts = { "a.txt": crlf, "b b.txt": ascii, "2nd.txt": mixed, "quote.txt": quote, "café.txt": accents };
+  const group = groups();
   return [
     // The command line itself: usage, bad options, missing parts.
     { args: [], files },
@@ -165,6 +206,55 @@ const cases = () => {
     { args: ["-ic", "notes.txt", "-d"], files, keys: utf8("Café\n") },
     { args: ["-ic", "notes.txt", "-d"], files: { ...files, "notes.89t": crlf }, keys: utf8("Memo\ny") },
     { args: ["-ic", "notes.txt", "-d"], files: { ...files, "notes.89t": crlf }, keys: utf8("Memo\n") },
+    // Several texts into a group, named as the calculator takes them.
+    { args: ["-ic", "Chapter 1 notes.txt", "Chapter 2 notes.txt", "chapter 3 notes.txt", "-o", "mirvex.89g"], files: chapters },
+    { args: ["-ic", "a.txt", "b b.txt", "2nd.txt", "-o", "notes.89g"], files: texts },
+    { args: ["-ic", "a.txt", "b b.txt", "-9", "-o", "notes.92g"], files: texts },
+    { args: ["-ic", "a.txt", "b b.txt", "-o", "NOTES.9XG", "-l"], files: texts },
+    { args: ["-ic", "café.txt", "a.txt", "-u", "-l", "-f", "work", "-o", "n.v2g", "-d"], files: texts, keys: utf8("Unit 4\n") },
+    { args: ["-ic", "café.txt", "quote.txt", "-t", "-o", "n.89g"], files: texts },
+    { args: ["-ic", "a.txt", "-o", "one.89g"], files: texts },
+    { args: ["-ic", "a.txt", "b b.txt", "-9", "-o", "n.89g"], files: texts },
+    { args: ["-ic", "a.txt", "b b.txt", "-v", "x", "-o", "n.89g"], files: texts },
+    { args: ["-ic", "a.txt", "b b.txt", "-o", "n.89g", "-p", "2"], files: texts },
+    { args: ["-ic", "a.txt", "quote.txt", "café.txt", "-u", "-o", "n.89g"], files: texts },
+    { args: ["-ic", "a.txt", "missing.txt", "-o", "n.89g"], files: texts },
+    { args: ["-ic", "a.txt", "n.89g", "-o", "n.89g"], files: { ...texts, "n.89g": crlf }, keys: utf8("y") },
+    { args: ["-ic", "a.txt", "b b.txt", "-o", "n.89g"], files: { ...texts, "n.89g": crlf }, keys: utf8("n") },
+    { args: ["-ic", "a.txt", "b b.txt", "-o", "n.89g"], files: { ...texts, "n.89g": crlf }, keys: utf8("y") },
+    // The texts of a group back to the PC, each in a file of its own.
+    { args: ["-ip", "g.89g"], files: { "g.89g": group.both } },
+    { args: ["-ip", "g.89g", "-u", "-l"], files: { "g.89g": group.both } },
+    { args: ["-ip", "g.89g", "-u", "-o", "."], files: { "g.89g": group.both } },
+    { args: ["-ip", "g.89g", "-o", "notes.txt"], files: { "g.89g": group.both, "notes.txt": ascii } },
+    { args: ["-ip", "g.89g", "-u"], files: { "g.89g": group.both, "home.notes.txt": ascii }, keys: utf8("n") },
+    { args: ["-ip", "g.89g", "-l"], files: { "g.89g": group.spoilt } },
+    { args: ["-ip", "g.89g"], files: { "g.89g": group.noText } },
+    { args: ["-ip", "g.89g"], files: { "g.89g": group.cut } },
+    { args: ["-ip", "g.89g"], files: { "g.89g": group.noMarker } },
+    { args: ["-ip", "g.89g"], files: { "g.89g": group.overlap } },
+    // What the advisor fixes, and where no fix converts (the kinds of the
+    // fixes offered, best first).
+    { args: ["-ic", "w.txt", "-u"], files: { "w.txt": ansiShort }, fixes: ["nearest"] },
+    { args: ["-ic", "w.txt", "-t"], files: { "w.txt": ansiShort }, fixes: ["windows1252"] },
+    { args: ["-ic", "w.txt", "-u"], files: { "w.txt": ansiLong }, fixes: ["nearest"] },
+    { args: ["-ic", "w.txt", "-w", "-v", "my text"], files: { "w.txt": ansiLong }, fixes: ["nearest"] },
+    { args: ["-ic", "s.txt", "-u"], files: { "s.txt": stray }, fixes: [] },
+    { args: ["-ic", "s.txt", "-w"], files: { "s.txt": stray }, fixes: [] },
+    { args: ["-ic", "x.txt", "-w"], files: { "x.txt": strayPower }, fixes: [] },
+    { args: ["-ic", "e.txt", "-w"], files: { "e.txt": undefinedLast }, fixes: [] },
+    { args: ["-ic", "p.txt", "-u"], files: { "p.txt": picture }, fixes: [] },
+    { args: ["-ic", "p.txt", "-t"], files: { "p.txt": picture }, fixes: [] },
+    { args: ["-ic", "c.txt", "-w"], files: { "c.txt": euro }, fixes: ["nearest"] },
+    { args: ["-ic", "c.txt", "-w", "-t"], files: { "c.txt": euro }, fixes: ["utf8"] },
+    { args: ["-ic", "\u201cquotes\u201d.txt", "-u"], files: { "\u201cquotes\u201d.txt": crlf }, fixes: ["variable_name"] },
+    { args: ["-ic", "\u2014 notes.txt", "-u", "-l"], files: { "\u2014 notes.txt": crlf }, fixes: ["variable_name"] },
+    { args: ["-ic", "\u{1F600} fun.txt"], files: { "\u{1F600} fun.txt": crlf }, fixes: ["variable_name"] },
+    { args: ["-ic", "my notes.txt", "-d"], files: { "my notes.txt": crlf }, keys: utf8("Unit 4\n"), fixes: ["variable_name"] },
+    { args: ["-ic", "crlf.txt", "-f", "my work"], files: { "crlf.txt": crlf }, fixes: ["folder_name"] },
+    { args: ["-ip", "v.89t", "-w", "-l"], files: { "v.89t": variable(crlf) }, fixes: ["without"] },
+    { args: ["-ic", name79, "-l"], files: { [name79]: ascii }, fixes: ["fits"] },
+    { args: ["-ic", name79], files: { [name79]: mixed }, fixes: ["fits"] },
   ];
 };
 
@@ -187,7 +277,7 @@ describe("mirvex.run gives what the native program gives", () => {
       statuses.add(native.status);
     }
     // Every status the program has is reached.
-    assert.deepEqual([...statuses].sort((a, b) => a - b), [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13]);
+    assert.deepEqual([...statuses].sort((a, b) => a - b), [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14]);
     assert.deepEqual(session.errors, []);
   });
 
@@ -197,7 +287,7 @@ describe("mirvex.run gives what the native program gives", () => {
       const what = `mirvex ${JSON.stringify(args)}`;
       const run = await runInPage(session.page, args, files, keys);
       const outcome = await runInPage(session.page, args, files, keys, "convert");
-      const { failure, notes, output, fixes, text, ...printed } = outcome;
+      const { failure, notes, output, fixes, text, group, variables, ...printed } = outcome;
       assert.deepEqual(comparable(printed), comparable(run), what);
       // A failure for every status but 0, and one line on standard output for each problem named.
       assert.equal(failure === null, run.status === 0, what);
@@ -222,9 +312,61 @@ describe("mirvex.run gives what the native program gives", () => {
       assert.ok(Array.isArray(fixes) && typeof text === "boolean", what);
       // The output is the file the run made, under its name.
       if (output) assert.deepEqual(output.bytes, run.files[output.name], what);
-      else assert.ok(run.status !== 0 || Object.keys(run.files).every((name) => name in files), what);
+      else assert.ok(run.status !== 0 || group || Object.keys(run.files).every((name) => name in files), what);
+      // Each text of a group is a file the run wrote, in the order it said
+      // so, and the counts are those of its last line.
+      if (group) {
+        const said = Array.from(run.stdout.matchAll(/^Converting from \S+ \((.*)\) to (.*)$/gm), (line) => line.slice(1));
+        assert.deepEqual(group.texts.map((text) => [text.variable, text.file]), said, what);
+        for (const text of group.texts) assert.deepEqual(text.bytes, text.kept ? null : run.files[text.file], what);
+        const [, written, kept, passedOver] = /(\d+) texts? written, (\d+) kept, (\d+) other/.exec(run.stdout).map(Number);
+        assert.deepEqual([group.written, group.kept, group.passedOver], [written, kept, passedOver], what);
+        assert.equal(group.texts.filter((text) => text.kept).length, kept, what);
+      }
+      // The variables written are those of the output's header or table
+      // (the calculator's characters, as -u -f -v store them), each of its
+      // own form.
+      assert.equal(variables !== null, output !== null && args.some((arg) => /^[-/]ic$/.test(arg)), what);
+      if (variables) {
+        const hex = (bytes) => Buffer.from(bytes).toString("hex");
+        const bytes = output.bytes;
+        const table = bytes[58] > 1 ? Array.from({ length: bytes[58] }, (_, index) => bytes.subarray(60 + 16 * index)) : [];
+        const stored = table.length === 0
+          ? [[bytes.subarray(10, 18), bytes.subarray(64, 72)]]
+          : table.filter((entry) => entry[12] !== 0x1f).map((entry) => [table[0].subarray(4, 12), entry.subarray(4, 12)]);
+        const named = variables.map(({ folder, name }) => {
+          const one = runNative(["-ic", "n.txt", "-u", "-f", folder, "-v", name], { "n.txt": ascii });
+          const [, file] = Object.entries(one.files).find(([made]) => made !== "n.txt");
+          return [file.subarray(10, 18), file.subarray(64, 72)];
+        });
+        assert.deepEqual(named.map((pair) => pair.map(hex)), stored.map((pair) => pair.map(hex)), what);
+        assert.equal(new Set(variables.map((one) => one.form)).size, variables.length, what);
+      }
     }
-    assert.equal(kinds.size, 13); // every failure has its record
+    assert.equal(kinds.size, 14); // every failure has its record
+  });
+
+  it("converts with every fix its outcome hands over, as the native program does with the fix's arguments", async () => {
+    const kinds = new Set();
+    for (const { args, files, keys, fixes: expected } of cases()) {
+      const { fixes } = await runInPage(session.page, args, files, keys, "convert");
+      const what = `mirvex ${JSON.stringify(args)}`;
+      if (expected) assert.deepEqual(fixes.map((fix) => fix.kind), expected, what);
+      for (const fix of fixes) {
+        kinds.add(fix.kind);
+        const fixed = `${what} fixed: ${JSON.stringify(fix.args)}`;
+        // A fix that puts the input under a name that fits finds it there.
+        const renamed = fix.changes.renamesInput ? fix.edits.find((edit) => edit.was in files) : null;
+        const given = renamed ? { [renamed.value]: files[renamed.was] } : files;
+        const native = runNative(fix.args, given, keys);
+        assert.equal(native.status, 0, `${fixed}: ${native.stdout}`);
+        assert.deepEqual(comparable(await runInPage(session.page, fix.args, given, keys)), comparable(native), fixed);
+        if (fix.command !== null) assert.deepEqual(argsOf(fix.command), fix.args, fixed);
+        // What -t replaces is what the run tells.
+        if (fix.kind === "nearest") assert.ok(fix.changes.replaced > 0 && fix.changes.replacements.length > 0, fixed);
+      }
+    }
+    assert.deepEqual([...kinds].sort(), ["direction", "fits", "folder_name", "help", "line_ends", "nearest", "utf8", "variable_name", "windows1252", "without"]);
   });
 
   it("fails a name in any other directory as a missing directory", async () => {

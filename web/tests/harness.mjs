@@ -75,12 +75,14 @@ export async function runInPage(page, args, files, keys, how = "run") {
       const run = window.mirvex[how](args, given, keys === null ? undefined : bytes(keys));
       const text = (data) => btoa(Array.from(data, (byte) => String.fromCharCode(byte)).join(""));
       const output = run.output && { name: run.output.name, bytes: text(run.output.bytes) };
-      return { ...run, files: Object.fromEntries(Object.entries(run.files).map(([n, d]) => [n, text(d)])), ...(how === "convert" ? { output } : {}) };
+      const group = run.group && { ...run.group, texts: run.group.texts.map((one) => ({ ...one, bytes: one.bytes && text(one.bytes) })) };
+      return { ...run, files: Object.fromEntries(Object.entries(run.files).map(([n, d]) => [n, text(d)])), ...(how === "convert" ? { output, group } : {}) };
     },
     [args, encoded, keys === undefined ? null : toBase64(keys), how],
   );
   result.files = Object.fromEntries(Object.entries(result.files).map(([name, data]) => [name, fromBase64(data)]));
   if (result.output) result.output.bytes = fromBase64(result.output.bytes);
+  for (const text of result.group?.texts ?? []) text.bytes = text.bytes && fromBase64(text.bytes);
   return result;
 }
 
@@ -150,4 +152,73 @@ export function nativeOutput(args, files, output, keys) {
   const run = runNative(args, files, keys);
   assert.equal(run.status, 0, run.stdout);
   return run.files[output];
+}
+
+// A group file, as link software writes one, of the variables of
+// single-variable files (each as mirvex -ic writes it, its type given or
+// its own): the first one's signature and description, zeros for the
+// default folder, a folder entry before each run of them in one folder, the
+// table, the file's size, A5 5A, and each one's bytes after its header.
+export function groupOf(variables) {
+  const folderOf = (file) => Buffer.from(file.subarray(10, 18)).toString("latin1");
+  const entries = [];
+  for (const [index, { bytes, type }] of variables.entries()) {
+    if (index === 0 || folderOf(bytes) !== folderOf(variables[index - 1].bytes))
+      entries.push({ folder: true, name: bytes.subarray(10, 18), count: 0 });
+    entries.findLast((entry) => entry.folder).count += 1;
+    entries.push({ name: bytes.subarray(64, 72), type: type ?? bytes[72], data: bytes.subarray(82) });
+  }
+  const tableEnd = 60 + 16 * entries.length;
+  const size = tableEnd + 6 + entries.reduce((sum, entry) => sum + (entry.data?.length ?? 0), 0);
+  const group = new Uint8Array(size);
+  const view = new DataView(group.buffer);
+  group.set(variables[0].bytes.subarray(0, 10));
+  group.set(variables[0].bytes.subarray(18, 58), 18);
+  view.setUint16(58, entries.length, true);
+  let offset = tableEnd + 6;
+  for (const [index, entry] of entries.entries()) {
+    const at = 60 + 16 * index;
+    view.setUint32(at, offset, true);
+    group.set(entry.name, at + 4);
+    group[at + 12] = entry.folder ? 0x1f : entry.type;
+    view.setUint16(at + 14, entry.count, true);
+    if (entry.data) {
+      group.set(entry.data, offset);
+      offset += entry.data.length;
+    }
+  }
+  view.setUint32(tableEnd, size, true);
+  group.set([0xa5, 0x5a], tableEnd + 4);
+  return group;
+}
+
+// The words of a command line as a POSIX shell splits them (blanks, and
+// single quotes with '\'' inside).
+function words(command) {
+  const found = [];
+  let word = null;
+  for (let i = 0; i < command.length; ++i) {
+    const c = command[i];
+    if (c === " ") {
+      if (word !== null) found.push(word);
+      word = null;
+    } else if (c === "'") {
+      const end = command.indexOf("'", i + 1);
+      word = (word ?? "") + command.slice(i + 1, end);
+      i = end;
+    } else if (c === "\\") {
+      word = (word ?? "") + command[++i];
+    } else {
+      word = (word ?? "") + c;
+    }
+  }
+  if (word !== null) found.push(word);
+  return found;
+}
+
+// The arguments of a command line the page shows: "mirvex ..." alone.
+export function argsOf(command) {
+  const all = words(command);
+  assert.equal(all[0], "mirvex", command);
+  return all.slice(1);
 }

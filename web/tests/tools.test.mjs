@@ -8,43 +8,12 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import AxeBuilder from "@axe-core/playwright";
 import { unzipSync } from "fflate";
-import { decode, download, launch, nativeOutput, openPage, pageWorker, pick, ready, runNative, settled, utf8 } from "./harness.mjs";
+import { argsOf, decode, download, launch, nativeOutput, openPage, pageWorker, pick, ready, runInPage, runNative, settled, utf8 } from "./harness.mjs";
 
 const plain = utf8("Line one\r\nLine two\r\n"); // ASCII with CR LF
 const notes = utf8("Shopping: café, crème brûlée\nπ ≤ 3.15\n"); // UTF-8 with LF
 const quote = utf8("First line\nIt\u2019s late \u2014 go\n"); // two characters the calculator lacks
 const languages = ["en", "fr", "de", "es", "nl"];
-
-// The words of a command line as a POSIX shell splits them (blanks, and
-// single quotes with '\'' inside).
-function words(command) {
-  const found = [];
-  let word = null;
-  for (let i = 0; i < command.length; ++i) {
-    const c = command[i];
-    if (c === " ") {
-      if (word !== null) found.push(word);
-      word = null;
-    } else if (c === "'") {
-      const end = command.indexOf("'", i + 1);
-      word = (word ?? "") + command.slice(i + 1, end);
-      i = end;
-    } else if (c === "\\") {
-      word = (word ?? "") + command[++i];
-    } else {
-      word = (word ?? "") + c;
-    }
-  }
-  if (word !== null) found.push(word);
-  return found;
-}
-
-// The arguments of a command line the page shows: "mirvex ..." alone.
-function argsOf(command) {
-  const all = words(command);
-  assert.equal(all[0], "mirvex", command);
-  return all.slice(1);
-}
 
 async function axe(page) {
   const results = await new AxeBuilder({ page }).analyze();
@@ -163,6 +132,92 @@ describe("the page as a tool", () => {
       const got = await download(page);
       assert.deepEqual(got.bytes, runNative(args, { [file]: plain }).files[got.name], command);
     }
+    assert.deepEqual(errors, []);
+  });
+
+  it("offers exactly the fixes of the run's outcome, and each click gives the bytes of the command line it shows", async () => {
+    const ansi = (text) => new Uint8Array([...text].map((c) => ({ "\u201c": 0x93, "\u201d": 0x94, "\u20ac": 0x80 })[c] ?? c.charCodeAt(0)));
+    const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52, 0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0]);
+    const texts = [
+      { file: "stray.txt", bytes: new Uint8Array([...utf8("caf\u00e9 r\u00e9sum\u00e9 na\u00efve "), 0xff, 0x0a]), count: 0 },
+      { file: "short.txt", bytes: ansi("Caf\u00e9 \u201cquoted\u201d 5\u20ac\r\n"), count: 1 },
+      { file: "long.txt", bytes: ansi("\u00c9l\u00e8ve \u00e0 \u00e7a \u00f4t\u00e9 \u201cx\u201d \u20ac\r\n".repeat(4)), count: 1 },
+      { file: "\u201cquotes\u201d.txt", bytes: plain, count: 1 },
+      { file: "\u2014 notes.txt", bytes: plain, count: 1 },
+      { file: "\u{1F600} fun.txt", bytes: plain, count: 1 },
+      { file: "my notes.txt", bytes: plain, count: 1 },
+      { file: "mixed.txt", bytes: utf8("one\r\ntwo\nthree\r\n"), count: 0 },
+      { file: "picture.txt", bytes: png, count: 0 },
+      { file: "undefined.txt", bytes: new Uint8Array([...new Array(10).fill(0x80), 0x81, 0x0d, 0x0a]), count: 0 },
+    ];
+    const { page, errors } = await openPage(browser);
+    const buttons = page.locator(".fix button");
+    for (const { file, bytes, count } of texts) {
+      await pick(page, { [file]: bytes });
+      const args = argsOf(await page.locator(".command code").textContent());
+      const { fixes } = await runInPage(page, args, { [file]: bytes }, undefined, "convert");
+      const shown = await page.locator(".fix code").allTextContents();
+      assert.deepEqual(shown, fixes.map((fix) => fix.command), file);
+      assert.equal(fixes.length, count, `${file}: ${shown}`);
+      for (const [index, fix] of fixes.entries()) {
+        if (index > 0) await pick(page, { [file]: bytes });
+        await buttons.nth(index).click();
+        await settled(page);
+        const command = await page.locator(".command code").textContent();
+        assert.equal(command, fix.command, file);
+        const got = await download(page);
+        assert.deepEqual(got.bytes, runNative(fix.args, { [fix.args[1]]: bytes }).files[got.name], command);
+      }
+    }
+    // What -t replaces is listed beside its button.
+    await pick(page, { "short.txt": texts[1].bytes });
+    assert.equal(await page.locator(".fix .changes").textContent(), "\u201c \u2192 \", \u201d \u2192 \", and \u20ac \u2192 EUR");
+    assert.deepEqual(errors, []);
+  });
+
+  it("keeps every fix taken when another is taken and when a control changes", async () => {
+    const text = new Uint8Array([0x49, 0x74, 0x93, 0x73, 0x94, 0x20, 0xe9, 0x0d, 0x0a]); // It“s” é, Windows-1252
+    const { page, errors } = await openPage(browser);
+    // Each button is there before it is clicked: no wait for one that never comes.
+    const take = async (name) => {
+      const button = page.getByRole("button", { name, exact: true });
+      assert.equal(await button.count(), 1, await page.locator("#results").textContent());
+      await button.click();
+      await settled(page);
+    };
+    await pick(page, { "my notes.txt": text });
+    await take("Replace the 2 characters by their nearest");
+    await take("Use the name mynotes");
+    assert.equal(await page.locator(".command code").textContent(), "mirvex -ic 'my notes.txt' -w -t -v mynotes");
+    await page.getByLabel("Folder").fill("work");
+    await settled(page);
+    const command = await page.locator(".command code").textContent();
+    assert.equal(command, "mirvex -ic 'my notes.txt' -w -f work -t -v mynotes");
+    const got = await download(page);
+    assert.equal(got.name, "mynotes.89t");
+    assert.deepEqual(got.bytes, runNative(argsOf(command), { "my notes.txt": text }).files[got.name]);
+    assert.deepEqual(errors, []);
+  });
+
+  it("quotes each command line as the program quotes it for a shell, and says which argument cannot be typed", async () => {
+    const { page, errors } = await openPage(browser);
+    const command = () => page.locator(".command").textContent();
+    // zsh expands a word that begins with =; a quote is written out.
+    await pick(page, { "=ls.txt": plain });
+    assert.equal(await command(), "Command line: mirvex -ic '=ls.txt'");
+    await page.getByLabel("Description", { exact: true }).fill("it's");
+    await settled(page);
+    assert.equal(await command(), "Command line: printf '%s\\n' 'it'\\''s' | mirvex -ic '=ls.txt' -d");
+    // A tab cannot be typed: no command is shown, and the download is the program's all the same.
+    await page.getByLabel("Description", { exact: true }).fill("a\tb");
+    await settled(page);
+    assert.equal(await page.locator(".command code").count(), 0);
+    assert.equal(
+      await command(),
+      "Command line: the argument 'a?b' holds a control character, which cannot be typed: no command is suggested",
+    );
+    const got = await download(page);
+    assert.deepEqual(got.bytes, nativeOutput(["-ic", "=ls.txt", "-d"], { "=ls.txt": plain }, "=ls.89t", utf8("a\tb")));
     assert.deepEqual(errors, []);
   });
 
@@ -598,10 +653,13 @@ describe("the page as a tool", () => {
     await pick(page, { "five.txt": utf8(lines) });
     assert.equal(await page.locator("pre.preview").textContent(), "line three\nline four\nIt\u2019s five\nline six\n");
     assert.equal(await page.locator("mark").getAttribute("title"), "line 5, column 3");
+    // A UTF-16 text's lines are counted as the program counts them too.
     for (const bigEndian of [false, true]) {
       await pick(page, { "wide.txt": utf16(lines, bigEndian) });
       assert.match(await page.locator(".failure").first().textContent(), /U\+2019 at line 5, column 3/);
-      assert.equal(await page.locator("pre.preview").textContent(), lines, bigEndian ? "big-endian" : "little-endian");
+      const order = bigEndian ? "big-endian" : "little-endian";
+      assert.equal(await page.locator("pre.preview").textContent(), "line three\nline four\nIt\u2019s five\nline six\n", order);
+      assert.deepEqual([await page.locator("mark").textContent(), await page.locator("mark").getAttribute("title")], ["\u2019", "line 5, column 3"], order);
     }
   });
 

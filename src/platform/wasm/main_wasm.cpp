@@ -23,9 +23,13 @@
 #include "console.hpp"
 #include "editor.hpp"
 #include "encodings.hpp"
+#include "group.hpp"
 #include "machine_wasm.hpp"
 #include "names.hpp"
 #include "notes.hpp"
+#include "preview.hpp"
+#include "shell.hpp"
+#include "shown.hpp"
 #include "status.hpp"
 #include "varfile.hpp"
 #include "words.hpp"
@@ -190,11 +194,26 @@ std::string_view encoding_name(encodings::PcEncoding encoding) {
   return "";
 }
 
-// A fix the advisor tried: its arguments, its command for the shell the
-// page names (null where it cannot be typed safely), what it changes, and
-// the note it answers.
+std::string_view action_name(advisor::Edit::Action action) {
+  switch (action) {
+    case advisor::Edit::Action::add: return "add";
+    case advisor::Edit::Action::remove: return "remove";
+    case advisor::Edit::Action::replace: return "replace";
+  }
+  return "";
+}
+
+// A fix the advisor tried: its edits of the command line and the arguments
+// they make, its command for the shell the page names (null where it cannot
+// be typed safely), what it changes, and the note it answers.
 void fix_fields(Json& json, const advisor::Fix& fix, shell::Shell shell) {
-  json.raw("{").key("kind").string(fix_kind_name(fix.kind)).key("args").raw("[");
+  json.raw("{").key("kind").string(fix_kind_name(fix.kind)).key("edits").raw("[");
+  for (const advisor::Edit& edit : fix.edits) {
+    json.item().raw("{").key("action").string(action_name(edit.action));
+    json.key("option").string(edit.option).key("value").string(edit.value);
+    json.key("was").string(edit.was).raw("}");
+  }
+  json.raw("]").key("args").raw("[");
   for (const std::string& arg : fix.args) json.item().string(arg);
   const shell::Typed command = shell::command(fix.args, shell);
   json.raw("]").key("command").maybe(
@@ -240,6 +259,104 @@ std::string options() {
   return std::move(json.text());
 }
 
+// The command line handed over with mirvex_argument, read as a run reads
+// it: where the directory holds no files yet, every file named opens.
+cmdline::Parsed parsed_arguments() {
+  const std::vector<std::string>& given = arguments();
+  const std::vector<std::string_view> args(given.begin() + 1, given.end());
+  return cmdline::parse(args, [](const std::string& path) {
+    const auto& directory = machine::instance().directory;
+    const machine::Place place = machine::resolve(path);
+    return directory.empty() ||
+           (place.kind == machine::Place::Leads::name && directory.contains(place.name));
+  });
+}
+
+// A name of the calculator's bytes as the calculator shows it, in UTF-8.
+std::string calculator_shown(std::string_view name) {
+  std::string out;
+  for (const char byte : name) out += charset::utf8_of(static_cast<std::uint8_t>(byte));
+  return out;
+}
+
+// The variables a conversion to the calculator wrote, from each file: the
+// one of -ic, or every one of a group. Two of the same form are one
+// variable on the calculator, where the one sent later replaces the other.
+void variables_written(Json& json) {
+  const cmdline::Parsed parsed = parsed_arguments();
+  const Settings& settings = parsed.settings;
+  std::vector<cmdline::GroupMember> members = parsed.group;
+  if (members.empty()) members.push_back({settings.filename1, settings.varname});
+  json.key("variables").raw("[");
+  for (const cmdline::GroupMember& member : members) {
+    json.item().raw("{").key("file").string(member.file);
+    json.key("folder").string(calculator_shown(settings.folname));
+    json.key("name").string(calculator_shown(member.varname));
+    json.key("form")
+        .string(calculator_shown(group_file::compared_form(settings.folname) + "\\" +
+                                 group_file::compared_form(member.varname)))
+        .raw("}");
+  }
+  json.raw("]");
+}
+
+std::string_view hazard_name(shell::Hazard hazard) {
+  switch (hazard) {
+    case shell::Hazard::control: return "untypable_control";
+    case shell::Hazard::cmd_double_quote: return "untypable_cmd_double_quote";
+    case shell::Hazard::cmd_percent: return "untypable_cmd_percent";
+    case shell::Hazard::powershell_expands: return "untypable_powershell_expands";
+    case shell::Hazard::powershell_double_quote: return "untypable_powershell_double_quote";
+    case shell::Hazard::powershell_empty: return "untypable_powershell_empty";
+    case shell::Hazard::code_page: return "untypable_code_page";
+  }
+  return "";
+}
+
+// A command line as typed at a POSIX shell, the keys piped in by printf:
+// {"text"}, or where it cannot be typed {"untypable": the note's kind,
+// "name": the argument, shown safely}.
+std::string typed_command(std::string_view keys) {
+  const std::vector<std::string> args(arguments().begin() + 1, arguments().end());
+  shell::Typed typed = shell::command(args, shell::Shell::posix);
+  std::string refused = typed.typable() ? "" : args[typed.untypable->argument];
+  if (typed.typable() && !keys.empty()) {
+    shell::Typed piped = shell::quoted(keys, shell::Shell::posix);
+    if (piped.typable()) {
+      typed.text = "printf '%s\\n' " + piped.text + " | " + typed.text;
+    } else {
+      typed = std::move(piped);
+      refused = keys;
+    }
+  }
+  Json json;
+  json.raw("{");
+  if (typed.typable())
+    json.key("text").string(typed.text);
+  else
+    json.key("untypable")
+        .string(hazard_name(typed.untypable->hazard))
+        .key("name")
+        .string(shown::safely(refused));
+  json.raw("}");
+  return std::move(json.text());
+}
+
+// What the page shows of a text, as JSON.
+std::string shown_text(const preview::Shown& shown, std::size_t total) {
+  Json json;
+  json.raw("{").key("firstLine").number(shown.first_line).key("from").number(shown.from);
+  json.key("shown").number(shown.shown).key("total").number(total).key("parts").raw("[");
+  for (const preview::Part& part : shown.parts) {
+    json.item().raw("{").key("text").string(part.text);
+    if (part.marked)
+      json.key("line").number(part.marked->line).key("column").number(part.marked->column);
+    json.raw("}");
+  }
+  json.raw("]}");
+  return std::move(json.text());
+}
+
 std::string outcome() {
   const machine::Machine& machine = machine::instance();
   Json json;
@@ -264,16 +381,26 @@ std::string outcome() {
   json.raw("]").key("fixes").raw("[");
   for (const advisor::Fix& fix : machine.advice.fixes) fix_fields(json.item(), fix, machine.shell);
   json.raw("]").key("text").boolean(machine.advice.text);
-  // What -ip of a group did, kept files and all.
-  if (const auto* done = std::get_if<GroupDone>(&machine.result.detail)) {
+  // What -ip of a group did, kept files and all: it has no one output.
+  const auto* done = std::get_if<GroupDone>(&machine.result.detail);
+  if (done != nullptr) {
     json.key("group").raw("{").key("written").number(done->written);
-    json.key("kept").number(done->kept).key("passedOver").number(done->passed_over).raw("}");
+    json.key("kept").number(done->kept).key("passedOver").number(done->passed_over);
+    json.key("texts").raw("[");
+    for (const GroupText& text : done->texts) {
+      json.item().raw("{").key("variable").string(text.variable).key("file").string(text.file);
+      json.key("kept").boolean(text.kept).raw("}");
+    }
+    json.raw("]}");
   }
   json.key("output");
-  if (machine.result.ok() && !machine.output.empty())
+  const bool one_output = machine.result.ok() && !machine.output.empty() && done == nullptr;
+  if (one_output)
     json.string(machine.output);
   else
     json.raw("null");
+  if (one_output && parsed_arguments().settings.direction == Direction::to_calc)
+    variables_written(json);
   json.raw("}");
   return std::move(json.text());
 }
@@ -377,9 +504,7 @@ __attribute__((export_name("mirvex_text_options"))) int mirvex_text_options(
 // single bytes.
 __attribute__((export_name("mirvex_description"))) std::size_t mirvex_description(
     const std::uint8_t* keys, std::size_t size, int utf8) {
-  const std::string stored = editor::stored_description(bytes_at(keys, size), utf8 != 0);
-  answer().clear();
-  for (const char byte : stored) answer() += charset::utf8_of(static_cast<std::uint8_t>(byte));
+  answer() = calculator_shown(editor::stored_description(bytes_at(keys, size), utf8 != 0));
   return answer().size();
 }
 // The 40 characters that -d stores for the keys under the command line
@@ -388,11 +513,48 @@ __attribute__((export_name("mirvex_description"))) std::size_t mirvex_descriptio
 // line is forgotten after.
 __attribute__((export_name("mirvex_stored_description"))) std::size_t mirvex_stored_description(
     const std::uint8_t* keys, std::size_t size) {
-  std::vector<std::string>& given = arguments();
-  const std::vector<std::string_view> args(given.begin() + 1, given.end());
-  const bool utf8 = cmdline::parse(args, [](const std::string&) { return true; }).settings.utf8;
-  given.resize(1);
+  const bool utf8 = parsed_arguments().settings.utf8;
+  arguments().resize(1);
   return mirvex_description(keys, size, utf8 ? 1 : 0);
+}
+
+// The extension of a group file for the model of the command line handed
+// over with mirvex_argument (read with mirvex_answer). The command line is
+// forgotten after.
+__attribute__((export_name("mirvex_group_extension"))) std::size_t mirvex_group_extension() {
+  answer() = group_file::group_extension(parsed_arguments().settings.target);
+  arguments().resize(1);
+  return answer().size();
+}
+
+// The command line handed over with mirvex_argument as typed at a POSIX
+// shell, with the keys -d reads piped in (none when size is 0), as the
+// shell must be given it to run exactly that, quoted by the program's
+// rules (read with mirvex_answer): JSON {text}, or {untypable, name} where
+// no quoting lets the line be typed. The command line is forgotten after.
+__attribute__((export_name("mirvex_typed_command"))) std::size_t mirvex_typed_command(
+    const char* keys, std::size_t size) {
+  answer() = typed_command(std::string_view(keys, size));
+  arguments().resize(1);
+  return answer().size();
+}
+
+// What the page shows of a text as the run of the command line handed
+// over with mirvex_argument reads it (read with mirvex_answer), from two
+// lines before the first of the places given (count pairs of line and
+// column, none for the text's start): JSON {firstLine, from, shown, total,
+// parts: [{text, and line and column for a place marked}]}. The command
+// line is forgotten after.
+__attribute__((export_name("mirvex_preview"))) std::size_t mirvex_preview(
+    const std::uint8_t* data, std::size_t size, const std::uint32_t* places, std::size_t count) {
+  const Settings settings = parsed_arguments().settings;
+  arguments().resize(1);
+  std::vector<preview::Place> wanted;
+  for (std::size_t i = 0; i < count; ++i) wanted.push_back({places[2 * i], places[2 * i + 1]});
+  const auto text = bytes_at(data, size);
+  const auto encoding = preview::read_as(text, settings.utf8, settings.windows1252);
+  answer() = shown_text(preview::around(text, encoding, wanted), size);
+  return answer().size();
 }
 
 // The file a file spec names, as the program takes the variable's and the
@@ -418,12 +580,9 @@ __attribute__((export_name("mirvex_text_length"))) std::size_t mirvex_text_lengt
                                                            : plan.text_length;
 }
 
-// A file name that fits a file spec, the part before its extension cut
-// (read with mirvex_answer); under -u (utf8 1) characters are counted.
-__attribute__((export_name("mirvex_name_that_fits"))) std::size_t mirvex_name_that_fits(
-    const char* name, std::size_t size, int utf8) {
-  answer() = names::name_that_fits(std::string_view(name, size), utf8 != 0);
-  return answer().size();
+// The most calculator characters a text may hold.
+__attribute__((export_name("mirvex_most_text"))) std::size_t mirvex_most_text() {
+  return varfile::max_text;
 }
 
 // A name the calculator takes, made by the program's rule from a name it
