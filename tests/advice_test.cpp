@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -100,6 +102,33 @@ TEST(Advice, TextOptionsFromTheBytes) {
     EXPECT_EQ(options.utf8, c.encoding == utf8 || c.encoding == utf16);
     EXPECT_EQ(options.windows1252, c.encoding == windows1252);
     EXPECT_EQ(options.lf_line_ends, c.lf_line_ends);
+  }
+}
+
+TEST(Advice, NamesBeyondAsciiCallForUtf8BesideAnAsciiText) {
+  struct Case {
+    const char* why;
+    advice::TextLooks text;
+    std::vector<std::string> names;
+    bool called;
+  };
+  using enum advice::TextLooks;
+  const Case cases[] = {
+      {"ASCII names", ascii, {"notes.txt", "main", "notes", ""}, false},
+      {"no names at all", ascii, {}, false},
+      {"a variable beyond ASCII", ascii, {"notes.txt", "", "r\xc3\xa9sum\xc3\xa9", ""}, true},
+      {"a description beyond ASCII alone", ascii, {"notes.txt", "", "", "Caf\xc3\xa9"}, true},
+      {"a file's name beyond ASCII", ascii, {"\xce\xb4.txt"}, true},
+      {"a UTF-8 text reads them so already", utf8, {"r\xc3\xa9sum\xc3\xa9"}, false},
+      {"a UTF-16 text too", utf16, {"r\xc3\xa9sum\xc3\xa9"}, false},
+      {"a Windows-1252 text is read with -w, which reads them",
+       windows1252,
+       {"r\xc3\xa9sum\xc3\xa9"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(advice::names_call_for_utf8(c.text, c.names), c.called);
   }
 }
 

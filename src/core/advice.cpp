@@ -63,6 +63,14 @@ TextOptions text_options(std::span<const std::uint8_t> text) {
   return options;
 }
 
+bool names_call_for_utf8(TextLooks text, std::span<const std::string> names) {
+  if (text != TextLooks::ascii) return false;
+  return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+    return std::any_of(name.begin(), name.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  });
+}
+
 Beyond beyond_ascii(std::span<const std::uint8_t> text) {
   const utf8::Census census = utf8::census(text);
   Beyond beyond;

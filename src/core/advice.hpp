@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace advice {
 
@@ -53,6 +54,13 @@ struct Beyond {
   bool stray_bytes = false;
 };
 Beyond beyond_ascii(std::span<const std::uint8_t> text);
+
+// Whether names typed as UTF-8 (the file's, the folder's, the variable's,
+// the description) call for -u beside a text that does not ask for it: a
+// text of ASCII alone reads alike with it, while without it a name beyond
+// ASCII would be stored as its UTF-8 bytes, which the calculator shows as
+// other letters. Other texts are read as their bytes call for.
+bool names_call_for_utf8(TextLooks text, std::span<const std::string> names);
 
 // How far into a file looks_like_text looks.
 inline constexpr std::size_t text_test_size = 512;

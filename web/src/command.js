@@ -41,8 +41,6 @@ export function showChoices() {
   }
 }
 
-const beyondAscii = (text) => /[^\x00-\x7f]/.test(text);
-
 // The options the controls give a text besides how it is read: the model,
 // the names and the position.
 function controlArgs(folder, variable) {
@@ -78,14 +76,12 @@ function controlsCommand(entry) {
   // A Windows-1252 text reads with -w, until the UTF-8 box is set; -w
   // reads the names as UTF-8 too.
   const windows1252 = entry.kind === "text" && !utf8.on && state.chosen.utf8 === null && entry.defaults.windows1252;
-  // Names beyond ASCII are UTF-8, as typed: -u reads them so, and changes
-  // nothing for an ASCII text.
+  // Names are typed as UTF-8: whether they call for -u is the core's.
   if (
     !utf8.on &&
     !windows1252 &&
     entry.kind === "text" &&
-    entry.advice.ascii &&
-    [runName, folder, variable, description].some(beyondAscii)
+    window.mirvex.namesCallForUtf8(entry.advice.encoding, [runName, folder, variable, description])
   )
     readUtf8 = { on: true, why: "whyNames" };
   if (readUtf8.on) args.push("-u");

@@ -29,6 +29,9 @@
 //   mirvex.groupExtension(args) -> the extension of a group file for the
 //     model of the command line (".89g", ".92g", ".9xg" or ".v2g").
 //   mirvex.mostText() -> the most calculator characters a text may hold.
+//   mirvex.namesCallForUtf8(encoding, names) -> whether the names typed call
+//     for -u beside a text whose bytes show it to be encoding ("ascii",
+//     "utf8", "utf16" or "windows1252", as textOptions gives it).
 //   mirvex.typed(args, keys) -> {text} (the command line as typed at a
 //     POSIX shell, the keys piped in by printf, quoted by the program's
 //     rules), or {untypable, name}: the note's kind, and the argument that
@@ -192,6 +195,14 @@ export function converter(module) {
     return instance;
   };
 
+  // Whether names typed (the file's, the folder's, the variable's, the
+  // description) call for -u beside a text whose bytes show it to be
+  // encoding (as textOptions names it).
+  function namesCallForUtf8(encoding, names) {
+    const { exports } = withArgs(names);
+    return exports.mirvex_names_call_for_utf8(textEncodings.indexOf(encoding)) !== 0;
+  }
+
   function groupExtension(args) {
     const { exports, answer } = withArgs(args);
     return answer(exports.mirvex_group_extension());
@@ -222,12 +233,12 @@ export function converter(module) {
   // The -u, -l and -w that the notes of a run would suggest for a PC
   // text, and what its bytes show it to be (ASCII, which -u leaves as it
   // is, UTF-8, UTF-16 with its mark, or Windows-1252).
+  const textEncodings = ["ascii", "utf8", "utf16", "windows1252"];
   function textOptions(data) {
     checkBytes(data, "data");
     const { exports, lend } = answering();
     const options = lend(data, exports.mirvex_text_options);
-    const encodings = ["ascii", "utf8", "utf16", "windows1252"];
-    const encoding = encodings[(options >> 4) & 3];
+    const encoding = textEncodings[(options >> 4) & 3];
     return {
       utf8: (options & 1) !== 0,
       lfLineEnds: (options & 2) !== 0,
@@ -298,6 +309,7 @@ export function converter(module) {
     textLength,
     mostText,
     nameTheCalculatorTakes,
+    namesCallForUtf8,
     fileNameOf,
     options,
     groupExtension,

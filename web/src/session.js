@@ -73,7 +73,7 @@ export function showStoredDescription() {
     name: "notes.txt",
     kind: "text",
     fix: {},
-    advice: { ascii: true },
+    advice: { encoding: "ascii" },
     defaults: { utf8: false, lf: false, why: {} },
   };
   ui.stored.textContent = t("storedAs", { text: window.mirvex.description(typed, commandFor(text).args).trimEnd() });
@@ -204,7 +204,7 @@ export function typed(moveFocus) {
   }
   const name = window.mirvex.fileNameOf(`${ui.pasteName.value === "" ? "notes" : ui.pasteName.value}.txt`);
   const before = state.pasted;
-  state.pasted = { id: before?.id ?? state.nextId++, name, kind: "text", fix: before?.fix ?? {}, pasted: true, advice: { ascii: false } };
+  state.pasted = { id: before?.id ?? state.nextId++, name, kind: "text", fix: before?.fix ?? {}, pasted: true, advice: { encoding: "utf8" } };
   state.pasted.defaults = defaultsFor(state.pasted);
   if (moveFocus) state.focusAfter = true;
   const bytes = encoder.encode(text);

@@ -499,6 +499,18 @@ __attribute__((export_name("mirvex_text_options"))) int mirvex_text_options(
          (options.stray_bytes ? 64 : 0);
 }
 
+// Whether the names handed over with mirvex_argument (typed as UTF-8) call
+// for -u beside a text that its bytes show to be text_looks (as bits 4 and 5
+// of mirvex_text_options give it): 1 or 0. The names are forgotten after.
+__attribute__((export_name("mirvex_names_call_for_utf8"))) int mirvex_names_call_for_utf8(
+    int text_looks) {
+  const std::span<const std::string> names(arguments().begin() + 1, arguments().end());
+  const bool called =
+      advice::names_call_for_utf8(static_cast<advice::TextLooks>(text_looks & 3), names);
+  arguments().resize(1);
+  return called ? 1 : 0;
+}
+
 // The 40 characters that -d stores for the keys, as UTF-8 (read with
 // mirvex_answer): under -u (utf8 1) the keys are UTF-8 characters, else
 // single bytes.
