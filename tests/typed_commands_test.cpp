@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -83,7 +84,25 @@ std::vector<Typist> typists() {
 Outcome type(const Typist& typist, const std::string& command,
              const std::filesystem::path& directory, const ProgramOnPath& program) {
   std::vector<std::string> argv = typist.argv;
-  if (typist.name == "cmd") return run_command(argv, command + "\r\n", directory, program.setup());
+  if (typist.name == "cmd") {
+    // Under Wine a program now and then ends before it starts, as
+    // run_mirvex knows. mirvex prints its banner first on every run, so a
+    // line whose run shows none never reached mirvex: it is typed again.
+    // What that line did besides stays in the directory for the test.
+    const auto typed = [&] {
+      return run_command(argv, command + "\r\n", directory, program.setup());
+    };
+    const auto reached_mirvex = [](const Outcome& o) {
+      constexpr std::string_view banner = "TI <--> PC text conversion";
+      return o.out.find(banner) != std::string::npos || o.err.find(banner) != std::string::npos;
+    };
+    Outcome got = typed();
+    for (int again = 0; again < 2 && !reached_mirvex(got); ++again) {
+      std::fprintf(stderr, "type: cmd ended before mirvex started; again\n");
+      got = typed();
+    }
+    return got;
+  }
   argv.push_back(command);
   return run_command(argv, "", directory, program.setup());
 }
