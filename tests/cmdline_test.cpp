@@ -188,7 +188,8 @@ TEST(LocalCodePage, NamesAreItsBytes) {
 }
 
 // A name without a form in the code page says so when -u stores it, and
-// otherwise why -u refuses it too; the name is the one typed, or the spec.
+// otherwise why -u refuses it too; the name is the one typed, or the one
+// taken from the file's name.
 TEST(LocalCodePage, ANameWithoutAFormThereSaysWhy) {
   using Cause = NameProblem::Cause;
   struct Case {

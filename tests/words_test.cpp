@@ -221,8 +221,8 @@ TEST(Words, LinesAreMadeFromTheRows) {
        "this file of 0 bytes is shorter than a variable file can be; its bytes after offset 90 "
        "were copied"},
       {"a key without a singular takes its row for one", "problems_more", 1, "and 1 more"},
-      {"a placeholder with no field stays as written", "note_run_instead", std::nullopt,
-       "to convert {name}, run: mirvex -ic a.txt"},
+      {"a placeholder with no field stays as written", "note_ask_alone", std::nullopt,
+       "for mirvex -ic a.txt, run {name} alone: {command}"},
       {"a value that looks like a placeholder is not filled again", "file_with_reason",
        std::nullopt, "{reason}: No such file or directory"},
       {"a key of no row", "note_nothing", std::nullopt, ""},

@@ -23,9 +23,7 @@ std::string_view name_of(Topic kind) {
     case Topic::appeared: return "appeared";
     case Topic::no_keys: return "no_keys";
     case Topic::passed_over: return "passed_over";
-    case Topic::run_instead: return "run_instead";
     case Topic::ask_alone: return "ask_alone";
-    case Topic::use_nearest: return "use_nearest";
     case Topic::lost_capabilities: return "lost_capabilities";
     case Topic::lost_special_bits: return "lost_special_bits";
     case Topic::lost_flags: return "lost_flags";

@@ -32,9 +32,7 @@ enum class Topic : std::uint8_t {
   appeared,         // name: the output that appeared during the run and is kept
   no_keys,          // standard input holds the text, and there is no terminal
   passed_over,      // name: the arguments passed over, each quoted
-  run_instead,      // name: the file to convert; suggestion: the command for it
   ask_alone,        // name: --help, -h or --version among other arguments; suggestion: what it asks
-  use_nearest,      // suggestion: the command with -t for a text refused for characters it lacks
   lost_capabilities,  // name: the output written without its file capabilities; suggestion: why
   lost_special_bits,  // name: the same for set-user-ID, set-group-ID and sticky; suggestion: why
   lost_flags,  // name: the same for file flags; count: how many; suggestion: the flags named, and

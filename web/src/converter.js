@@ -293,8 +293,8 @@ export function converter(module) {
     return JSON.parse(answer(exports.mirvex_options()));
   }
 
-  // The file a file spec names, as the program takes it from the spec: the
-  // part after its last directory separator.
+  // The file a path names, as the program takes it: the part after its
+  // last directory separator.
   function fileNameOf(spec) {
     const { exports, lend, answer } = answering();
     return answer(lend(encoder.encode(spec), exports.mirvex_file_name_of));

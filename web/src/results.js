@@ -93,7 +93,7 @@ function noteText(note) {
 // The notes a result shows as hints: the offer of -t is the fix "Replace
 // the N characters" here, a variable of a group passed over has its own
 // line, and the names of a group are told on its texts.
-const shownAsHint = (note) => !["use_nearest", "not_text_variable", "group_names"].includes(note.kind);
+const shownAsHint = (note) => !["not_text_variable", "group_names"].includes(note.kind);
 
 // Where the variable a result writes is also that of others of the batch:
 // on the calculator, the one sent later replaces the one before. And the
