@@ -135,21 +135,22 @@ Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
                    const std::string& binary) {
   const std::vector<std::string> argv = command(args, binary);
   Outcome outcome = run_command(argv, input, directory, setup);
-  // Under Wine a run now and then ends before mirvex.exe starts: status 1
-  // and not even the banner, which mirvex prints first on every run. Such a
-  // run did nothing (and a real status 1 writes no file), so it runs again.
+  // A run that never reached mirvex under Wine ends in status 1 and did
+  // nothing (a real status 1 writes no file), so it runs again.
   const char* runner = std::getenv("MIRVEX_RUNNER");
   const bool under_runner = runner != nullptr && *runner != '\0';
-  const auto never_started = [](const Outcome& o) {
-    constexpr std::string_view banner = "TI <--> PC text conversion";
-    return o.status == 1 && o.out.find(banner) == std::string::npos &&
-           o.err.find(banner) == std::string::npos;
-  };
+  const auto never_started = [](const Outcome& o) { return o.status == 1 && !reached_mirvex(o); };
   for (int again = 0; again < 2 && under_runner && never_started(outcome); ++again) {
     std::fprintf(stderr, "run_mirvex: the runner ended before the program started; again\n");
     outcome = run_command(argv, input, directory, setup);
   }
   return outcome;
+}
+
+bool reached_mirvex(const Outcome& outcome) {
+  constexpr std::string_view banner = "TI <--> PC text conversion";
+  return outcome.out.find(banner) != std::string::npos ||
+         outcome.err.find(banner) != std::string::npos;
 }
 
 std::vector<std::string> program_command(const std::vector<std::string>& args) {

@@ -44,6 +44,11 @@ Outcome run_mirvex(const std::vector<std::string>& args, std::string_view input,
 Outcome run_command(const std::vector<std::string>& argv, std::string_view input,
                     const std::filesystem::path& directory, const ChildSetup& setup = {});
 
+// Whether mirvex started in a run: it prints its banner first on every run,
+// on one of the two streams. Under Wine a run now and then ends before
+// mirvex.exe starts, and such a run did nothing.
+bool reached_mirvex(const Outcome& outcome);
+
 // Runs the build of this machine, whatever $MIRVEX_BINARY and $MIRVEX_RUNNER
 // name: the reference that the Windows build's files are held to.
 Outcome run_native_mirvex(const std::vector<std::string>& args, std::string_view input,

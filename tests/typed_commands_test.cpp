@@ -23,6 +23,7 @@ namespace {
 
 using namespace testing_support::cli;
 using testing_support::Outcome;
+using testing_support::reached_mirvex;
 using testing_support::run_command;
 using testing_support::run_mirvex;
 using testing_support::TempDir;
@@ -85,16 +86,11 @@ Outcome type(const Typist& typist, const std::string& command,
              const std::filesystem::path& directory, const ProgramOnPath& program) {
   std::vector<std::string> argv = typist.argv;
   if (typist.name == "cmd") {
-    // Under Wine a program now and then ends before it starts, as
-    // run_mirvex knows. mirvex prints its banner first on every run, so a
-    // line whose run shows none never reached mirvex: it is typed again.
-    // What that line did besides stays in the directory for the test.
+    // A line whose run never reached mirvex (Wine's, as run_mirvex knows)
+    // is typed again. What that line did besides stays in the directory for
+    // the test.
     const auto typed = [&] {
       return run_command(argv, command + "\r\n", directory, program.setup());
-    };
-    const auto reached_mirvex = [](const Outcome& o) {
-      constexpr std::string_view banner = "TI <--> PC text conversion";
-      return o.out.find(banner) != std::string::npos || o.err.find(banner) != std::string::npos;
     };
     Outcome got = typed();
     for (int again = 0; again < 2 && !reached_mirvex(got); ++again) {
